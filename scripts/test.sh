@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds Dyadex and runs every test under Wine and one Xvfb display.
+# On a fresh Debian machine it first installs what the build needs; run again,
+# it skips whatever is already in place. Usage: scripts/test.sh [build-dir]
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+
+packages=(cmake ninja-build g++-mingw-w64-x86-64 wine wine64 xvfb xauth googletest)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$build"
+
+# The prefix is made once per build tree; the marker says it is complete.
+if [ ! -f "$WINEPREFIX/.dyadex-ready" ]; then
+  echo "Creating the test Wine prefix in $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
+  wineboot --init >/dev/null 2>&1 || wine wineboot --init >/dev/null 2>&1
+  wineserver -w
+  # Dialogs are laid out for an 8-point Helv.
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v Helv /t REG_SZ /d "MS Sans Serif" /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.dyadex-ready"
+fi
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$top" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake"
+fi
+cmake --build "$build"
+
+# Inside one Xvfb display: start Wine's server, services and desktop window
+# first, with their output to /dev/null, so that no test leaves them holding
+# CTest's output pipe, and so each test skips their start-up.
+status=0
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  wineserver -p </dev/null >/dev/null 2>&1
+  wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
+  cd "$1" && ctest --output-on-failure -j "$(nproc)"
+  status=$?
+  wineserver -k >/dev/null 2>&1
+  exit $status' bash "$build" || status=$?
+exit $status

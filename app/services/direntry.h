@@ -1,0 +1,23 @@
+// One entry of a directory search, as the file-system layer gives it.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "core/packeddate.h"
+
+// MS-DOS attribute bits.
+inline constexpr std::uint8_t AttrReadOnly = 0x01;
+inline constexpr std::uint8_t AttrHidden = 0x02;
+inline constexpr std::uint8_t AttrSystem = 0x04;
+inline constexpr std::uint8_t AttrVolume = 0x08;
+inline constexpr std::uint8_t AttrDirectory = 0x10;
+inline constexpr std::uint8_t AttrArchive = 0x20;
+
+struct DirEntry {
+  char ShortName[13];        // 8.3 name, upper case
+  char FullName[MAX_PATH];   // the name as it is on disk, with its case
+  std::uint8_t Attr;         // MS-DOS attribute byte
+  PackedDateTime Time;       // local date and time, two-second resolution
+  std::uint64_t Size;
+};

@@ -1,0 +1,56 @@
+// Path texts (joining, full paths, parents, shortening for display) and the
+// tests and actions on drives and directories that every module shares.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+
+#include "core/results.h"
+
+// dest = dir, then subDir, then name; each of the last two is added only when
+// not empty, with a backslash before it where one is needed. True when the
+// whole path fits in destSize (with its terminating zero); on false dest is
+// empty, never a cut path. dest may be the same buffer as dir.
+bool JoinPath(char* dest, std::size_t destSize, const char* dir,
+              const char* subDir, const char* name);
+
+// The full path that `path` (typed by the user or given on the command line)
+// names, relative to `currentDir` (a full path). ".." above a root stays at
+// that root. True when it fits; on false dest is empty.
+bool MakeFullPath(char* dest, std::size_t destSize, const char* path,
+                  const char* currentDir);
+
+// The directory that holds the last component of `path`: the parent of
+// c:\data\x is c:\data, of c:\data is c:\. True when it fits.
+bool ParentDirectory(const char* path, char* dest, std::size_t destSize);
+
+// Shortens `path` in place so that it fits `width` in `dc`, replacing leading
+// components by "\...\" after the drive. The result is never longer than the
+// text it started from.
+void ShortenPath(HDC dc, int width, char* path);
+
+// True for a drive root such as c:\ (three characters, colon, backslash).
+bool IsRootDirectory(const char* path);
+
+// The drive of the path's first letter: A is 0 with base 0, 1 with base 1.
+int DriveNumber(const char* path, int base);
+
+// ResultOk when drive `drive` (A = 0) exists, else shows message 129 and gives
+// ResultNoDrive. `currentDrive` (A = 0) is current again afterwards.
+Result TestDrive(HWND owner, int drive, int currentDrive);
+
+// ResultDirExists, ResultNoDir, ResultDriveError or ResultNoDrive. The current
+// drive and every drive's current directory are unchanged afterwards.
+Result TestDirectory(HWND owner, const char* path);
+
+// Makes every missing level of the full path `path`, from the top.
+// ResultOk or ResultDriveError (reported).
+Result CreateDirectoryPath(HWND owner, const char* path);
+
+// ResultOk when the file can be opened to test its existence, else
+// ResultFileMissing.
+Result FileExists(const char* name);
+
+// Makes `path` the current directory and its drive the current drive; true
+// when both succeed.
+bool ChangeToDirectory(const char* path);

@@ -1,0 +1,156 @@
+// The file-system layer: the MS-DOS file services the program was built on,
+// over the Win32 file API. Every call returns true on success; after a
+// failure GetExtendedError gives the DOS extended error number, which is
+// what ReportDriveError turns into a message.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/packeddate.h"
+#include "services/direntry.h"
+
+// Drives are numbered as DOS numbers them: 1 = A, 2 = B, 3 = C, ...
+
+// The current drive, or 0 when the current directory is not on a drive
+// letter (a network path).
+int GetCurrentDrive();
+
+// Makes a drive current, at the directory last made current on it (or its
+// root). Fails, leaving the current drive as it was, when the drive does not
+// exist; reading the drive back tells the caller the same.
+bool SetCurrentDrive(int drive);
+
+// The current directory of a drive as a full path ("C:\", "C:\DATA\OLD"),
+// drive 0 meaning the current drive. Fails for a drive that does not exist
+// and for a destination too small for the path (nothing is cut).
+bool GetDriveDirectory(int drive, char* dest, std::size_t destSize);
+
+// Makes a directory the current directory of its drive (the current drive
+// when the path names none) without changing the current drive. Fails for a
+// missing directory; the old directory, read with GetDriveDirectory, can be
+// restored by changing back to it.
+bool ChangeDirectory(const char* path);
+
+// Makes or removes one directory (one level; fails when the parent is
+// missing, or for removal when the directory is not empty).
+bool MakeDirectory(const char* path);
+bool RemoveEmptyDirectory(const char* path);
+
+// The search attribute mask that asks for every entry but volume labels.
+inline constexpr std::uint8_t SearchAllEntries = 0x37;
+
+struct FormedName;
+
+// State of one directory search, kept by the caller between the calls.
+struct FindState {
+  HANDLE Search;                 // INVALID_HANDLE_VALUE when none is open
+  std::uint8_t Mask;             // attribute mask of the search
+  char Directory[MAX_PATH];      // directory part of the search text
+  FormedName* Formed;           // 8.3 names this layer had to make, or null
+  std::uint32_t FormedCount;
+};
+
+// Starts a search for a search text ("C:\DATA\*.*", or one name) and an
+// attribute mask with the DOS meaning: normal files always, hidden, system
+// and directory entries only when their bit is in the mask. "." and ".." are
+// returned. Fills the first entry. The end of a search (or no match) is a
+// failure with extended error 18, 2 or 3. Close every started search with
+// EndFind, whether or not it found anything.
+bool FindFirstEntry(const char* searchText, std::uint8_t mask,
+                    FindState* state, DirEntry* entry);
+bool FindNextEntry(FindState* state, DirEntry* entry);
+void EndFind(FindState* state);
+
+// Attribute byte of a file or directory (read-only 1, hidden 2, system 4,
+// directory 16, archive 32), and setting it (the directory bit is ignored).
+bool GetFileAttributeByte(const char* path, std::uint8_t* attr);
+bool SetFileAttributeByte(const char* path, std::uint8_t attr);
+
+bool RemoveFile(const char* path);
+
+struct DriveSpace {
+  std::uint32_t AvailableClusters;
+  std::uint32_t SectorsPerCluster;
+  std::uint32_t BytesPerSector;
+};
+
+// Free space of a drive (0 = the current drive).
+bool GetDriveSpace(int drive, DriveSpace* space);
+
+// The DOS extended error of the last failed call of this layer; 0 when no
+// call has failed since the last ClearExtendedError.
+std::uint16_t GetExtendedError();
+void ClearExtendedError();
+// Records a Win32 error (GetLastError) as the last failure, for other
+// platform wrappers (the section-and-key layer, LZ expansion).
+void RecordExtendedError(DWORD win32Error);
+
+// Open files. Every open allows other programs to read and write the file.
+using FileHandle = HANDLE;
+inline const FileHandle NoFile = INVALID_HANDLE_VALUE;
+
+enum class FileAccess { Read, Write, ReadWrite };
+
+FileHandle OpenExistingFile(const char* path, FileAccess access);
+// Creates a file for reading and writing; an existing one is truncated.
+FileHandle CreateTruncatedFile(const char* path);
+// Reads up to size bytes; *done < size only at the end of the file.
+bool ReadFromFile(FileHandle file, void* buffer, std::uint32_t size,
+                  std::uint32_t* done);
+// Writes size bytes; a short write (the disk full) is a failure, with *done
+// telling how much was written.
+bool WriteToFile(FileHandle file, const void* buffer, std::uint32_t size,
+                 std::uint32_t* done);
+bool CloseFileHandle(FileHandle file);
+
+bool GetFileDateTime(FileHandle file, PackedDateTime* time);
+// The file gets exactly that date and time (local time).
+bool SetFileDateTime(FileHandle file, PackedDateTime time);
+
+// Whether a file exists (directories do not count). With the sharing test
+// it also fails for a file that another program holds open and denies
+// others to read (extended error 32).
+bool FileExists(const char* path, bool sharingTest);
+
+// Packed local date-time of a Win32 file time (UTC), clamped into the years
+// the packed form holds (1980..2107).
+PackedDateTime PackFileTime(const FILETIME& utc);
+// And back: the UTC file time of a packed local date-time. False for a
+// packed value that names no valid date or time.
+bool UnpackFileTime(PackedDateTime time, FILETIME* utc);
+
+// Fault switch for tests: makes calls of a kind fail with a chosen extended
+// error, as a disk that is missing, write-protected, full or unreadable
+// would. A failed read or write transfers nothing.
+enum class FsCall {
+  SetDrive,
+  ChangeDir,
+  MakeDir,
+  RemoveDir,
+  FindFirst,
+  FindNext,
+  GetAttributes,
+  SetAttributes,
+  Delete,
+  FreeSpace,
+  Open,
+  Create,
+  Read,
+  Write,
+  Close,
+  GetTime,
+  SetTime,
+  Exists,
+  Kinds
+};
+
+namespace filesystem_testing {
+// From the nth call of the kind (1 = the next), `count` calls fail with
+// `error` (count 0: every call from then on). n = 0 turns the kind off.
+void FailNthCall(FsCall kind, unsigned n, std::uint16_t error,
+                 unsigned count = 1);
+// Turns every fault off.
+void ClearFaults();
+}  // namespace filesystem_testing

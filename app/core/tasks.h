@@ -50,3 +50,48 @@ struct TaskRecord {
 extern MemHandle RootTask;
 extern std::uint16_t TaskCount;
 extern MemHandle DefaultTask;
+
+// What AddTask is asked for. Callers pass it zero-filled and fill it in.
+struct AddTaskRequest {
+  char TaskName[MaxTaskName + 1];
+  std::uint16_t FromDefaults;   // nonzero: settings from the default task
+  MemHandle SourceTask;         // otherwise copied from this task
+};
+
+// The first task, made from the default task, with its window.
+Result CreateRootTask(HWND owner);
+// Frees the first task; only at program end, after DeleteTasksBelowRoot.
+Result DeleteRootTask(HWND owner);
+// Appends a task; *newTask is its handle. ResultOk, ResultStop (too many
+// tasks), ResultNoMemory (the list is as it was) or ResultFatal.
+Result AddTask(HWND owner, const AddTaskRequest* request, MemHandle* newTask);
+// Unlinks and frees one task with its masks, sub-directories and window.
+Result DeleteTask(HWND owner, MemHandle task);
+// Gives the first task the defaults again and deletes all others.
+Result DeleteTasksBelowRoot(HWND owner);
+// Empties every task's sub-directory tree and zeroes its counters.
+Result ResetAllTasks(HWND owner);
+// Copies the default task's name, directories, masks, date window and
+// options into `task` and zeroes its counters; nothing else is touched.
+Result CopyDefaultTask(HWND owner, TaskRecord* task);
+// Copies the whole source record into the target, mask sets included.
+Result CopyTaskSettings(HWND owner, const TaskRecord* source,
+                        TaskRecord* target);
+// 1 when the records differ in what the user sees, else 0. The mask sets are
+// not compared: the caller says whether they changed.
+int TaskSettingsDiffer(const TaskRecord* a, const TaskRecord* b,
+                       int masksChanged);
+// ResultTaskDisabled or ResultTaskEnabled for the task of a window.
+Result IsTaskDisabled(HWND owner, HWND taskWnd);
+// IsTaskDisabled of the active task window, or ResultNoActiveTask.
+Result IsActiveTaskDisabled(HWND owner);
+// Toggles the active task's TaskDisabled and retitles its window.
+Result InvertActiveTaskDisabledStatus(HWND owner);
+// Frees the default task; at program end.
+Result DeleteDefaultTask(HWND owner);
+// Lock and unlock of the default task; their messages carry no Ref tag.
+Result LockDefaultTask(HWND owner, TaskRecord** task);
+Result UnlockDefaultTask(HWND owner);
+
+// Appended to a disabled task's window title.
+extern const char kDisabledTitleSuffix[];

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "services/filesystem.h"
+
 namespace {
 
 // True when the text ends in a backslash; the last character is found with
@@ -58,4 +60,175 @@ bool JoinPath(char* dest, std::size_t destSize, const char* dir,
   }
   dest[at] = '\0';
   return true;
+}
+
+namespace {
+
+// The position just after the last backslash of text, or nullptr when it has
+// none. Walked with CharNext so that a double-byte trail byte is skipped.
+char* LastBackslash(char* text) {
+  char* last = nullptr;
+  for (char* p = text; *p != '\0'; p = CharNextA(p)) {
+    if (*p == '\\') last = p;
+  }
+  return last;
+}
+
+// Cuts the last component of a path, backslash included: c:\a\b -> c:\a,
+// c:\a -> c:. A drive alone ("c:") stays as it is.
+void RemoveLastComponent(char* path) {
+  char* last = LastBackslash(path);
+  if (last != nullptr) *last = '\0';
+}
+
+bool CopyText(char* dest, std::size_t destSize, const char* text) {
+  const std::size_t length = std::strlen(text);
+  if (length >= destSize) {
+    dest[0] = '\0';
+    return false;
+  }
+  std::memmove(dest, text, length + 1);
+  return true;
+}
+
+bool AppendText(char* dest, std::size_t destSize, const char* text) {
+  const std::size_t used = std::strlen(dest);
+  const std::size_t length = std::strlen(text);
+  if (used + length >= destSize) {
+    dest[0] = '\0';
+    return false;
+  }
+  std::memmove(dest + used, text, length + 1);
+  return true;
+}
+
+// The current directory of the drive named by `letter`, with the letter as
+// the caller wrote it: d: -> d:\WORK. A drive whose directory cannot be read
+// is taken at its root; a later test of the path reports the drive.
+bool StartAtDriveDirectory(char* dest, std::size_t destSize, char letter,
+                           bool* atRoot) {
+  const char drive[] = {letter, ':', '\\', '\0'};
+  char current[MAX_PATH];
+  const bool isLetter = (letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z');
+  if (!isLetter ||
+      !GetDriveDirectory(DriveNumber(drive, 1), current, sizeof current) ||
+      std::strlen(current) < 3) {
+    CopyText(current, sizeof current, drive);
+  }
+  *atRoot = IsRootDirectory(current);
+  return CopyText(dest, destSize, drive) &&
+         AppendText(dest, destSize, current + sizeof drive - 1);
+}
+
+}  // namespace
+
+bool MakeFullPath(char* dest, std::size_t destSize, const char* path,
+                  const char* currentDir) {
+  if (dest == nullptr || destSize == 0) return false;
+  if (path == nullptr) path = "";
+  if (currentDir == nullptr) currentDir = "";
+  const std::size_t pathLength = std::strlen(path);
+
+  bool fits = true;
+  if (path[0] == '\\') {
+    const char drive[] = {currentDir[0], currentDir[0] != '\0' ? currentDir[1] : '\0', '\0'};
+    fits = CopyText(dest, destSize, drive) && AppendText(dest, destSize, path);
+  } else if (pathLength >= 2 && path[1] == ':') {
+    if (path[2] == '\\') {
+      fits = CopyText(dest, destSize, path);
+    } else {
+      bool atRoot = false;
+      fits = StartAtDriveDirectory(dest, destSize, path[0], &atRoot);
+      if (fits && pathLength > 2) {
+        fits = (atRoot || AppendText(dest, destSize, "\\")) &&
+               AppendText(dest, destSize, path + 2);
+      }
+    }
+  } else if (path[0] == '.') {
+    fits = CopyText(dest, destSize, currentDir);
+    if (fits && IsRootDirectory(dest)) dest[2] = '\0';
+    if (fits && path[1] == '.') {
+      const char* rest = path;
+      while (std::strncmp(rest, "..\\", 3) == 0) {
+        RemoveLastComponent(dest);
+        rest += 3;
+      }
+      if (std::strcmp(rest, "..") == 0) {
+        RemoveLastComponent(dest);
+      } else if (rest[0] != '\0') {
+        fits = JoinPath(dest, destSize, dest, "", rest);
+      }
+    } else if (fits && pathLength > 2 && path[1] == '\\') {
+      fits = AppendText(dest, destSize, path + 1);
+    }
+  } else {
+    fits = JoinPath(dest, destSize, currentDir, "", path);
+  }
+  if (!fits) return false;
+
+  // A drive alone gets its root; any other path loses a trailing backslash.
+  const std::size_t length = std::strlen(dest);
+  if (length == 2) return AppendText(dest, destSize, "\\");
+  if (length > 3 && EndsInBackslash(dest, length)) dest[length - 1] = '\0';
+  return true;
+}
+
+bool ParentDirectory(const char* path, char* dest, std::size_t destSize) {
+  if (dest == nullptr || destSize == 0) return false;
+  if (path == nullptr || !CopyText(dest, destSize, path)) return false;
+  RemoveLastComponent(dest);
+  if (std::strlen(dest) < 3) return AppendText(dest, destSize, "\\");
+  return true;
+}
+
+namespace {
+
+constexpr char ShortMarker[] = "\\...\\";
+constexpr std::size_t ShortPrefix = 2;  // the drive and its colon
+
+int TextWidth(HDC dc, const char* text, std::size_t length) {
+  SIZE size{};
+  if (!GetTextExtentPoint32A(dc, text, static_cast<int>(length), &size)) return 0;
+  return size.cx;
+}
+
+}  // namespace
+
+void ShortenPath(HDC dc, int width, char* path) {
+  if (width <= 0 || path == nullptr || path[0] == '\0') return;
+  const std::size_t length = std::strlen(path);
+  if (TextWidth(dc, path, length) <= width) return;
+
+  // The drive and the marker are part of what must fit. Only cuts that drop
+  // at least as many characters as the marker adds are taken, so the text
+  // never grows in its buffer.
+  const std::size_t markerLength = sizeof ShortMarker - 1;
+  char head[ShortPrefix + sizeof ShortMarker];
+  std::memcpy(head, path, ShortPrefix);
+  std::memcpy(head + ShortPrefix, ShortMarker, sizeof ShortMarker);
+  const int headWidth = TextWidth(dc, head, ShortPrefix + markerLength);
+
+  char* cut = nullptr;
+  for (char* p = path; *p != '\0'; p = CharNextA(p)) {
+    if (*p != '\\') continue;
+    char* rest = p + 1;
+    if (static_cast<std::size_t>(rest - path) < ShortPrefix + markerLength) continue;
+    cut = rest;  // the last one seen stands when none fits
+    if (headWidth + TextWidth(dc, rest, std::strlen(rest)) <= width) break;
+  }
+  if (cut == nullptr) return;
+  const std::size_t restLength = std::strlen(cut);
+  std::memmove(path + ShortPrefix + markerLength, cut, restLength + 1);
+  std::memcpy(path + ShortPrefix, ShortMarker, markerLength);
+}
+
+bool IsRootDirectory(const char* path) {
+  return path != nullptr && std::strlen(path) == 3 && path[1] == ':' &&
+         path[2] == '\\';
+}
+
+int DriveNumber(const char* path, int base) {
+  char letter[] = {path != nullptr ? path[0] : '\0', '\0'};
+  CharUpperBuffA(letter, 1);
+  return letter[0] - 'A' + base;
 }

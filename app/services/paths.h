@@ -35,8 +35,9 @@ bool IsRootDirectory(const char* path);
 // The drive of the path's first letter: A is 0 with base 0, 1 with base 1.
 int DriveNumber(const char* path, int base);
 
-// ResultOk when drive `drive` (A = 0) exists, else shows message 129 and gives
-// ResultNoDrive. `currentDrive` (A = 0) is current again afterwards.
+// ResultOk when drive `drive` exists, else shows message 129 and gives
+// ResultNoDrive; `currentDrive` is current again afterwards. Drives are
+// numbered as the file-system layer numbers them (A = 1).
 Result TestDrive(HWND owner, int drive, int currentDrive);
 
 // ResultDirExists, ResultNoDir, ResultDriveError or ResultNoDrive. The current

@@ -1,0 +1,104 @@
+// File records: one per file name of a sub-directory of a task's merged
+// tree, shared by both sides, kept in one store for all tasks and linked
+// into each sub-directory's list sorted by 8.3 name.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "core/packeddate.h"
+#include "core/results.h"
+#include "services/direntry.h"
+
+struct SubDirRecord;
+
+// Index of a record in the store, from 1; 0 names no record.
+using FileIndex = std::uint32_t;
+inline constexpr FileIndex NoFileIndex = 0;
+// The largest index the store hands out; 0xFFFFFFFF is left free for
+// markers that share a field with an index.
+inline constexpr FileIndex MaxFileIndex = 0xFFFFFFFEu;
+
+inline constexpr int ShortNameSize = 13;
+
+// Index 0 of each pair is tree 1, index 1 is tree 2.
+struct FileRecord {
+  char FileName[ShortNameSize];   // 8.3 name, upper case
+  FileIndex NextFile;             // next record of the sub-directory, 0 last
+  std::uint64_t FileSize[2];
+  PackedDateTime FileTime[2];
+  std::uint8_t FileAttr[2];
+  std::uint8_t FileExists[2];
+  std::int8_t Direction;          // > 0: tree 2 is written; 1 update, 2 copy
+  std::uint8_t Exclusion;
+  std::uint8_t FileError;
+  std::uint8_t UserDecision;
+  // The full name on each side, kept in the store's name pool so a record
+  // stays small; read it with FileFullName. On a side where the file does not
+  // exist it is the other side's name, which a copy there is given.
+  std::uint32_t FullNameOffset[2];
+};
+
+// Grows the store by one zero-filled record and gives its index. On failure
+// shows the allocation message with `tag` and gives ResultNoMemory.
+Result AddFileStruct(HWND owner, const char* tag, FileIndex* index);
+
+// Locks the store once more and gives the address of record `index`, valid
+// until the matching UnlockFileStruct. Adding records does not move others.
+// ResultFatal (after the message) without a store or for an index it does
+// not hold.
+Result LockFileStruct(HWND owner, const char* tag, FileIndex index,
+                      FileRecord** record);
+
+// Releases one lock of the store.
+Result UnlockFileStruct(HWND owner, const char* tag);
+
+// Frees the whole store; the next AddFileStruct gives index 1.
+Result DeleteFileStruct(HWND owner);
+
+// Number of records in the store.
+FileIndex FileStructCount();
+
+// The full name of a record on one side (0 or 1); valid while the store is
+// locked.
+const char* FileFullName(const FileRecord* record, int side);
+
+// The order of a file list and of a sibling chain: the 8.3 names by the
+// system's string comparison, ties between different full names broken by
+// their upper-cased forms. Negative, 0 or positive.
+int CompareListNames(const char* shortA, const char* upperFullA,
+                     const char* shortB, const char* upperFullB);
+
+// What one sub-directory's file list holds by name, so that reading a large
+// directory does not walk the list for every entry. Built from the list on
+// first use, and rebuilt when it is used on another list. Every insertion
+// into that list while it is in use must go through it.
+class FileNameIndex {
+ public:
+  FileNameIndex();
+  ~FileNameIndex();
+  FileNameIndex(const FileNameIndex&) = delete;
+  FileNameIndex& operator=(const FileNameIndex&) = delete;
+
+  // Forgets everything; the next use builds afresh.
+  void Reset();
+
+  struct Impl;
+
+ private:
+  friend Result InsertIntoFileList(HWND, SubDirRecord*, const DirEntry*, int,
+                                   FileNameIndex*);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Records that the file of `entry` exists on `side` (0 = tree 1, 1 = tree 2)
+// of the sub-directory (locked by the caller). The entry pairs with a record
+// of the same full name, compared without regard to case; otherwise a new
+// record goes into its sorted place. `index` may be null: a one-off index is
+// then built from the list. ResultOk, ResultNoMemory (nothing changed) or
+// ResultFatal.
+Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
+                          const DirEntry* entry, int side,
+                          FileNameIndex* index);

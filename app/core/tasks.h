@@ -94,4 +94,4 @@ Result LockDefaultTask(HWND owner, TaskRecord** task);
 Result UnlockDefaultTask(HWND owner);
 
 // Appended to a disabled task's window title.
-extern const char kDisabledTitleSuffix[];
+inline constexpr char kDisabledTitleSuffix[] = " (disabled)";

@@ -151,6 +151,9 @@ namespace filesystem_testing {
 // `error` (count 0: every call from then on). n = 0 turns the kind off.
 void FailNthCall(FsCall kind, unsigned n, std::uint16_t error,
                  unsigned count = 1);
-// Turns every fault off.
+// Makes searches act as on a file system that keeps no short names, so
+// that the names this layer forms can be tested.
+void IgnoreShortNames(bool ignore);
+// Turns every fault off, and IgnoreShortNames too.
 void ClearFaults();
 }  // namespace filesystem_testing

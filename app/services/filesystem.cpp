@@ -1,0 +1,701 @@
+#include "services/filesystem.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::uint16_t lastError = 0;
+
+struct Fault {
+  unsigned countdown;  // calls left before the first failure; 0 = off
+  unsigned remaining;  // failures left once due; 0 = unlimited
+  bool due;
+  std::uint16_t error;
+};
+Fault faults[static_cast<int>(FsCall::Kinds)];
+
+bool ignoreShortNames = false;
+
+// True when the fault switch makes this call fail; the error is recorded.
+bool FaultDue(FsCall kind) {
+  Fault& fault = faults[static_cast<int>(kind)];
+  if (!fault.due) {
+    if (fault.countdown == 0) return false;
+    if (--fault.countdown > 0) return false;
+    fault.due = true;
+  }
+  lastError = fault.error;
+  SetLastError(fault.error);
+  if (fault.remaining != 0 && --fault.remaining == 0) fault.due = false;
+  return true;
+}
+
+int DriveOfPath(const char* path) {
+  if (path == nullptr || path[0] == '\0' || path[1] != ':') return 0;
+  char letter = path[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return 0;
+  return letter - 'A' + 1;
+}
+
+bool DriveExists(int drive) {
+  if (drive < 1 || drive > 26) return false;
+  char root[] = "A:\\";
+  root[0] = static_cast<char>('A' + drive - 1);
+  UINT type = GetDriveTypeA(root);
+  return type != DRIVE_NO_ROOT_DIR && type != DRIVE_UNKNOWN;
+}
+
+// Win32 answers the few cases where DOS gave another number with its own
+// codes; the drive-error report speaks DOS.
+std::uint16_t DosError(DWORD error, const char* path) {
+  switch (error) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_DIR_NOT_EMPTY:
+      return ERROR_ACCESS_DENIED;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: {
+      // Wine and Windows say "not found" for a missing drive; DOS said
+      // "invalid drive", which is what tells the user the drive is gone.
+      int drive = path != nullptr ? DriveOfPath(path) : 0;
+      if (drive == 0 && path != nullptr && path[0] != '\\') drive = GetCurrentDrive();
+      if (drive != 0 && !DriveExists(drive)) return ERROR_INVALID_DRIVE;
+      return static_cast<std::uint16_t>(error);
+    }
+    default:
+      return static_cast<std::uint16_t>(error);
+  }
+}
+
+bool Fail(const char* path) {
+  DWORD error = GetLastError();
+  if (error == ERROR_SUCCESS) error = ERROR_GEN_FAILURE;
+  lastError = DosError(error, path);
+  SetLastError(lastError);
+  return false;
+}
+
+bool FailWith(DWORD error) {
+  lastError = static_cast<std::uint16_t>(error);
+  SetLastError(error);
+  return false;
+}
+
+void DriveVariable(int drive, char (&name)[4]) {
+  name[0] = '=';
+  name[1] = static_cast<char>('A' + drive - 1);
+  name[2] = ':';
+  name[3] = '\0';
+}
+
+bool IsDirectory(const char* path) {
+  DWORD attr = GetFileAttributesA(path);
+  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The remembered directory of a drive that is not current, or its root.
+void RememberedDirectory(int drive, char* dest, std::size_t destSize) {
+  char name[4];
+  DriveVariable(drive, name);
+  char value[MAX_PATH];
+  DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+  if (length > 0 && length < sizeof value && DriveOfPath(value) == drive &&
+      value[2] == '\\' && length < destSize) {
+    std::memcpy(dest, value, length + 1);
+    return;
+  }
+  char root[] = "A:\\";
+  root[0] = static_cast<char>('A' + drive - 1);
+  if (destSize >= sizeof root) std::memcpy(dest, root, sizeof root);
+}
+
+// --- 8.3 names -----------------------------------------------------------
+
+bool IsNameChar(char c) {
+  if (static_cast<unsigned char>(c) <= ' ') return false;
+  return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
+}
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The name itself, upper-cased, when it already is a valid 8.3 name.
+bool NaturalShortName(const char* name, char (&dest)[13]) {
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+    std::strcpy(dest, name);
+    return true;
+  }
+  std::size_t base = 0, ext = 0, out = 0;
+  bool inExt = false;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (*p == '.') {
+      if (inExt || base == 0) return false;
+      inExt = true;
+      dest[out++] = '.';
+      continue;
+    }
+    if (!IsNameChar(*p)) return false;
+    if (inExt ? ++ext > 3 : ++base > 8) return false;
+    dest[out++] = Upper(*p);
+  }
+  if (base == 0 || (inExt && ext == 0)) return false;
+  dest[out] = '\0';
+  return true;
+}
+
+void EntryShortName(const WIN32_FIND_DATAA& data, char (&dest)[13],
+                    bool* natural) {
+  *natural = true;
+  if (!ignoreShortNames && data.cAlternateFileName[0] != '\0') {
+    std::size_t i = 0;
+    for (; i + 1 < sizeof dest && data.cAlternateFileName[i] != '\0'; ++i)
+      dest[i] = Upper(data.cAlternateFileName[i]);
+    dest[i] = '\0';
+    return;
+  }
+  if (NaturalShortName(data.cFileName, dest)) return;
+  *natural = false;
+  dest[0] = '\0';
+}
+
+// Base (up to 6 characters here, fewer as the number grows) and extension
+// (up to 3) of the short name formed for a long name.
+void ShortNameParts(const char* name, char (&base)[7], char (&ext)[4]) {
+  while (*name == '.') ++name;
+  const char* dot = std::strrchr(name, '.');
+  std::size_t b = 0;
+  for (const char* p = name; *p != '\0' && p != dot && b < 6; ++p) {
+    if (*p == '.' || *p == ' ') continue;
+    base[b++] = IsNameChar(*p) ? Upper(*p) : '_';
+  }
+  if (b == 0) base[b++] = '_';
+  base[b] = '\0';
+  std::size_t e = 0;
+  if (dot != nullptr) {
+    for (const char* p = dot + 1; *p != '\0' && e < 3; ++p) {
+      if (*p == ' ') continue;
+      ext[e++] = IsNameChar(*p) ? Upper(*p) : '_';
+    }
+  }
+  ext[e] = '\0';
+}
+
+void ComposeShortName(const char* base, const char* ext, std::uint32_t n,
+                      char (&dest)[13]) {
+  if (n > 9999999u) n = 9999999u;  // "~" and the number still fit 8
+  char digits[8];
+  int d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  std::size_t keep = std::strlen(base);
+  std::size_t room = 8 - 1 - static_cast<std::size_t>(d);
+  if (keep > room) keep = room;
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < keep; ++i) dest[out++] = base[i];
+  dest[out++] = '~';
+  while (d > 0) dest[out++] = digits[--d];
+  if (ext[0] != '\0') {
+    dest[out++] = '.';
+    for (const char* p = ext; *p != '\0'; ++p) dest[out++] = *p;
+  }
+  dest[out] = '\0';
+}
+
+// Open-addressing table of 8.3 names, each with a number.
+struct NameSlot {
+  char Name[13];
+  std::uint32_t Value;
+};
+struct NameTable {
+  NameSlot* Slots = nullptr;
+  std::size_t Capacity = 0;
+};
+
+std::size_t HashName(const char* name) {
+  std::size_t hash = 2166136261u;
+  for (; *name != '\0'; ++name)
+    hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
+  return hash;
+}
+
+bool InitTable(NameTable* table, std::size_t entries) {
+  std::size_t capacity = 16;
+  while (capacity < entries * 2 + 1) capacity *= 2;
+  table->Slots = static_cast<NameSlot*>(std::calloc(capacity, sizeof(NameSlot)));
+  table->Capacity = capacity;
+  return table->Slots != nullptr;
+}
+
+// The slot holding name, or the empty slot where it would go.
+NameSlot* FindSlot(NameTable* table, const char* name) {
+  std::size_t i = HashName(name) & (table->Capacity - 1);
+  while (table->Slots[i].Name[0] != '\0' &&
+         std::strcmp(table->Slots[i].Name, name) != 0)
+    i = (i + 1) & (table->Capacity - 1);
+  return &table->Slots[i];
+}
+
+}  // namespace
+
+struct FormedName {
+  char FullName[MAX_PATH];
+  char ShortName[13];
+};
+
+namespace {
+
+int CompareFormed(const void* a, const void* b) {
+  return std::strcmp(static_cast<const FormedName*>(a)->FullName,
+                     static_cast<const FormedName*>(b)->FullName);
+}
+
+// Forms a short name for every entry of the directory that has none, in the
+// directory's own order, so that a one-name search and a full listing agree
+// and no two entries share a name.
+bool BuildFormedNames(FindState* state) {
+  char pattern[MAX_PATH];
+  std::size_t dirLength = std::strlen(state->Directory);
+  if (dirLength + 4 > sizeof pattern) return FailWith(ERROR_PATH_NOT_FOUND);
+  std::memcpy(pattern, state->Directory, dirLength);
+  std::memcpy(pattern + dirLength, "*.*", 4);
+
+  char(*natural)[13] = nullptr;
+  std::size_t naturalCount = 0, naturalCapacity = 0;
+  FormedName* formed = nullptr;
+  std::size_t formedCount = 0, formedCapacity = 0;
+  bool ok = true;
+
+  WIN32_FIND_DATAA data;
+  HANDLE search = FindFirstFileA(pattern, &data);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      char name[13];
+      bool isNatural;
+      EntryShortName(data, name, &isNatural);
+      if (isNatural) {
+        if (naturalCount == naturalCapacity) {
+          naturalCapacity = naturalCapacity ? naturalCapacity * 2 : 64;
+          void* grown = std::realloc(natural, naturalCapacity * sizeof *natural);
+          if (grown == nullptr) { ok = false; break; }
+          natural = static_cast<char(*)[13]>(grown);
+        }
+        std::memcpy(natural[naturalCount++], name, sizeof name);
+      } else {
+        if (formedCount == formedCapacity) {
+          formedCapacity = formedCapacity ? formedCapacity * 2 : 16;
+          void* grown = std::realloc(formed, formedCapacity * sizeof *formed);
+          if (grown == nullptr) { ok = false; break; }
+          formed = static_cast<FormedName*>(grown);
+        }
+        std::memcpy(formed[formedCount].FullName, data.cFileName,
+                    sizeof data.cFileName);
+        formedCount++;
+      }
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+  }
+
+  NameTable taken, next;
+  if (ok) ok = InitTable(&taken, naturalCount + formedCount) &&
+               InitTable(&next, formedCount);
+  if (ok) {
+    for (std::size_t i = 0; i < naturalCount; ++i)
+      std::memcpy(FindSlot(&taken, natural[i])->Name, natural[i], 13);
+    for (std::size_t i = 0; i < formedCount; ++i) {
+      char base[7], ext[4], key[13];
+      ShortNameParts(formed[i].FullName, base, ext);
+      std::strcpy(key, base);
+      std::strcat(key, ".");
+      std::strcat(key, ext);
+      NameSlot* counter = FindSlot(&next, key);
+      if (counter->Name[0] == '\0') {
+        std::memcpy(counter->Name, key, sizeof key);
+        counter->Value = 1;
+      }
+      char candidate[13];
+      for (;;) {
+        ComposeShortName(base, ext, counter->Value++, candidate);
+        NameSlot* slot = FindSlot(&taken, candidate);
+        if (slot->Name[0] == '\0') {
+          std::memcpy(slot->Name, candidate, sizeof candidate);
+          break;
+        }
+      }
+      std::memcpy(formed[i].ShortName, candidate, sizeof candidate);
+    }
+    std::qsort(formed, formedCount, sizeof *formed, CompareFormed);
+  }
+  std::free(taken.Slots);
+  std::free(next.Slots);
+  std::free(natural);
+  if (!ok) {
+    std::free(formed);
+    return FailWith(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  state->Formed = formed;
+  state->FormedCount = static_cast<std::uint32_t>(formedCount);
+  return true;
+}
+
+bool FillEntry(FindState* state, const WIN32_FIND_DATAA& data,
+               DirEntry* entry) {
+  bool natural;
+  EntryShortName(data, entry->ShortName, &natural);
+  if (!natural) {
+    if (state->Formed == nullptr && !BuildFormedNames(state)) return false;
+    FormedName key;
+    std::memcpy(key.FullName, data.cFileName, sizeof data.cFileName);
+    const void* found = std::bsearch(&key, state->Formed, state->FormedCount,
+                                     sizeof key, CompareFormed);
+    // An entry made since the table was built gets a name formed alone.
+    if (found != nullptr) {
+      std::memcpy(entry->ShortName, static_cast<const FormedName*>(found)->ShortName,
+                  sizeof entry->ShortName);
+    } else {
+      char base[7], ext[4];
+      ShortNameParts(data.cFileName, base, ext);
+      ComposeShortName(base, ext, 1, entry->ShortName);
+    }
+  }
+  std::memcpy(entry->FullName, data.cFileName, sizeof entry->FullName);
+  entry->Attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0x37);
+  entry->Time = PackFileTime(data.ftLastWriteTime);
+  entry->Size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                data.nFileSizeLow;
+  return true;
+}
+
+bool Wanted(const WIN32_FIND_DATAA& data, std::uint8_t mask) {
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) return false;
+  std::uint8_t special = static_cast<std::uint8_t>(
+      data.dwFileAttributes & (AttrHidden | AttrSystem | AttrDirectory));
+  return (special & ~mask) == 0;
+}
+
+// Next entry the mask lets through, or the end.
+bool NextWanted(FindState* state, WIN32_FIND_DATAA* data, bool haveOne,
+                DirEntry* entry) {
+  for (;;) {
+    if (!haveOne) {
+      if (!FindNextFileA(state->Search, data)) return Fail(state->Directory);
+    }
+    haveOne = false;
+    if (Wanted(*data, state->Mask)) return FillEntry(state, *data, entry);
+  }
+}
+
+HANDLE OpenShared(const char* path, DWORD access, DWORD disposition) {
+  return CreateFileA(path, access,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+// --- drives and directories ----------------------------------------------
+
+int GetCurrentDrive() {
+  char current[MAX_PATH];
+  DWORD length = GetCurrentDirectoryA(sizeof current, current);
+  if (length == 0 || length >= sizeof current) return 0;
+  return DriveOfPath(current);
+}
+
+bool SetCurrentDrive(int drive) {
+  if (FaultDue(FsCall::SetDrive)) return false;
+  if (!DriveExists(drive)) return FailWith(ERROR_INVALID_DRIVE);
+  int current = GetCurrentDrive();
+  if (current == drive) return true;
+  char target[MAX_PATH];
+  RememberedDirectory(drive, target, sizeof target);
+  if (current != 0) {
+    // Win32 keeps one current directory; the others live in "=X:".
+    char here[MAX_PATH];
+    DWORD length = GetCurrentDirectoryA(sizeof here, here);
+    if (length > 0 && length < sizeof here) {
+      char name[4];
+      DriveVariable(current, name);
+      SetEnvironmentVariableA(name, here);
+    }
+  }
+  if (SetCurrentDirectoryA(target)) return true;
+  char root[] = "A:\\";
+  root[0] = static_cast<char>('A' + drive - 1);
+  if (SetCurrentDirectoryA(root)) return true;
+  return FailWith(ERROR_INVALID_DRIVE);
+}
+
+bool GetDriveDirectory(int drive, char* dest, std::size_t destSize) {
+  if (destSize == 0) return FailWith(ERROR_INSUFFICIENT_BUFFER);
+  dest[0] = '\0';
+  int current = GetCurrentDrive();
+  if (drive == 0) drive = current;
+  if (!DriveExists(drive)) return FailWith(ERROR_INVALID_DRIVE);
+  char path[MAX_PATH];
+  if (drive == current) {
+    DWORD length = GetCurrentDirectoryA(sizeof path, path);
+    if (length == 0 || length >= sizeof path) return Fail(nullptr);
+  } else {
+    RememberedDirectory(drive, path, sizeof path);
+  }
+  std::size_t length = std::strlen(path);
+  if (length >= destSize) return FailWith(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(dest, path, length + 1);
+  return true;
+}
+
+bool ChangeDirectory(const char* path) {
+  if (FaultDue(FsCall::ChangeDir)) return false;
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+  if (length == 0) return Fail(path);
+  if (length >= sizeof full) return FailWith(ERROR_PATH_NOT_FOUND);
+  int drive = DriveOfPath(full);
+  if (drive == 0) return FailWith(ERROR_PATH_NOT_FOUND);
+  if (!DriveExists(drive)) return FailWith(ERROR_INVALID_DRIVE);
+  if (!IsDirectory(full)) return FailWith(ERROR_PATH_NOT_FOUND);
+  if (length > 3 && full[length - 1] == '\\') full[length - 1] = '\0';
+  if (drive == GetCurrentDrive()) {
+    if (!SetCurrentDirectoryA(full)) return Fail(full);
+  }
+  char name[4];
+  DriveVariable(drive, name);
+  SetEnvironmentVariableA(name, full);
+  return true;
+}
+
+bool MakeDirectory(const char* path) {
+  if (FaultDue(FsCall::MakeDir)) return false;
+  return CreateDirectoryA(path, nullptr) ? true : Fail(path);
+}
+
+bool RemoveEmptyDirectory(const char* path) {
+  if (FaultDue(FsCall::RemoveDir)) return false;
+  return RemoveDirectoryA(path) ? true : Fail(path);
+}
+
+// --- searches --------------------------------------------------------------
+
+bool FindFirstEntry(const char* searchText, std::uint8_t mask,
+                    FindState* state, DirEntry* entry) {
+  state->Search = INVALID_HANDLE_VALUE;
+  state->Mask = mask;
+  state->Directory[0] = '\0';
+  state->Formed = nullptr;
+  state->FormedCount = 0;
+  if (FaultDue(FsCall::FindFirst)) return false;
+  const char* slash = std::strrchr(searchText, '\\');
+  const char* colon = std::strchr(searchText, ':');
+  const char* end = slash != nullptr ? slash + 1 : colon != nullptr ? colon + 1 : searchText;
+  std::size_t dirLength = static_cast<std::size_t>(end - searchText);
+  if (dirLength >= sizeof state->Directory) return FailWith(ERROR_PATH_NOT_FOUND);
+  std::memcpy(state->Directory, searchText, dirLength);
+  state->Directory[dirLength] = '\0';
+
+  WIN32_FIND_DATAA data;
+  state->Search = FindFirstFileA(searchText, &data);
+  if (state->Search == INVALID_HANDLE_VALUE) return Fail(searchText);
+  return NextWanted(state, &data, true, entry);
+}
+
+bool FindNextEntry(FindState* state, DirEntry* entry) {
+  if (FaultDue(FsCall::FindNext)) return false;
+  if (state->Search == INVALID_HANDLE_VALUE) return FailWith(ERROR_NO_MORE_FILES);
+  WIN32_FIND_DATAA data;
+  return NextWanted(state, &data, false, entry);
+}
+
+void EndFind(FindState* state) {
+  if (state->Search != INVALID_HANDLE_VALUE) FindClose(state->Search);
+  state->Search = INVALID_HANDLE_VALUE;
+  std::free(state->Formed);
+  state->Formed = nullptr;
+  state->FormedCount = 0;
+}
+
+// --- attributes, deletion, free space ---------------------------------------
+
+bool GetFileAttributeByte(const char* path, std::uint8_t* attr) {
+  if (FaultDue(FsCall::GetAttributes)) return false;
+  DWORD value = GetFileAttributesA(path);
+  if (value == INVALID_FILE_ATTRIBUTES) return Fail(path);
+  *attr = static_cast<std::uint8_t>(value & 0x37);
+  return true;
+}
+
+bool SetFileAttributeByte(const char* path, std::uint8_t attr) {
+  if (FaultDue(FsCall::SetAttributes)) return false;
+  DWORD value = attr & (AttrReadOnly | AttrHidden | AttrSystem | AttrArchive);
+  if (value == 0) value = FILE_ATTRIBUTE_NORMAL;
+  return SetFileAttributesA(path, value) ? true : Fail(path);
+}
+
+bool RemoveFile(const char* path) {
+  if (FaultDue(FsCall::Delete)) return false;
+  return DeleteFileA(path) ? true : Fail(path);
+}
+
+bool GetDriveSpace(int drive, DriveSpace* space) {
+  if (FaultDue(FsCall::FreeSpace)) return false;
+  if (drive == 0) drive = GetCurrentDrive();
+  if (!DriveExists(drive)) return FailWith(ERROR_INVALID_DRIVE);
+  char root[] = "A:\\";
+  root[0] = static_cast<char>('A' + drive - 1);
+  DWORD sectors = 0, bytes = 0, free = 0, total = 0;
+  if (!GetDiskFreeSpaceA(root, &sectors, &bytes, &free, &total)) return Fail(root);
+  space->AvailableClusters = free;
+  space->SectorsPerCluster = sectors;
+  space->BytesPerSector = bytes;
+  return true;
+}
+
+std::uint16_t GetExtendedError() { return lastError; }
+
+void ClearExtendedError() { lastError = 0; }
+
+void RecordExtendedError(DWORD win32Error) {
+  lastError = static_cast<std::uint16_t>(win32Error);
+}
+
+// --- open files --------------------------------------------------------------
+
+FileHandle OpenExistingFile(const char* path, FileAccess access) {
+  if (FaultDue(FsCall::Open)) return NoFile;
+  DWORD rights = access == FileAccess::Read    ? GENERIC_READ
+                 : access == FileAccess::Write ? GENERIC_WRITE
+                                               : GENERIC_READ | GENERIC_WRITE;
+  HANDLE file = OpenShared(path, rights, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) Fail(path);
+  return file;
+}
+
+FileHandle CreateTruncatedFile(const char* path) {
+  if (FaultDue(FsCall::Create)) return NoFile;
+  HANDLE file = OpenShared(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE) Fail(path);
+  return file;
+}
+
+bool ReadFromFile(FileHandle file, void* buffer, std::uint32_t size,
+                  std::uint32_t* done) {
+  *done = 0;
+  if (FaultDue(FsCall::Read)) return false;
+  DWORD got = 0;
+  if (!ReadFile(file, buffer, size, &got, nullptr)) return Fail(nullptr);
+  *done = got;
+  return true;
+}
+
+bool WriteToFile(FileHandle file, const void* buffer, std::uint32_t size,
+                 std::uint32_t* done) {
+  *done = 0;
+  if (FaultDue(FsCall::Write)) return false;
+  DWORD put = 0;
+  BOOL ok = WriteFile(file, buffer, size, &put, nullptr);
+  *done = put;
+  if (!ok) return Fail(nullptr);
+  if (put < size) return FailWith(ERROR_DISK_FULL);
+  return true;
+}
+
+bool CloseFileHandle(FileHandle file) {
+  if (FaultDue(FsCall::Close)) {
+    CloseHandle(file);  // the handle is gone either way
+    return false;
+  }
+  return CloseHandle(file) ? true : Fail(nullptr);
+}
+
+bool GetFileDateTime(FileHandle file, PackedDateTime* time) {
+  if (FaultDue(FsCall::GetTime)) return false;
+  FILETIME written;
+  if (!GetFileTime(file, nullptr, nullptr, &written)) return Fail(nullptr);
+  *time = PackFileTime(written);
+  return true;
+}
+
+bool SetFileDateTime(FileHandle file, PackedDateTime time) {
+  if (FaultDue(FsCall::SetTime)) return false;
+  FILETIME written;
+  if (!UnpackFileTime(time, &written)) return FailWith(ERROR_INVALID_PARAMETER);
+  return SetFileTime(file, nullptr, nullptr, &written) ? true : Fail(nullptr);
+}
+
+bool FileExists(const char* path, bool sharingTest) {
+  if (FaultDue(FsCall::Exists)) return false;
+  if (!sharingTest) {
+    DWORD attr = GetFileAttributesA(path);
+    if (attr == INVALID_FILE_ATTRIBUTES) return Fail(path);
+    if (attr & FILE_ATTRIBUTE_DIRECTORY) return FailWith(ERROR_ACCESS_DENIED);
+    return true;
+  }
+  HANDLE file = OpenShared(path, GENERIC_READ, OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return Fail(path);
+  CloseHandle(file);
+  return true;
+}
+
+// --- packed date-times --------------------------------------------------------
+
+PackedDateTime PackFileTime(const FILETIME& utc) {
+  SYSTEMTIME universal, local;
+  if (!FileTimeToSystemTime(&utc, &universal) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+    return 0x00210000u;  // 1 January 1980, midnight
+  if (local.wYear < 1980) return 0x00210000u;
+  if (local.wYear > 2107) return 0xFF9FBF7Du;  // 31 December 2107, 23:59:58
+  std::uint32_t date = (static_cast<std::uint32_t>(local.wYear - 1980) << 9) |
+                       (static_cast<std::uint32_t>(local.wMonth) << 5) |
+                       local.wDay;
+  std::uint32_t time = (static_cast<std::uint32_t>(local.wHour) << 11) |
+                       (static_cast<std::uint32_t>(local.wMinute) << 5) |
+                       (local.wSecond / 2u);
+  return (date << 16) | time;
+}
+
+bool UnpackFileTime(PackedDateTime packed, FILETIME* utc) {
+  std::uint32_t date = packed >> 16, time = packed & 0xFFFFu;
+  SYSTEMTIME local = {};
+  local.wYear = static_cast<WORD>(1980 + (date >> 9));
+  local.wMonth = static_cast<WORD>((date >> 5) & 15);
+  local.wDay = static_cast<WORD>(date & 31);
+  local.wHour = static_cast<WORD>(time >> 11);
+  local.wMinute = static_cast<WORD>((time >> 5) & 63);
+  local.wSecond = static_cast<WORD>((time & 31) * 2);
+  if (local.wMonth < 1 || local.wMonth > 12 || local.wDay < 1 ||
+      local.wHour > 23 || local.wMinute > 59 || local.wSecond > 59)
+    return false;
+  static const WORD kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (local.wYear % 4 == 0 && local.wYear % 100 != 0) || local.wYear % 400 == 0;
+  WORD days = kDays[local.wMonth - 1];
+  if (local.wMonth == 2 && !leap) days = 28;
+  if (local.wDay > days) return false;
+  SYSTEMTIME universal;
+  return TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) &&
+         SystemTimeToFileTime(&universal, utc);
+}
+
+// --- fault switch ---------------------------------------------------------------
+
+namespace filesystem_testing {
+
+void FailNthCall(FsCall kind, unsigned n, std::uint16_t error, unsigned count) {
+  Fault& fault = faults[static_cast<int>(kind)];
+  fault.countdown = n;
+  fault.remaining = count;
+  fault.due = false;
+  fault.error = error;
+}
+
+void ClearFaults() {
+  for (Fault& fault : faults) fault = Fault{};
+  ignoreShortNames = false;
+}
+
+void IgnoreShortNames(bool ignore) { ignoreShortNames = ignore; }
+
+}  // namespace filesystem_testing

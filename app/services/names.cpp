@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "resources/resource.h"
+
 namespace {
 
 // Characters that no file name may hold (the first is a blank).
@@ -43,37 +45,37 @@ bool ComponentIsValid(const char* begin, const char* end) {
 Result ValidateFileName(const char* name, bool wildcards) {
   if (name == nullptr) name = "";
   const std::size_t length = std::strlen(name);
-  if (length > MaxFileNameLength) return MsgFileNameTooLong;
-  if (length == 0) return MsgNoFileName;
+  if (length > MaxFileNameLength) return IDS_ERR_FILENAME_TOO_LONG;
+  if (length == 0) return IDS_ERR_FILENAME_EMPTY;
 
   const char* stop = std::strchr(name, '.');
-  if (stop == nullptr && length > MaxFirstPart) return MsgFileNameNoStopTooLong;
+  if (stop == nullptr && length > MaxFirstPart) return IDS_ERR_FILENAME_EIGHT;
   if (stop != nullptr) {
-    if (std::strchr(stop + 1, '.') != nullptr) return MsgTooManyStops;
-    if (static_cast<std::size_t>(stop - name) > MaxFirstPart) return MsgFirstPartTooLong;
-    if (stop == name) return MsgFirstPartEmpty;
-    if (std::strlen(stop + 1) > MaxSecondPart) return MsgSecondPartTooLong;
+    if (std::strchr(stop + 1, '.') != nullptr) return IDS_ERR_FILENAME_STOPS;
+    if (static_cast<std::size_t>(stop - name) > MaxFirstPart) return IDS_ERR_FILENAME_FIRST_LONG;
+    if (stop == name) return IDS_ERR_FILENAME_FIRST_EMPTY;
+    if (std::strlen(stop + 1) > MaxSecondPart) return IDS_ERR_FILENAME_SECOND_LONG;
   }
-  if (HasCharOf(name, FileNameSet)) return MsgInvalidFileChar;
-  if (!wildcards && HasCharOf(name, "*?")) return MsgInvalidFileChar;
+  if (HasCharOf(name, FileNameSet)) return IDS_ERR_FILENAME_CHAR;
+  if (!wildcards && HasCharOf(name, "*?")) return IDS_ERR_FILENAME_CHAR;
   return ResultOk;
 }
 
 Result ValidateDirectoryName(const char* path) {
   if (path == nullptr) path = "";
-  if (std::strlen(path) < 3) return MsgNoDirName;
+  if (std::strlen(path) < 3) return IDS_ERR_DIR_EMPTY;
   if (!IsLetter(path[0]) || path[1] != ':' || path[2] != '\\') {
-    return MsgDirWronglyFormatted;
+    return IDS_ERR_DIR_FORMAT;
   }
-  if (HasCharOf(path, DirectorySet)) return MsgInvalidDirChar;
-  if (std::strstr(path, "\\\\") != nullptr) return MsgDirWronglyFormatted;
+  if (HasCharOf(path, DirectorySet)) return IDS_ERR_DIR_CHAR;
+  if (std::strstr(path, "\\\\") != nullptr) return IDS_ERR_DIR_FORMAT;
 
   // Components follow the backslash after the colon.
   const char* begin = path + 3;
   while (*begin != '\0') {
     const char* end = std::strchr(begin, '\\');
     if (end == nullptr) end = begin + std::strlen(begin);
-    if (!ComponentIsValid(begin, end)) return MsgDirWronglyFormatted;
+    if (!ComponentIsValid(begin, end)) return IDS_ERR_DIR_FORMAT;
     begin = *end == '\\' ? end + 1 : end;
   }
   return ResultOk;
@@ -82,9 +84,9 @@ Result ValidateDirectoryName(const char* path) {
 Result ValidateDirMask(const char* mask) {
   if (mask == nullptr) mask = "";
   const std::size_t length = std::strlen(mask);
-  if (length > MaxDirMaskLength) return MsgDirMaskTooLong;
+  if (length > MaxDirMaskLength) return IDS_ERR_DIR_MASK_TOO_LONG;
   if (length == 0) return ResultMaskRejected;
-  if (length >= 3 && mask[1] == ':' && mask[2] == '\\') return MsgMaskHasDrive;
-  if (HasCharOf(mask, DirMaskSet)) return MsgInvalidMaskChar;
+  if (length >= 3 && mask[1] == ':' && mask[2] == '\\') return IDS_ERR_DIR_MASK_DRIVE;
+  if (HasCharOf(mask, DirMaskSet)) return IDS_ERR_DIR_MASK_CHAR;
   return ResultOk;
 }

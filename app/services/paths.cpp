@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "resources/resource.h"
 #include "services/filesystem.h"
+#include "services/messages.h"
 
 namespace {
 
@@ -231,4 +233,90 @@ int DriveNumber(const char* path, int base) {
   char letter[] = {path != nullptr ? path[0] : '\0', '\0'};
   CharUpperBuffA(letter, 1);
   return letter[0] - 'A' + base;
+}
+
+Result TestDrive(HWND owner, int drive, int currentDrive) {
+  // Reading the drive back is what tells whether it exists.
+  const bool found = SetCurrentDrive(drive) && GetCurrentDrive() == drive;
+  SetCurrentDrive(currentDrive);
+  if (found) return ResultOk;
+  const char letter[] = {static_cast<char>('A' + drive - 1), '\0'};
+  ShowMessageBox(owner, IDS_ERR_NO_DRIVE, letter, nullptr, MessageShortenText1,
+                 MB_OK | MB_ICONINFORMATION);
+  return ResultNoDrive;
+}
+
+Result TestDirectory(HWND owner, const char* path) {
+  if (path == nullptr) path = "";
+  const int drive = DriveNumber(path, 1);
+  const Result driveFound = TestDrive(owner, drive, GetCurrentDrive());
+  if (driveFound != ResultOk) return driveFound;
+
+  // The drive's own current directory, to put back whatever the outcome.
+  char saved[MAX_PATH];
+  while (!GetDriveDirectory(drive, saved, sizeof saved)) {
+    if (ReportDriveError(owner, path).result != ResultRetry) return ResultDriveError;
+  }
+  while (!ChangeDirectory(path)) {
+    if (ReportDriveError(owner, path).result != ResultRetry) return ResultNoDir;
+  }
+  ChangeDirectory(saved);
+  return ResultDirExists;
+}
+
+namespace {
+
+Result ReportNotCreated(HWND owner, const char* path) {
+  ShowMessageBox(owner, IDS_ERR_CREATE_DIR, path, nullptr, MessageShortenText1,
+                 MB_OK | MB_ICONEXCLAMATION);
+  return ResultDriveError;
+}
+
+// Makes one level of `path` when it is missing; failures name the whole path.
+Result CreateLevel(HWND owner, const char* level, const char* path) {
+  const Result found = TestDirectory(owner, level);
+  if (found == ResultDriveError || found == ResultNoDrive) return ResultDriveError;
+  if (found != ResultNoDir) return ResultOk;
+  while (!MakeDirectory(level)) {
+    if (ReportDriveError(owner, path).result != ResultRetry) {
+      return ReportNotCreated(owner, path);
+    }
+  }
+  return ResultOk;
+}
+
+}  // namespace
+
+Result CreateDirectoryPath(HWND owner, const char* path) {
+  if (path == nullptr) path = "";
+  char level[MAX_PATH];
+  if (!CopyText(level, sizeof level, path)) return ReportNotCreated(owner, path);
+
+  // Each level from the top: c:\a\b\c gives c:\a, c:\a\b, then the whole
+  // path. The backslash after the colon is the first and starts no level.
+  int backslashes = 0;
+  for (char* p = level; *p != '\0'; p = CharNextA(p)) {
+    if (*p != '\\' || ++backslashes < 2) continue;
+    *p = '\0';
+    const Result made = CreateLevel(owner, level, path);
+    *p = '\\';
+    if (made != ResultOk) return made;
+  }
+  const Result made = CreateLevel(owner, level, path);
+  if (made != ResultOk) return made;
+
+  // Log event 1005 (SubDirCreated) with `path` belongs here; the log writer
+  // is not part of the program yet.
+  return ResultOk;
+}
+
+Result FileExists(const char* name) {
+  return name != nullptr && FileExists(name, false) ? ResultOk : ResultFileMissing;
+}
+
+bool ChangeToDirectory(const char* path) {
+  if (path == nullptr) return false;
+  const bool directorySet = ChangeDirectory(path);
+  const bool driveSet = SetCurrentDrive(DriveNumber(path, 1));
+  return directorySet && driveSet;
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "resources/resource.h"
+
 namespace {
 
 struct FileNameCase {
@@ -28,27 +30,27 @@ INSTANTIATE_TEST_SUITE_P(
         FileNameCase{"ABCDEFGH.TXT", false, ResultOk},
         FileNameCase{"ABCDEFGH", false, ResultOk},
         FileNameCase{"A.", false, ResultOk},
-        FileNameCase{"ABCDEFGHIJ.TXT", true, MsgFileNameTooLong},
+        FileNameCase{"ABCDEFGHIJ.TXT", true, IDS_ERR_FILENAME_TOO_LONG},
         // Too long wins over every later rule.
-        FileNameCase{"A.B.C.D.E.F.G.", true, MsgFileNameTooLong},
-        FileNameCase{"", true, MsgNoFileName},
-        FileNameCase{"ABCDEFGHI", true, MsgFileNameNoStopTooLong},
-        FileNameCase{"AB.C.D", true, MsgTooManyStops},
-        FileNameCase{"..", true, MsgTooManyStops},
-        FileNameCase{"ABCDEFGHI.TX", true, MsgFirstPartTooLong},
-        FileNameCase{".TXT", true, MsgFirstPartEmpty},
-        FileNameCase{"A.TEXT", true, MsgSecondPartTooLong},
-        FileNameCase{"A B", true, MsgInvalidFileChar},
-        FileNameCase{"A\\B", true, MsgInvalidFileChar},
-        FileNameCase{"A:B", true, MsgInvalidFileChar},
-        FileNameCase{"{A}.TXT", true, MsgInvalidFileChar},
-        FileNameCase{"*.TXT", false, MsgInvalidFileChar},
-        FileNameCase{"A?.TXT", false, MsgInvalidFileChar}));
+        FileNameCase{"A.B.C.D.E.F.G.", true, IDS_ERR_FILENAME_TOO_LONG},
+        FileNameCase{"", true, IDS_ERR_FILENAME_EMPTY},
+        FileNameCase{"ABCDEFGHI", true, IDS_ERR_FILENAME_EIGHT},
+        FileNameCase{"AB.C.D", true, IDS_ERR_FILENAME_STOPS},
+        FileNameCase{"..", true, IDS_ERR_FILENAME_STOPS},
+        FileNameCase{"ABCDEFGHI.TX", true, IDS_ERR_FILENAME_FIRST_LONG},
+        FileNameCase{".TXT", true, IDS_ERR_FILENAME_FIRST_EMPTY},
+        FileNameCase{"A.TEXT", true, IDS_ERR_FILENAME_SECOND_LONG},
+        FileNameCase{"A B", true, IDS_ERR_FILENAME_CHAR},
+        FileNameCase{"A\\B", true, IDS_ERR_FILENAME_CHAR},
+        FileNameCase{"A:B", true, IDS_ERR_FILENAME_CHAR},
+        FileNameCase{"{A}.TXT", true, IDS_ERR_FILENAME_CHAR},
+        FileNameCase{"*.TXT", false, IDS_ERR_FILENAME_CHAR},
+        FileNameCase{"A?.TXT", false, IDS_ERR_FILENAME_CHAR}));
 
 TEST(FileNameCharacters, EveryCharacterOfTheSetIsRefusedAndLettersPass) {
   for (char c : std::string(" <>=|/[],:;\\+{}")) {
     const std::string name = std::string("A") + c + "B.TXT";
-    EXPECT_EQ(ValidateFileName(name.c_str(), true), MsgInvalidFileChar) << name;
+    EXPECT_EQ(ValidateFileName(name.c_str(), true), IDS_ERR_FILENAME_CHAR) << name;
   }
   for (char c : std::string("_-$~!#%&'()@^`09")) {
     const std::string name = std::string("A") + c + "B.TXT";
@@ -76,22 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
         DirectoryCase{"Z:\\DATA\\OLD.1\\X", ResultOk},
         DirectoryCase{"c:\\longname1.txt", ResultOk},
         DirectoryCase{"c:\\.abc", ResultOk},
-        DirectoryCase{"", MsgNoDirName},
-        DirectoryCase{"c:", MsgNoDirName},
-        DirectoryCase{"1:\\data", MsgDirWronglyFormatted},
-        DirectoryCase{"cc\\data", MsgDirWronglyFormatted},
-        DirectoryCase{"c:/data", MsgDirWronglyFormatted},
-        DirectoryCase{"c:\\my data", MsgInvalidDirChar},
-        DirectoryCase{"c:\\*", MsgInvalidDirChar},
+        DirectoryCase{"", IDS_ERR_DIR_EMPTY},
+        DirectoryCase{"c:", IDS_ERR_DIR_EMPTY},
+        DirectoryCase{"1:\\data", IDS_ERR_DIR_FORMAT},
+        DirectoryCase{"cc\\data", IDS_ERR_DIR_FORMAT},
+        DirectoryCase{"c:/data", IDS_ERR_DIR_FORMAT},
+        DirectoryCase{"c:\\my data", IDS_ERR_DIR_CHAR},
+        DirectoryCase{"c:\\*", IDS_ERR_DIR_CHAR},
         // An invalid character is found before a doubled backslash.
-        DirectoryCase{"c:\\\\a?", MsgInvalidDirChar},
-        DirectoryCase{"c:\\\\data", MsgDirWronglyFormatted},
-        DirectoryCase{"c:\\data\\\\x", MsgDirWronglyFormatted},
-        DirectoryCase{"c:\\verylongname", MsgDirWronglyFormatted},
-        DirectoryCase{"c:\\data\\verylongname", MsgDirWronglyFormatted},
-        DirectoryCase{"c:\\a.b.c", MsgDirWronglyFormatted},
-        DirectoryCase{"c:\\data.text", MsgDirWronglyFormatted},
-        DirectoryCase{"c:\\ok\\ok.txt\\toolong.text", MsgDirWronglyFormatted}));
+        DirectoryCase{"c:\\\\a?", IDS_ERR_DIR_CHAR},
+        DirectoryCase{"c:\\\\data", IDS_ERR_DIR_FORMAT},
+        DirectoryCase{"c:\\data\\\\x", IDS_ERR_DIR_FORMAT},
+        DirectoryCase{"c:\\verylongname", IDS_ERR_DIR_FORMAT},
+        DirectoryCase{"c:\\data\\verylongname", IDS_ERR_DIR_FORMAT},
+        DirectoryCase{"c:\\a.b.c", IDS_ERR_DIR_FORMAT},
+        DirectoryCase{"c:\\data.text", IDS_ERR_DIR_FORMAT},
+        DirectoryCase{"c:\\ok\\ok.txt\\toolong.text", IDS_ERR_DIR_FORMAT}));
 
 struct MaskCase {
   std::string mask;
@@ -112,16 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"*", ResultOk},
         MaskCase{"A.B\\?X*\\C", ResultOk},
         MaskCase{std::string(66, 'A'), ResultOk},
-        MaskCase{std::string(67, 'A'), MsgDirMaskTooLong},
-        MaskCase{"c:" + std::string(65, 'A'), MsgDirMaskTooLong},
+        MaskCase{std::string(67, 'A'), IDS_ERR_DIR_MASK_TOO_LONG},
+        MaskCase{"c:" + std::string(65, 'A'), IDS_ERR_DIR_MASK_TOO_LONG},
         MaskCase{"", ResultMaskRejected},
-        MaskCase{"c:\\sub", MsgMaskHasDrive},
-        MaskCase{"c:\\", MsgMaskHasDrive},
-        MaskCase{"c:sub", MsgInvalidMaskChar},
-        MaskCase{"SUB:X", MsgInvalidMaskChar},
-        MaskCase{"A B", MsgInvalidMaskChar},
-        MaskCase{"\"SUB\"", MsgInvalidMaskChar},
-        MaskCase{"SUB!", MsgInvalidMaskChar},
-        MaskCase{"SUB/X", MsgInvalidMaskChar}));
+        MaskCase{"c:\\sub", IDS_ERR_DIR_MASK_DRIVE},
+        MaskCase{"c:\\", IDS_ERR_DIR_MASK_DRIVE},
+        MaskCase{"c:sub", IDS_ERR_DIR_MASK_CHAR},
+        MaskCase{"SUB:X", IDS_ERR_DIR_MASK_CHAR},
+        MaskCase{"A B", IDS_ERR_DIR_MASK_CHAR},
+        MaskCase{"\"SUB\"", IDS_ERR_DIR_MASK_CHAR},
+        MaskCase{"SUB!", IDS_ERR_DIR_MASK_CHAR},
+        MaskCase{"SUB/X", IDS_ERR_DIR_MASK_CHAR}));
 
 }  // namespace

@@ -1,3 +1,322 @@
 // Resource ids of the main program, in sections by kind. Each id is written
 // once here; code and the .rc files use the names.
+//
+// Sections: string table (1 to 448). Dialogs, controls, menus, commands and
+// bitmaps get their own sections as they are added.
 #pragma once
+
+// ---------------------------------------------------------------------------
+// String table. Numbers are fixed: other texts are reached by arithmetic on
+// them (run-state texts at 343 + outcome, confirmation captions at 295 +
+// direction, progress actions at 299 + direction, tab labels at 224 + page,
+// menu help at command - 14), so a number never moves.
+// ---------------------------------------------------------------------------
+
+// Date and time forms, month names, chooser file types.
+#define IDS_MONTH_NAMES               1
+#define IDS_FMT_TIME_STAMP            2
+#define IDS_FMT_DATE_TIME             3
+#define IDS_FMT_SHORT_DATE_TIME       4
+#define IDS_FMT_FILE_DETAILS          5
+#define IDS_FMT_INFO_DATE_TIME        6
+#define IDS_DEFAULT_START_LIMIT       7
+#define IDS_DEFAULT_END_LIMIT         8
+#define IDS_FMT_DIR_BAR               9
+#define IDS_FILTER_SCRIPT             10
+#define IDS_FILTER_LOG                11
+#define IDS_FILTER_EXECUTABLE         12
+
+// Status texts of files and sub-directories.
+#define IDS_DIR_TREE_1                16
+#define IDS_DIR_TREE_2                17
+#define IDS_FILE_SHARE_VIOLATION      18
+#define IDS_FILE_COPY_ERROR           19
+#define IDS_FILE_ACCESS_DENIED        20
+#define IDS_FILE_NO_ROOM              21
+#define IDS_FILE_SUBDIR_ERROR         22
+#define IDS_FILE_USER_DECISION        23
+#define IDS_FILE_USER_CANCELLED       24
+#define IDS_FILE_EXCLUDED_DATE        25
+#define IDS_FILE_EXCLUDED_NAME        26
+#define IDS_FILE_EXCLUDED_READ_ONLY   27
+#define IDS_FILE_EXCLUDED_HIDDEN      28
+#define IDS_FILE_EXCLUDED_TREE        29
+#define IDS_FILE_EXCLUDED_SUBDIR      30
+#define IDS_FILE_UP_TO_DATE           31
+#define IDS_FILE_COPIED               32
+#define IDS_FILE_NEEDS_COPYING        33
+#define IDS_FILE_UPDATED              34
+#define IDS_FILE_NEEDS_UPDATING       35
+#define IDS_SUBDIR_NO_PARENT          36
+#define IDS_SUBDIR_READ_ONLY_DISK     37
+#define IDS_SUBDIR_DISK_ERROR         38
+#define IDS_SUBDIR_DISK_FULL          39
+#define IDS_SUBDIR_CREATE_FAILED      40
+#define IDS_SUBDIR_USER_CANCELLED     41
+#define IDS_SUBDIR_EXCLUDED_TREE      42
+#define IDS_SUBDIR_EXCLUDED_NAME      43
+#define IDS_SUBDIR_EXCLUDED_HIDDEN    44
+#define IDS_SUBDIR_EXCLUDED_READ_ONLY 45
+#define IDS_SUBDIR_NOT_AUTHORISED     46
+#define IDS_SUBDIR_USER_DECISION      47
+#define IDS_SUBDIR_NEEDS_CREATING     48
+#define IDS_SUBDIR_CREATED            49
+#define IDS_SUBDIR_EXISTS             50
+#define IDS_BASE_DIR_NO_DATE          51
+
+// Chooser titles.
+#define IDS_TITLE_OPEN_SCRIPT         55
+#define IDS_TITLE_SAVE_SCRIPT         56
+#define IDS_TITLE_LOG_FILE            57
+#define IDS_TITLE_LOG_VIEWER          58
+
+// Status-line help of menus and menu items.
+#define IDS_HELP_FRAME_SYSMENU        64
+#define IDS_HELP_TASK_SYSMENU         65
+#define IDS_HELP_MENU_FILE            66
+#define IDS_HELP_MENU_LOGGING         67
+#define IDS_HELP_MENU_SETUP           68
+#define IDS_HELP_MENU_RECONCILE       69
+#define IDS_HELP_MENU_WINDOW          70
+#define IDS_HELP_MENU_HELP            71
+#define IDS_HELP_FRAME_RESTORE        72
+#define IDS_HELP_FRAME_MOVE           73
+#define IDS_HELP_FRAME_SIZE           74
+#define IDS_HELP_FRAME_MINIMISE       75
+#define IDS_HELP_FRAME_MAXIMISE       76
+#define IDS_HELP_FRAME_CLOSE          77
+#define IDS_HELP_FRAME_TASKLIST       78
+#define IDS_HELP_MDI_CLOSE            79
+#define IDS_HELP_TASK_RESTORE         80
+#define IDS_HELP_TASK_MOVE            81
+#define IDS_HELP_TASK_SIZE            82
+#define IDS_HELP_TASK_MINIMISE        83
+#define IDS_HELP_TASK_MAXIMISE        84
+#define IDS_HELP_TASK_CLOSE           85
+#define IDS_HELP_TASK_NEXT            86
+#define IDS_HELP_RESET                87
+#define IDS_HELP_OPEN_SCRIPT          88
+#define IDS_HELP_SAVE_SCRIPT          89
+#define IDS_HELP_SAVE_SCRIPT_AS       90
+#define IDS_HELP_EXIT                 91
+#define IDS_HELP_RECENT_SCRIPT        92
+#define IDS_HELP_SETUP_LOGGING        98
+#define IDS_HELP_VIEW_LOG             99
+#define IDS_HELP_START_LOGGING        100
+#define IDS_HELP_ADD_TASK             101
+#define IDS_HELP_DELETE_TASK          102
+#define IDS_HELP_EDIT_TASK            103
+#define IDS_HELP_DISABLE_TASK         104
+#define IDS_HELP_DEFAULTS             105
+#define IDS_HELP_FONT                 106
+#define IDS_HELP_PREVIEW              107
+#define IDS_HELP_RECONCILE            108
+#define IDS_HELP_DRIVE_STATISTICS     109
+#define IDS_HELP_FILE_COUNTS          110
+#define IDS_HELP_CASCADE              111
+#define IDS_HELP_TILE                 112
+#define IDS_HELP_ARRANGE_ICONS        113
+#define IDS_HELP_INDEX                114
+#define IDS_HELP_ON_HELP              115
+#define IDS_HELP_ABOUT                116
+#define IDS_HELP_DIRECTORY_DATA       118
+#define IDS_HELP_FILE_DATA            119
+#define IDS_HELP_STOP_LOGGING         121
+#define IDS_HELP_ENABLE_TASK          122
+#define IDS_HELP_SWITCH_TASK          125
+
+// Drive errors.
+#define IDS_ERR_TOO_MANY_FILES        128
+#define IDS_ERR_NO_DRIVE              129
+#define IDS_ERR_WRITE_PROTECTED       130
+#define IDS_ERR_NOT_READY             131
+#define IDS_ERR_DRIVE_ACCESS          132
+#define IDS_ERR_SHARING               133
+#define IDS_ERR_CREATE_DIR            134
+#define IDS_ERR_ACCESS_DENIED         137
+#define IDS_ERR_DRIVE_OTHER           138
+
+// Script and settings keys, defaults and fill-in words.
+#define IDS_KEY_TASK_SECTION          150
+#define IDS_DEFAULT_TASK_WND_SIZE     154
+#define IDS_KEY_INCLUDE_MASK          162
+#define IDS_KEY_EXCLUDE_MASK          163
+#define IDS_KEY_CONFIRM_COPIES        176
+#define IDS_KEY_CONFIRM_OVERWRITES    177
+#define IDS_KEY_OVERWRITE_ROS         178
+#define IDS_KEY_UPDATE_DIR1           179
+#define IDS_KEY_UPDATE_DIR2           180
+#define IDS_KEY_BACKUP_SUBS           181
+#define IDS_KEY_CREATE_NEW_SUBS       182
+#define IDS_KEY_CONFIRM_CREATE_SUBS   183
+#define IDS_ASK_SAVE_CHANGES          192
+#define IDS_ASK_REVERT                193
+#define IDS_MASK_KIND_INCLUDE         194
+#define IDS_MASK_KIND_EXCLUDE         195
+#define IDS_LIMIT_START               196
+#define IDS_LIMIT_FINISH              197
+#define IDS_FILE_KIND_INI             198
+#define IDS_FILE_KIND_SCRIPT          199
+#define IDS_DEFAULT_TASK_NAME         200
+
+// Script loading.
+#define IDS_ERR_BAD_SCRIPT            208
+#define IDS_ERR_NO_SCRIPT             209
+#define IDS_ASK_VERSION_ONE_SCRIPT    210
+#define IDS_ASK_OLDER_SCRIPT          211
+#define IDS_ASK_NEWER_SCRIPT          212
+#define IDS_ERR_SCRIPT_FILE_MASK      213
+#define IDS_ERR_CLEAR_SCRIPT          216
+#define IDS_ERR_SCRIPT_DATE           217
+#define IDS_ERR_TOO_MANY_ARGUMENTS    218
+#define IDS_ERR_SCRIPT_MASK           220
+
+// Task dialogs: tab labels, field labels and checks.
+#define IDS_TAB_NAME_DIRS             224
+#define IDS_TAB_INC_MASKS             225
+#define IDS_TAB_EXC_MASKS             226
+#define IDS_TAB_DATE_TIME             227
+#define IDS_TAB_MISC_OPTIONS          228
+#define IDS_LABEL_TASK_NAME           229
+#define IDS_LABEL_TASK_ENABLED        230
+#define IDS_LABEL_BASE_DIR1           231
+#define IDS_LABEL_BASE_DIR2           232
+#define IDS_LABEL_BROWSE1             233
+#define IDS_LABEL_BROWSE2             234
+#define IDS_LABEL_DIR_MASK            235
+#define IDS_LABEL_FILE_MASK           236
+#define IDS_LABEL_MASKS_LIST          237
+#define IDS_LABEL_ADD_MASK            238
+#define IDS_LABEL_DELETE_MASK         239
+#define IDS_LABEL_DELETE_ALL          240
+#define IDS_LABEL_START_DATE          241
+#define IDS_LABEL_FINISH_DATE         242
+#define IDS_LABEL_START_TIME          243
+#define IDS_LABEL_FINISH_TIME         244
+#define IDS_LABEL_UPDATE_MASK         256
+#define IDS_ERR_MASKS_EMPTY           257
+#define IDS_LIMIT_START_TITLE         258
+#define IDS_LIMIT_FINISH_TITLE        259
+#define IDS_ERR_DATE                  260
+#define IDS_ERR_TIME                  261
+#define IDS_ERR_LIMITS_ORDER          262
+#define IDS_ERR_NO_TASK_NAME          263
+#define IDS_ERR_DUPLICATE_TASK_NAME   264
+#define IDS_FMT_EDIT_TASK_CAPTION     266
+#define IDS_ERR_TOO_MANY_TASKS        268
+
+// List lines.
+#define IDS_LIST_NO_FILES             272
+#define IDS_LIST_NO_DATA              273
+#define IDS_LIST_TASK_DISABLED        274
+#define IDS_LIST_BASE                 275
+#define IDS_LIST_DATA_ERROR           277
+
+// Runs, confirmations and information dialogs.
+#define IDS_PROGRESS_CHECK_BASE       288
+#define IDS_PROGRESS_CHECK_SUBDIR     289
+#define IDS_PROGRESS_PREVIEWING       291
+#define IDS_PROGRESS_RECONCILING      292
+#define IDS_PROGRESS_CREATING_SUBDIR  293
+#define IDS_PROGRESS_CANCEL_ACK       295
+#define IDS_CAPTION_CONFIRM_UPDATE    296
+#define IDS_CAPTION_CONFIRM_COPY      297
+#define IDS_LABEL_COPY_FILE           298
+#define IDS_LABEL_COPY_TO             299
+#define IDS_PROGRESS_UPDATING         300
+#define IDS_PROGRESS_COPYING          301
+#define IDS_MSG_NOTHING_TO_DO         302
+#define IDS_ATTR_ARCHIVE              303
+#define IDS_ATTR_READ_ONLY            304
+#define IDS_ATTR_HIDDEN               305
+#define IDS_ATTR_SYSTEM               306
+
+// Settings file keys and defaults.
+#define IDS_KEY_SHOW_MAIN_WINDOW      320
+#define IDS_KEY_MAIN_WND_SIZE         322
+#define IDS_DEFAULT_MAIN_WND_SIZE     323
+#define IDS_KEY_VERT_SEP_POS          324
+#define IDS_KEY_CURR_FONT             325
+#define IDS_KEY_FILE_LIST             326
+#define IDS_DEFAULT_CURR_FONT         327
+#define IDS_SECTION_DEFAULTS          328
+#define IDS_KEY_LOG_VIEWER            332
+#define IDS_KEY_WIN95_NO_WARN         333
+#define IDS_KEY_WINNT_NO_WARN         334
+
+// Drive space, run state, logging indicator, menu item texts.
+#define IDS_SPACE_FREE_AT_START       336
+#define IDS_SPACE_NEEDED              337
+#define IDS_SPACE_WOULD_BE_USED       338
+#define IDS_SPACE_ACTUALLY_USED       339
+#define IDS_SPACE_LEFT                340
+#define IDS_RUN_CANCELLED             341
+#define IDS_RUN_ERROR                 342
+#define IDS_RUN_NONE                  343
+#define IDS_RUN_PREVIEWED             344
+#define IDS_RUN_RECONCILED            345
+#define IDS_LOGGING_OFF               346
+#define IDS_LOGGING_ON                347
+#define IDS_MENU_START_LOGGING        348
+#define IDS_MENU_STOP_LOGGING         349
+#define IDS_MENU_DISABLE_TASK         350
+#define IDS_MENU_ENABLE_TASK          351
+
+// Logging dialogs, start-up and file writing.
+#define IDS_ERR_NO_LOG_VIEWER         352
+#define IDS_ERR_NO_LOG_FILE           354
+#define IDS_ERR_LOG_FILE_MISSING      355
+#define IDS_ERR_LOG_TOO_BIG           356
+#define IDS_ERR_LOG_VIEWER_MISSING    357
+#define IDS_ERR_LOG_VIEWER_OPEN       358
+#define IDS_ERR_SECOND_COPY           368
+#define IDS_ERR_CANT_WRITE            369
+
+// Name, directory and mask checks; drive space summary; mask list.
+#define IDS_ERR_FILENAME_TOO_LONG     370
+#define IDS_ERR_FILENAME_EMPTY        371
+#define IDS_ERR_FILENAME_EIGHT        372
+#define IDS_ERR_FILENAME_STOPS        373
+#define IDS_ERR_FILENAME_FIRST_LONG   374
+#define IDS_ERR_FILENAME_FIRST_EMPTY  375
+#define IDS_ERR_FILENAME_SECOND_LONG  376
+#define IDS_ERR_FILENAME_CHAR         377
+#define IDS_ERR_DIR_MASK_CHAR         378
+#define IDS_ERR_DIR_MASK_DRIVE        380
+#define IDS_ERR_DIR_EMPTY             382
+#define IDS_ERR_DIR_FORMAT            383
+#define IDS_ERR_DIR_CHAR              384
+#define IDS_SPACE_ENOUGH              389
+#define IDS_SPACE_INSUFFICIENT        390
+#define IDS_ERR_VERIFY                394
+#define IDS_ERR_DIR_MASK_TOO_LONG     395
+#define IDS_ASK_DELETE_ALL_MASKS      397
+#define IDS_ERR_MASK_IN_LIST          398
+#define IDS_ERR_MASK_UNCHANGED        399
+#define IDS_ERR_NO_MASK_SELECTED      400
+
+// Log file words.
+#define IDS_LOG_MODE_PREVIEW          416
+#define IDS_LOG_MODE_RECONCILE        417
+#define IDS_ERR_BAD_LOG_FILE          418
+#define IDS_LOG_SESSION               421
+#define IDS_LOG_NO_SCRIPT             430
+
+// Log forms of shown messages.
+#define IDS_LOG_TOO_MANY_ARGUMENTS    432
+#define IDS_LOG_ACCESS_DENIED         433
+#define IDS_LOG_DRIVE_ACCESS          434
+#define IDS_LOG_CREATE_DIR            435
+#define IDS_LOG_NOT_READY             436
+#define IDS_LOG_NO_DRIVE              437
+#define IDS_LOG_SHARING               438
+#define IDS_LOG_TOO_MANY_FILES        439
+#define IDS_LOG_WRITE_PROTECTED       440
+#define IDS_LOG_BAD_SCRIPT            441
+#define IDS_LOG_NEWER_SCRIPT          442
+#define IDS_LOG_NOTHING_TO_DO         443
+#define IDS_LOG_OLDER_SCRIPT          444
+#define IDS_LOG_SCRIPT_DATE           445
+#define IDS_LOG_NO_SCRIPT_FILE        446
+#define IDS_LOG_SCRIPT_FILE_MASK      447
+#define IDS_LOG_NO_BASE_DIR           448

@@ -4,6 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "services/filesystem.h"
+#include "support/message_responder.h"
+#include "support/trees.h"
 
 namespace {
 
@@ -220,6 +225,241 @@ TEST_F(ShortenPathTest, NeverLongerThanTheTextItStartedFrom) {
   }
   // "\abc\" is as long as the marker that takes its place.
   EXPECT_EQ(Shorten("c:\\abc\\report.txt", 1), "c:\\...\\report.txt");
+}
+
+// ---- Drives and directories on disk ----
+
+// Drive numbers as the file-system layer counts them.
+constexpr int DriveC = 3;
+constexpr int DriveZ = 26;
+
+std::string DriveDirectory(int drive) {
+  char dir[MAX_PATH];
+  return GetDriveDirectory(drive, dir, sizeof dir) ? dir : "(unreadable)";
+}
+
+bool IsDirectory(const std::string& path) {
+  const DWORD attr = GetFileAttributesA(path.c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A letter that names no drive in this prefix.
+char MissingDriveLetter() {
+  const DWORD drives = GetLogicalDrives();
+  for (char letter = 'Y'; letter > 'D'; --letter) {
+    if ((drives & (1u << (letter - 'A'))) == 0) return letter;
+  }
+  return '\0';
+}
+
+// Puts C: and Z: at known directories with a chosen drive current, and
+// checks afterwards that a routine left all three as they were.
+class DiskTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
+    savedDrive_ = GetCurrentDrive();
+    savedC_ = DriveDirectory(DriveC);
+    savedZ_ = DriveDirectory(DriveZ);
+    ASSERT_TRUE(MakeTree(scratch_.Path(), {Dir("A\\B"), File("A\\F.TXT", "x")}));
+    ASSERT_TRUE(ChangeDirectory("C:\\windows"));
+    ASSERT_TRUE(ChangeDirectory(scratch_.Path().c_str()));
+  }
+  void TearDown() override {
+    filesystem_testing::ClearFaults();
+    ChangeDirectory(savedC_.c_str());
+    ChangeDirectory(savedZ_.c_str());
+    SetCurrentDrive(savedDrive_);
+  }
+
+  // The state every test starts from, with `drive` current.
+  struct State {
+    int drive;
+    std::string c, z;
+  };
+  State Capture() const {
+    return {GetCurrentDrive(), DriveDirectory(DriveC), DriveDirectory(DriveZ)};
+  }
+  void ExpectUnchanged(const State& before, const std::string& what) const {
+    const State after = Capture();
+    EXPECT_EQ(after.drive, before.drive) << what;
+    EXPECT_EQ(after.c, before.c) << what;
+    EXPECT_EQ(after.z, before.z) << what;
+  }
+
+  ScratchDir scratch_;
+  MessageResponder responder_;
+  int savedDrive_ = 0;
+  std::string savedC_, savedZ_;
+};
+
+TEST_F(DiskTest, TestDirectoryTellsDirectoriesApartAndRestoresEveryDrive) {
+  struct Case {
+    std::string path;
+    Result expected;
+  };
+  const std::vector<Case> cases = {
+      {scratch_.Path("A"), ResultDirExists},
+      {scratch_.Path("A\\B"), ResultDirExists},
+      {"Z:\\", ResultDirExists},
+      {"C:\\windows\\system32", ResultDirExists},
+      {"c:\\", ResultDirExists},
+      {scratch_.Path("A\\NONE"), ResultNoDir},
+      {scratch_.Path("NONE\\B"), ResultNoDir},
+      {scratch_.Path("A\\F.TXT"), ResultNoDir},
+      {"C:\\NOSUCH\\DIR", ResultNoDir},
+  };
+  for (int current : {DriveC, DriveZ}) {
+    ASSERT_TRUE(SetCurrentDrive(current));
+    const State before = Capture();
+    ASSERT_EQ(before.z, scratch_.Path());
+    for (const Case& c : cases) {
+      EXPECT_EQ(TestDirectory(nullptr, c.path.c_str()), c.expected) << c.path;
+      ExpectUnchanged(before, c.path);
+    }
+  }
+  EXPECT_TRUE(responder_.Messages().empty()) << responder_.Messages()[0].text;
+}
+
+TEST_F(DiskTest, AMissingDriveIsNamedOnceAndNothingMoves) {
+  const char letter = MissingDriveLetter();
+  ASSERT_NE(letter, '\0');
+  const std::string path = std::string(1, letter) + ":\\DATA";
+  const std::string message = std::string("Cannot find drive ") + letter + ":";
+  const State before = Capture();
+
+  EXPECT_EQ(TestDirectory(nullptr, path.c_str()), ResultNoDrive);
+  ExpectUnchanged(before, "TestDirectory");
+  ASSERT_EQ(responder_.Messages().size(), 1u);
+  EXPECT_EQ(responder_.Messages()[0].text, message);
+  EXPECT_EQ(responder_.Messages()[0].style & MB_ICONMASK, UINT(MB_ICONINFORMATION));
+
+  responder_.Clear();
+  EXPECT_EQ(CreateDirectoryPath(nullptr, (path + "\\SUB").c_str()), ResultDriveError);
+  ExpectUnchanged(before, "CreateDirectoryPath");
+  ASSERT_EQ(responder_.Messages().size(), 1u);
+  EXPECT_EQ(responder_.Messages()[0].text, message);
+}
+
+TEST_F(DiskTest, ADiskThatIsNotReadyIsRetriedWhenTheUserAsks) {
+  struct Case {
+    int answer;
+    Result expected;
+  };
+  for (const Case& c : {Case{IDRETRY, ResultDirExists}, Case{IDCANCEL, ResultNoDir}}) {
+    responder_.Clear();
+    const State before = Capture();
+    filesystem_testing::FailNthCall(FsCall::ChangeDir, 1, ERROR_NOT_READY);
+    responder_.Answer(c.answer);
+    EXPECT_EQ(TestDirectory(nullptr, scratch_.Path("A").c_str()), c.expected);
+    ExpectUnchanged(before, "after the answer");
+    ASSERT_EQ(responder_.Messages().size(), 1u);
+    EXPECT_EQ(responder_.Messages()[0].style & MB_TYPEMASK, UINT(MB_RETRYCANCEL));
+    EXPECT_NE(responder_.Messages()[0].text.find("drive Z:"), std::string::npos)
+        << responder_.Messages()[0].text;
+  }
+}
+
+TEST_F(DiskTest, CreateDirectoryPathMakesOnlyTheMissingLevels) {
+  const std::string path = scratch_.Path("A\\B\\C\\D");
+  ASSERT_TRUE(WriteFileText(scratch_.Path("A\\B\\KEEP.TXT"), "kept"));
+  const State before = Capture();
+
+  EXPECT_EQ(CreateDirectoryPath(nullptr, path.c_str()), ResultOk);
+  EXPECT_TRUE(responder_.Messages().empty());
+  ExpectUnchanged(before, path);
+  for (const char* dir : {"A\\B\\C", "A\\B\\C\\D"}) {
+    EXPECT_TRUE(IsDirectory(scratch_.Path(dir))) << dir;
+  }
+  EXPECT_EQ(ReadFileText(scratch_.Path("A\\B\\KEEP.TXT")), "kept");
+
+  // A path that exists already is left as it is.
+  EXPECT_EQ(CreateDirectoryPath(nullptr, path.c_str()), ResultOk);
+  EXPECT_EQ(CreateDirectoryPath(nullptr, "Z:\\"), ResultOk);
+  EXPECT_TRUE(responder_.Messages().empty());
+}
+
+TEST_F(DiskTest, CreateDirectoryPathWorksFromTheTopAndStopsAtAFailure) {
+  // The second level to make fails: the first exists, the one below does not.
+  const std::string path = scratch_.Path("A\\B\\C\\D\\E");
+  filesystem_testing::FailNthCall(FsCall::MakeDir, 2, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(CreateDirectoryPath(nullptr, path.c_str()), ResultDriveError);
+  EXPECT_TRUE(IsDirectory(scratch_.Path("A\\B\\C")));
+  EXPECT_FALSE(PathExists(scratch_.Path("A\\B\\C\\D")));
+
+  // The drive report first, then what could not be made, with the whole path.
+  ASSERT_EQ(responder_.Messages().size(), 2u);
+  const std::string& last = responder_.Messages()[1].text;
+  EXPECT_EQ(last.rfind("Unable to create the directory ", 0), 0u) << last;
+  EXPECT_EQ(last.substr(last.size() - 3), "\\E.") << last;
+  EXPECT_EQ(responder_.Messages()[1].style & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
+}
+
+TEST_F(DiskTest, CreateDirectoryPathRetriesAWriteProtectedDisk) {
+  struct Case {
+    int answer;
+    Result expected;
+    bool made;
+    std::size_t messages;  // the drive report, and 134 when the user gives up
+  };
+  for (const Case& c : {Case{IDRETRY, ResultOk, true, 1}, Case{IDCANCEL, ResultDriveError, false, 2}}) {
+    responder_.Clear();
+    const std::string path = scratch_.Path(c.made ? "A\\R1\\X" : "A\\R2\\X");
+    filesystem_testing::FailNthCall(FsCall::MakeDir, 1, ERROR_WRITE_PROTECT);
+    responder_.Answer(c.answer);
+    EXPECT_EQ(CreateDirectoryPath(nullptr, path.c_str()), c.expected) << path;
+    EXPECT_EQ(IsDirectory(path), c.made) << path;
+    ASSERT_EQ(responder_.Messages().size(), c.messages) << path;
+    EXPECT_EQ(responder_.Messages()[0].style & MB_TYPEMASK, UINT(MB_RETRYCANCEL));
+  }
+}
+
+TEST_F(DiskTest, CreateDirectoryPathRefusesAPathLongerThanItsBuffer) {
+  const std::string path = scratch_.Path("A\\") + std::string(MAX_PATH, 'N');
+  EXPECT_EQ(CreateDirectoryPath(nullptr, path.c_str()), ResultDriveError);
+  ASSERT_EQ(responder_.Messages().size(), 1u);
+  EXPECT_EQ(responder_.Messages()[0].text.rfind("Unable to create the directory ", 0), 0u);
+  Tree tree;
+  ASSERT_TRUE(ReadTree(scratch_.Path("A"), &tree));
+  EXPECT_EQ(tree.size(), 2u) << "only B and F.TXT are below A";
+}
+
+TEST_F(DiskTest, FullPathsFromADrivesOwnCurrentDirectory) {
+  // Z:'s current directory is the scratch directory, C:'s is C:\windows,
+  // whichever drive is current.
+  const std::string z = scratch_.Path();
+  struct Case {
+    const char* path;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"z:A\\B", "z" + z.substr(1) + "\\A\\B"},
+      {"z:", "z" + z.substr(1)},
+      {"C:system32", "C:\\windows\\system32"}};
+  for (int current : {DriveC, DriveZ}) {
+    ASSERT_TRUE(SetCurrentDrive(current));
+    for (const Case& c : cases) {
+      char dest[MAX_PATH];
+      ASSERT_TRUE(MakeFullPath(dest, sizeof dest, c.path, "c:\\other")) << c.path;
+      EXPECT_STREQ(dest, c.expected.c_str()) << c.path;
+    }
+  }
+}
+
+TEST_F(DiskTest, FileExistsAndChangeToDirectory) {
+  EXPECT_EQ(FileExists(scratch_.Path("A\\F.TXT").c_str()), ResultOk);
+  for (const std::string& missing :
+       {scratch_.Path("A\\NONE.TXT"), scratch_.Path("A\\B"), std::string()}) {
+    EXPECT_EQ(FileExists(missing.c_str()), ResultFileMissing) << missing;
+  }
+
+  ASSERT_TRUE(SetCurrentDrive(DriveC));
+  EXPECT_TRUE(ChangeToDirectory(scratch_.Path("A\\B").c_str()));
+  EXPECT_EQ(GetCurrentDrive(), DriveZ);
+  EXPECT_EQ(DriveDirectory(DriveZ), scratch_.Path("A\\B"));
+
+  EXPECT_FALSE(ChangeToDirectory(scratch_.Path("A\\NONE").c_str()));
+  EXPECT_EQ(DriveDirectory(DriveZ), scratch_.Path("A\\B"));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ std::string LastError() {
 
 std::string Join(const std::string& base, const std::string& below) {
   if (below.empty()) return base;
+  if (base.empty()) return below;
   if (!base.empty() && base.back() == '\\') return base + below;
   return base + "\\" + below;
 }
@@ -212,8 +213,9 @@ void CompareEntries(const TreeEntry& want, const TreeEntry& got, unsigned what,
     return;
   }
   if (what & CompareAttr) {
-    std::uint8_t wantAttr = want.attr & kAttrBits;
-    std::uint8_t gotAttr = got.attr & kAttrBits;
+    std::uint8_t shown = ArchiveBitKept() ? kAttrBits : kAttrBits & ~AttrArchive;
+    std::uint8_t wantAttr = want.attr & shown;
+    std::uint8_t gotAttr = got.attr & shown;
     if (wantAttr != gotAttr)
       fault("attributes " + AttrText(gotAttr) + ", expected " + AttrText(wantAttr));
   }
@@ -476,6 +478,20 @@ std::string ReadFileText(const std::string& path, bool* ok) {
 
 bool PathExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool ArchiveBitKept() {
+  static const bool kept = [] {
+    const std::string& root = ScratchRoot();
+    if (root.empty()) return true;
+    std::string probe = Join(root, "ARCHIVE.TST");
+    bool clear = WriteFileWithSize(probe, "", 0) &&
+                 SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL) &&
+                 !(GetFileAttributesA(probe.c_str()) & FILE_ATTRIBUTE_ARCHIVE);
+    DeleteFileA(probe.c_str());
+    return clear;
+  }();
+  return kept;
 }
 
 const std::string& ScratchRoot() {

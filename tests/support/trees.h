@@ -97,6 +97,10 @@ enum CompareBits : unsigned {
   CompareDefault = CompareSize | CompareContent | CompareTime | CompareAttr,
 };
 
+// Whether the disk keeps a file's archive bit clear when told to. Wine's
+// does not (every file shows it), so there comparisons leave that bit out.
+bool ArchiveBitKept();
+
 // Compares two listings; the failure names every path that differs and how.
 testing::AssertionResult SameTree(const Tree& expected, const Tree& actual,
                                   unsigned what = CompareDefault);

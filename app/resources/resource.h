@@ -320,3 +320,46 @@
 #define IDS_LOG_NO_SCRIPT_FILE        446
 #define IDS_LOG_SCRIPT_FILE_MASK      447
 #define IDS_LOG_NO_BASE_DIR           448
+
+// ---------------------------------------------------------------------------
+// Choosers and help engine (app/services/choosers, app/services/help).
+// The template "CustomDirectory" (choosers.rc) uses the common dialog's own
+// control ids from <dlgs.h>: stc1 to stc4, lst1, lst2, cmb1, cmb2, edt1,
+// chx1 and pshHelp.
+// ---------------------------------------------------------------------------
+
+// Help engine texts (choosers.rc), in a string block of their own after the
+// program's 1 to 448.
+#define IDS_HELP_NO_FILE              464
+#define IDS_HELP_NOT_HELP_FILE        465
+#define IDS_HELP_NO_TOPIC             466
+#define IDS_HELP_NO_INDEX             467
+#define IDS_HELP_NO_ONHELP            468
+
+// Help contexts: the topics of DYADEX16.HLP that dialogs, menus and choosers
+// open. Edit task opens HELPID_EDIT_TASK_NAME_DIRS + its page (0 to 4).
+#define HELPID_DISPLAY_FONT           1021
+#define HELPID_SET_LOG_FILE           1022
+#define HELPID_SET_LOG_VIEWER         1023
+#define HELPID_SELECT_DIRECTORY       1024
+#define HELPID_OPEN_SCRIPT            1025
+#define HELPID_SAVE_SCRIPT            1026
+#define HELPID_SAVE_SCRIPT_AS         1027
+#define HELPID_FILE_INFO              1121
+#define HELPID_FILE_COUNTS            1122
+#define HELPID_WINDOWS_WARNING        1123
+#define HELPID_LOG_SETUP              1124
+#define HELPID_LOG_VIEWER             1125
+#define HELPID_LOG_ERROR              1126
+#define HELPID_ADD_TASK               1128
+#define HELPID_DELETE_TASK            1129
+#define HELPID_EDIT_TASK_NAME_DIRS    1130
+#define HELPID_EDIT_TASK_INC_MASKS    1131
+#define HELPID_EDIT_TASK_EXC_MASKS    1132
+#define HELPID_EDIT_TASK_DATE_TIME    1133
+#define HELPID_EDIT_TASK_OPTIONS      1134
+#define HELPID_CONFIRM_CREATE_SUBDIR  1135
+#define HELPID_CONFIRM_UPDATE_FILE    1136
+#define HELPID_SHOW_SPACE             1139
+#define HELPID_SUBDIR_INFO            1140
+#define HELPID_WHATS_NEW              1142

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -112,10 +113,11 @@ std::map<std::string, int> NamedStringIds() {
 TEST(StringTable, EveryNamedIdHasATextAndNoOtherNumberHasOne) {
   const std::map<std::string, int> ids = NamedStringIds();
   ASSERT_FALSE(ids.empty()) << "resource.h not found or has no string ids";
-  std::vector<bool> named(449, false);
+  int highest = 0;
+  for (const auto& entry : ids) highest = std::max(highest, entry.second);
+  std::vector<bool> named(highest + 1, false);
   for (const auto& [name, number] : ids) {
     ASSERT_GE(number, 1) << name;
-    ASSERT_LE(number, 448) << name;
     EXPECT_FALSE(named[number]) << name << " repeats number " << number;
     named[number] = true;
     const char* text = LoadText(number);
@@ -123,7 +125,7 @@ TEST(StringTable, EveryNamedIdHasATextAndNoOtherNumberHasOne) {
     // A text of 255 characters may have been cut by the 256-byte buffer.
     EXPECT_LT(std::strlen(text), 255u) << name;
   }
-  for (int number = 1; number <= 448; ++number) {
+  for (int number = 1; number <= highest; ++number) {
     if (!named[number]) {
       EXPECT_STREQ(LoadText(number), "") << "unnamed text " << number;
     }

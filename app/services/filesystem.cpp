@@ -568,7 +568,8 @@ FileHandle OpenExistingFile(const char* path, FileAccess access) {
   DWORD rights = access == FileAccess::Read    ? GENERIC_READ
                  : access == FileAccess::Write ? GENERIC_WRITE
                                                : GENERIC_READ | GENERIC_WRITE;
-  HANDLE file = OpenShared(path, rights, OPEN_EXISTING);
+  // Any open file can tell its date and time.
+  HANDLE file = OpenShared(path, rights | FILE_READ_ATTRIBUTES, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) Fail(path);
   return file;
 }

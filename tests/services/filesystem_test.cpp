@@ -1,0 +1,664 @@
+#include "services/filesystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A fresh directory Z:\tmp\DXFnnnn\ per test, removed afterwards.
+class FileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::snprintf(dir_, sizeof dir_, "Z:\\tmp\\DXF%04lX",
+                  GetCurrentProcessId() & 0xFFFF);
+    RemoveTree(dir_);
+    ASSERT_TRUE(CreateDirectoryA(dir_, nullptr)) << dir_;
+    ClearExtendedError();
+  }
+  void TearDown() override {
+    filesystem_testing::ClearFaults();
+    RemoveTree(dir_);
+  }
+
+  std::string Path(const std::string& name) const {
+    return std::string(dir_) + "\\" + name;
+  }
+
+  void MakeFile(const std::string& name, const std::string& content = "x") {
+    HANDLE file = CreateFileA(Path(name).c_str(), GENERIC_WRITE, 0, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+    DWORD done = 0;
+    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &done,
+              nullptr);
+    CloseHandle(file);
+  }
+
+  // Every entry of a search, keyed by full name.
+  std::vector<DirEntry> List(const std::string& pattern, std::uint8_t mask) {
+    std::vector<DirEntry> entries;
+    FindState state;
+    DirEntry entry;
+    bool ok = FindFirstEntry(Path(pattern).c_str(), mask, &state, &entry);
+    while (ok) {
+      entries.push_back(entry);
+      ok = FindNextEntry(&state, &entry);
+    }
+    EXPECT_EQ(GetExtendedError(), 18) << "a listing ends with no more files";
+    EndFind(&state);
+    return entries;
+  }
+
+  static void RemoveTree(const std::string& path) {
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &data);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string child = path + "\\" + name;
+        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          RemoveTree(child);
+        else
+          DeleteFileA(child.c_str());
+      } while (FindNextFileA(search, &data));
+      FindClose(search);
+    }
+    RemoveDirectoryA(path.c_str());
+  }
+
+  char dir_[MAX_PATH];
+};
+
+bool IsShortNameForm(const std::string& name) {
+  std::size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (ext.find('.') != std::string::npos) return false;
+  for (char c : base + ext)
+    if (c == ' ' || (c >= 'a' && c <= 'z')) return false;
+  return true;
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// --- names ---------------------------------------------------------------
+
+TEST_F(FileSystemTest, EntriesCarryTheirFullNameAndAnUpperCaseShortName) {
+  const std::vector<std::string> names = {"A Long File Name.txt", "lower.txt",
+                                          "Mixed.Txt", "UPPER.TXT",
+                                          "archive.tar.gz"};
+  for (const auto& name : names) MakeFile(name);
+  std::vector<DirEntry> entries = List("*.*", SearchAllEntries);
+
+  std::set<std::string> seen, shortNames;
+  for (const DirEntry& entry : entries) {
+    std::string full = entry.FullName;
+    seen.insert(full);
+    if (full == "." || full == "..") {
+      EXPECT_EQ(std::string(entry.ShortName), full);
+      EXPECT_EQ(entry.Attr & AttrDirectory, AttrDirectory);
+      continue;
+    }
+    std::string shortName = entry.ShortName;
+    EXPECT_TRUE(IsShortNameForm(shortName)) << shortName;
+    EXPECT_TRUE(shortNames.insert(shortName).second) << "duplicate " << shortName;
+    // The short name must be the one the system itself answers for the file.
+    char systemShort[MAX_PATH];
+    ASSERT_NE(GetShortPathNameA(Path(full).c_str(), systemShort, MAX_PATH), 0u);
+    std::string last = systemShort;
+    last = last.substr(last.rfind('\\') + 1);
+    EXPECT_EQ(shortName, UpperCase(last)) << full;
+    // A one-name search finds the same entry with the same names.
+    FindState state;
+    DirEntry single;
+    ASSERT_TRUE(FindFirstEntry(Path(full).c_str(), SearchAllEntries, &state, &single));
+    EXPECT_STREQ(single.FullName, entry.FullName);
+    EXPECT_STREQ(single.ShortName, entry.ShortName);
+    EndFind(&state);
+  }
+  for (const auto& name : names) EXPECT_EQ(seen.count(name), 1u) << name;
+  EXPECT_EQ(seen.count("."), 1u);
+  EXPECT_EQ(seen.count(".."), 1u);
+  for (const auto& name : {"lower.txt", "Mixed.Txt", "UPPER.TXT"})
+    EXPECT_EQ(shortNames.count(UpperCase(name)), 1u) << name;
+}
+
+struct FormedCase {
+  const char* what;
+  std::vector<std::string> files;
+  std::set<std::string> expected;  // the short names of all the files
+};
+
+TEST_F(FileSystemTest, ShortNamesAreFormedUniquelyWhenTheDiskGivesNone) {
+  std::vector<std::string> collisions;
+  std::set<std::string> collisionNames;
+  for (int i = 1; i <= 11; ++i) {
+    collisions.push_back("Collision name " + std::to_string(i) + ".txt");
+    collisionNames.insert(i < 10 ? "COLLIS~" + std::to_string(i) + ".TXT"
+                                 : "COLLI~" + std::to_string(i) + ".TXT");
+  }
+  const FormedCase cases[] = {
+      {"a single long name", {"Report for March.doc"}, {"REPORT~1.DOC"}},
+      {"extension from the last dot", {"my.archive.tar.gz"}, {"MYARCH~1.GZ"}},
+      {"a leading dot", {".profile"}, {"PROFIL~1"}},
+      {"a taken name is skipped",
+       {"longfilename1.txt", "longfilename2.txt", "LONGFI~1.TXT"},
+       {"LONGFI~1.TXT", "LONGFI~2.TXT", "LONGFI~3.TXT"}},
+      {"a longer number shortens the base", collisions, collisionNames},
+  };
+  filesystem_testing::IgnoreShortNames(true);
+  for (const FormedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveTree(dir_);
+    ASSERT_TRUE(CreateDirectoryA(dir_, nullptr));
+    for (const auto& name : c.files) MakeFile(name);
+    std::set<std::string> got;
+    for (const DirEntry& entry : List("*.*", SearchAllEntries)) {
+      if (entry.Attr & AttrDirectory) continue;
+      got.insert(entry.ShortName);
+      // A one-name search forms the same name as the listing.
+      FindState state;
+      DirEntry single;
+      ASSERT_TRUE(FindFirstEntry(Path(entry.FullName).c_str(), SearchAllEntries,
+                                 &state, &single));
+      EXPECT_STREQ(single.ShortName, entry.ShortName) << entry.FullName;
+      EndFind(&state);
+    }
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
+// --- attributes and the search mask ---------------------------------------
+
+TEST_F(FileSystemTest, AttributeBitsReadBackAsSetInTheSearchAndAlone) {
+  const std::uint8_t kCases[] = {0,
+                                 AttrReadOnly,
+                                 AttrHidden,
+                                 AttrSystem,
+                                 AttrArchive,
+                                 AttrReadOnly | AttrHidden | AttrSystem | AttrArchive};
+  for (std::uint8_t attr : kCases) {
+    std::string name = "ATTR" + std::to_string(attr) + ".DAT";
+    MakeFile(name);
+    ASSERT_TRUE(SetFileAttributeByte(Path(name).c_str(), attr));
+    std::uint8_t read = 0xFF;
+    ASSERT_TRUE(GetFileAttributeByte(Path(name).c_str(), &read));
+    std::vector<DirEntry> found = List(name, SearchAllEntries);
+    ASSERT_EQ(found.size(), 1u) << name;
+    // Wine reports every plain file as archived, so a cleared archive bit
+    // cannot be seen there; every other bit must read back exactly.
+    const std::uint8_t kExact = AttrReadOnly | AttrHidden | AttrSystem | AttrDirectory;
+    for (std::uint8_t got : {read, found[0].Attr}) {
+      EXPECT_EQ(got & kExact, attr & kExact) << name;
+      if (attr & AttrArchive) {
+        EXPECT_EQ(got & AttrArchive, AttrArchive) << name;
+      }
+    }
+  }
+  std::uint8_t dirAttr = 0;
+  ASSERT_TRUE(GetFileAttributeByte(dir_, &dirAttr));
+  EXPECT_EQ(dirAttr & AttrDirectory, AttrDirectory);
+}
+
+TEST_F(FileSystemTest, TheMaskLetsHiddenSystemAndDirectoriesThroughOnlyWhenAsked) {
+  MakeFile("PLAIN.TXT");
+  MakeFile("RDONLY.TXT");
+  MakeFile("ARCH.TXT");
+  MakeFile("HIDDEN.TXT");
+  MakeFile("SYSTEM.TXT");
+  ASSERT_TRUE(CreateDirectoryA(Path("SUBDIR").c_str(), nullptr));
+  SetFileAttributesA(Path("RDONLY.TXT").c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesA(Path("ARCH.TXT").c_str(), FILE_ATTRIBUTE_ARCHIVE);
+  SetFileAttributesA(Path("HIDDEN.TXT").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesA(Path("SYSTEM.TXT").c_str(), FILE_ATTRIBUTE_SYSTEM);
+  struct {
+    std::uint8_t mask;
+    std::set<std::string> expected;
+  } const cases[] = {
+      {0, {"PLAIN.TXT", "RDONLY.TXT", "ARCH.TXT"}},
+      {AttrHidden, {"PLAIN.TXT", "RDONLY.TXT", "ARCH.TXT", "HIDDEN.TXT"}},
+      {AttrSystem, {"PLAIN.TXT", "RDONLY.TXT", "ARCH.TXT", "SYSTEM.TXT"}},
+      {AttrDirectory, {".", "..", "PLAIN.TXT", "RDONLY.TXT", "ARCH.TXT", "SUBDIR"}},
+      {SearchAllEntries,
+       {".", "..", "PLAIN.TXT", "RDONLY.TXT", "ARCH.TXT", "HIDDEN.TXT",
+        "SYSTEM.TXT", "SUBDIR"}},
+  };
+  for (const auto& c : cases) {
+    std::set<std::string> got;
+    for (const DirEntry& entry : List("*.*", c.mask)) got.insert(entry.FullName);
+    EXPECT_EQ(got, c.expected) << "mask " << int(c.mask);
+  }
+}
+
+// --- dates, times and sizes ----------------------------------------------
+
+PackedDateTime Pack(int year, int month, int day, int hour, int minute,
+                    int second) {
+  return (static_cast<PackedDateTime>(((year - 1980) << 9) | (month << 5) | day)
+          << 16) |
+         static_cast<PackedDateTime>((hour << 11) | (minute << 5) | (second / 2));
+}
+
+// The local time the system itself shows for a file.
+SYSTEMTIME LocalWriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+  SYSTEMTIME universal, local;
+  FileTimeToSystemTime(&data.ftLastWriteTime, &universal);
+  SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local);
+  return local;
+}
+
+TEST_F(FileSystemTest, AFileGetsExactlyThePackedDateTimeItIsGiven) {
+  MakeFile("TIMED.DAT");
+  const PackedDateTime kTimes[] = {Pack(2001, 7, 14, 13, 45, 30),
+                                   Pack(1980, 1, 1, 0, 0, 0),
+                                   Pack(2024, 2, 29, 23, 59, 58),
+                                   Pack(2107, 12, 31, 23, 59, 58)};
+  for (PackedDateTime time : kTimes) {
+    FileHandle file = OpenExistingFile(Path("TIMED.DAT").c_str(), FileAccess::Write);
+    ASSERT_NE(file, NoFile);
+    // A handle opened for writing alone can read its time back too.
+    ASSERT_TRUE(SetFileDateTime(file, time));
+    PackedDateTime back = 0;
+    ASSERT_TRUE(GetFileDateTime(file, &back));
+    ASSERT_TRUE(CloseFileHandle(file));
+    EXPECT_EQ(back, time);
+    std::vector<DirEntry> found = List("TIMED.DAT", SearchAllEntries);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Time, time);
+    SYSTEMTIME shown = LocalWriteTime(Path("TIMED.DAT"));
+    EXPECT_EQ(Pack(shown.wYear, shown.wMonth, shown.wDay, shown.wHour,
+                   shown.wMinute, shown.wSecond),
+              time);
+    EXPECT_EQ(shown.wSecond % 2, 0);
+  }
+  FileHandle file = OpenExistingFile(Path("TIMED.DAT").c_str(), FileAccess::Write);
+  EXPECT_FALSE(SetFileDateTime(file, Pack(2001, 13, 1, 0, 0, 0)));
+  EXPECT_FALSE(SetFileDateTime(file, Pack(2001, 2, 30, 0, 0, 0)));
+  CloseFileHandle(file);
+}
+
+TEST_F(FileSystemTest, SystemTimesPackToTwoSecondsAndClampToThePackedYears) {
+  struct {
+    SYSTEMTIME local;
+    PackedDateTime expected;
+  } const cases[] = {
+      {{2001, 7, 0, 14, 13, 45, 31, 500}, Pack(2001, 7, 14, 13, 45, 30)},
+      {{1975, 6, 0, 1, 12, 0, 0, 0}, Pack(1980, 1, 1, 0, 0, 0)},
+      {{1979, 12, 0, 31, 23, 59, 59, 0}, Pack(1980, 1, 1, 0, 0, 0)},
+      {{2150, 3, 0, 1, 8, 0, 0, 0}, Pack(2107, 12, 31, 23, 59, 58)},
+  };
+  for (const auto& c : cases) {
+    SYSTEMTIME universal;
+    FILETIME utc;
+    ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &c.local, &universal));
+    ASSERT_TRUE(SystemTimeToFileTime(&universal, &utc));
+    EXPECT_EQ(PackFileTime(utc), c.expected) << c.local.wYear;
+  }
+}
+
+TEST_F(FileSystemTest, SizesBeyondFourGigabytesAreKeptWhole) {
+  MakeFile("BIG.DAT");
+  HANDLE file = CreateFileA(Path("BIG.DAT").c_str(), GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = 5LL * 1024 * 1024 * 1024 + 17;
+  ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(file));
+  CloseHandle(file);
+  std::vector<DirEntry> found = List("BIG.DAT", 0);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].Size, static_cast<std::uint64_t>(size.QuadPart));
+}
+
+// --- extended errors ------------------------------------------------------
+
+// A drive letter with nothing behind it.
+char MissingDriveLetter() {
+  for (char letter = 'Q'; letter <= 'Y'; ++letter) {
+    char root[] = "?:\\";
+    root[0] = letter;
+    if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR) return letter;
+  }
+  return 0;
+}
+
+TEST_F(FileSystemTest, FailuresReportTheDosExtendedError) {
+  MakeFile("RDONLY.TXT");
+  SetFileAttributesA(Path("RDONLY.TXT").c_str(), FILE_ATTRIBUTE_READONLY);
+  MakeFile("HELD.TXT");
+  ASSERT_TRUE(CreateDirectoryA(Path("FULL").c_str(), nullptr));
+  MakeFile("FULL\\INNER.TXT");
+  char missing = MissingDriveLetter();
+  ASSERT_NE(missing, 0);
+  std::string missingDrive = std::string(1, missing) + ":\\DATA\\FILE.TXT";
+
+  HANDLE held = CreateFileA(Path("HELD.TXT").c_str(), GENERIC_READ | GENERIC_WRITE,
+                            0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  auto opens = [](const std::string& path) {
+    FileHandle file = OpenExistingFile(path.c_str(), FileAccess::Read);
+    if (file != NoFile) CloseFileHandle(file);
+    return file != NoFile;
+  };
+  auto lists = [](const std::string& pattern) {
+    FindState state;
+    DirEntry entry;
+    bool ok = FindFirstEntry(pattern.c_str(), SearchAllEntries, &state, &entry);
+    EndFind(&state);
+    return ok;
+  };
+  struct {
+    const char* what;
+    std::function<bool()> call;
+    std::uint16_t error;
+  } const cases[] = {
+      {"open a missing file", [&] { return opens(Path("NOFILE.TXT")); }, 2},
+      {"open in a missing directory", [&] { return opens(Path("NODIR\\A.TXT")); }, 3},
+      {"open on a missing drive", [&] { return opens(missingDrive); }, 15},
+      {"open a directory as a file", [&] { return opens(Path("FULL")); }, 5},
+      {"delete a read-only file",
+       [&] { return RemoveFile(Path("RDONLY.TXT").c_str()); }, 5},
+      {"open a file held without sharing", [&] { return opens(Path("HELD.TXT")); }, 32},
+      {"sharing test of a held file",
+       [&] { return FileExists(Path("HELD.TXT").c_str(), true); }, 32},
+      {"existence of a missing file",
+       [&] { return FileExists(Path("NOFILE.TXT").c_str(), false); }, 2},
+      {"search without a match", [&] { return lists(Path("NOSUCH*.*")); }, 2},
+      {"search a missing directory", [&] { return lists(Path("NODIR\\*.*")); }, 3},
+      {"make a directory without its parent",
+       [&] { return MakeDirectory(Path("NODIR\\SUB").c_str()); }, 3},
+      {"make a directory that exists",
+       [&] { return MakeDirectory(Path("FULL").c_str()); }, 5},
+      {"remove a directory that is not empty",
+       [&] { return RemoveEmptyDirectory(Path("FULL").c_str()); }, 5},
+      {"attributes of a missing file", [&] {
+         std::uint8_t attr;
+         return GetFileAttributeByte(Path("NOFILE.TXT").c_str(), &attr);
+       }, 2},
+      {"free space of a missing drive", [&] {
+         DriveSpace space;
+         return GetDriveSpace(missing - 'A' + 1, &space);
+       }, 15},
+  };
+  for (const auto& c : cases) {
+    ClearExtendedError();
+    EXPECT_FALSE(c.call()) << c.what;
+    EXPECT_EQ(GetExtendedError(), c.error) << c.what;
+  }
+  // Held open with sharing denied, the file still exists.
+  EXPECT_TRUE(FileExists(Path("HELD.TXT").c_str(), false));
+  CloseHandle(held);
+  EXPECT_TRUE(FileExists(Path("HELD.TXT").c_str(), true));
+}
+
+// --- open files -----------------------------------------------------------
+
+TEST_F(FileSystemTest, CreateTruncatesAndOpenFilesAreShared) {
+  MakeFile("DATA.BIN", "a much longer old content");
+  FileHandle out = CreateTruncatedFile(Path("DATA.BIN").c_str());
+  ASSERT_NE(out, NoFile);
+  std::uint32_t done = 0;
+  ASSERT_TRUE(WriteToFile(out, "new", 3, &done));
+  EXPECT_EQ(done, 3u);
+  // Another open of the same file while it is being written.
+  FileHandle in = OpenExistingFile(Path("DATA.BIN").c_str(), FileAccess::Read);
+  ASSERT_NE(in, NoFile);
+  EXPECT_TRUE(FileExists(Path("DATA.BIN").c_str(), true));
+  char buffer[64];
+  ASSERT_TRUE(ReadFromFile(in, buffer, sizeof buffer, &done));
+  EXPECT_EQ(std::string(buffer, done), "new");
+  ASSERT_TRUE(ReadFromFile(in, buffer, sizeof buffer, &done));
+  EXPECT_EQ(done, 0u) << "end of file";
+  EXPECT_TRUE(CloseFileHandle(in));
+  EXPECT_TRUE(CloseFileHandle(out));
+  EXPECT_TRUE(RemoveFile(Path("DATA.BIN").c_str()));
+  EXPECT_FALSE(FileExists(Path("DATA.BIN").c_str(), false));
+}
+
+TEST_F(FileSystemTest, FreeSpaceOfTheCurrentDriveIsThatOfItsLetter) {
+  DriveSpace byLetter = {}, current = {};
+  ASSERT_TRUE(GetDriveSpace(GetCurrentDrive(), &byLetter));
+  ASSERT_TRUE(GetDriveSpace(0, &current));
+  EXPECT_GT(byLetter.SectorsPerCluster, 0u);
+  EXPECT_GT(byLetter.BytesPerSector, 0u);
+  EXPECT_EQ(current.SectorsPerCluster, byLetter.SectorsPerCluster);
+  EXPECT_EQ(current.BytesPerSector, byLetter.BytesPerSector);
+  ULARGE_INTEGER available;
+  char root[] = "?:\\";
+  root[0] = static_cast<char>('A' + GetCurrentDrive() - 1);
+  ASSERT_TRUE(GetDiskFreeSpaceExA(root, &available, nullptr, nullptr));
+  std::uint64_t cluster = std::uint64_t(byLetter.SectorsPerCluster) * byLetter.BytesPerSector;
+  // Clusters counted in 32 bits: no wrap at 65535.
+  std::uint64_t expected = available.QuadPart / cluster;
+  if (expected < 0xFFFFFFFFull) {
+    EXPECT_NEAR(double(byLetter.AvailableClusters), double(expected),
+                double(expected) * 0.01 + 16);
+  }
+}
+
+// --- current drive and directories ----------------------------------------
+
+class CurrentDirectoryTest : public FileSystemTest {
+ protected:
+  void SetUp() override {
+    FileSystemTest::SetUp();
+    savedDrive_ = GetCurrentDrive();
+    ASSERT_TRUE(GetDriveDirectory(0, saved_, sizeof saved_));
+    ASSERT_TRUE(CreateDirectoryA(Path("ONE").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(Path("TWO").c_str(), nullptr));
+  }
+  void TearDown() override {
+    ChangeDirectory("Z:\\");
+    SetCurrentDrive(savedDrive_);
+    ChangeDirectory(saved_);
+    FileSystemTest::TearDown();
+  }
+  std::string DirectoryOf(int drive) {
+    char dir[MAX_PATH] = "";
+    EXPECT_TRUE(GetDriveDirectory(drive, dir, sizeof dir));
+    return dir;
+  }
+  int savedDrive_ = 0;
+  char saved_[MAX_PATH];
+};
+
+constexpr int kDriveC = 3, kDriveZ = 26;
+
+TEST_F(CurrentDirectoryTest, EachDriveKeepsItsOwnDirectory) {
+  ASSERT_TRUE(SetCurrentDrive(kDriveZ));
+  ASSERT_TRUE(ChangeDirectory(Path("ONE").c_str()));
+  EXPECT_EQ(DirectoryOf(0), Path("ONE"));
+
+  ASSERT_TRUE(SetCurrentDrive(kDriveC));
+  EXPECT_EQ(GetCurrentDrive(), kDriveC);
+  EXPECT_EQ(DirectoryOf(kDriveZ), Path("ONE"));
+  // Changing Z:'s directory from C: leaves C: current.
+  ASSERT_TRUE(ChangeDirectory(Path("TWO").c_str()));
+  EXPECT_EQ(GetCurrentDrive(), kDriveC);
+  EXPECT_EQ(DirectoryOf(kDriveZ), Path("TWO"));
+  // The system resolves "Z:name" against the same directory.
+  char full[MAX_PATH];
+  ASSERT_NE(GetFullPathNameA("Z:FILE.TXT", sizeof full, full, nullptr), 0u);
+  EXPECT_EQ(std::string(full), Path("TWO\\FILE.TXT"));
+
+  ASSERT_TRUE(SetCurrentDrive(kDriveZ));
+  EXPECT_EQ(GetCurrentDrive(), kDriveZ);
+  char current[MAX_PATH];
+  GetCurrentDirectoryA(sizeof current, current);
+  EXPECT_EQ(std::string(current), Path("TWO"));
+}
+
+TEST_F(CurrentDirectoryTest, FailedChangesLeaveDriveAndDirectoryAsTheyWere) {
+  ASSERT_TRUE(SetCurrentDrive(kDriveZ));
+  ASSERT_TRUE(ChangeDirectory(Path("ONE").c_str()));
+
+  EXPECT_FALSE(ChangeDirectory(Path("NODIR").c_str()));
+  EXPECT_EQ(GetExtendedError(), 3);
+  EXPECT_EQ(DirectoryOf(0), Path("ONE"));
+
+  char missing = MissingDriveLetter();
+  ASSERT_NE(missing, 0);
+  EXPECT_FALSE(SetCurrentDrive(missing - 'A' + 1));
+  EXPECT_EQ(GetExtendedError(), 15);
+  EXPECT_EQ(GetCurrentDrive(), kDriveZ);
+  char dir[MAX_PATH];
+  EXPECT_FALSE(GetDriveDirectory(missing - 'A' + 1, dir, sizeof dir));
+  EXPECT_EQ(GetExtendedError(), 15);
+
+  // A destination too small gets nothing cut.
+  char tiny[4] = "abc";
+  EXPECT_FALSE(GetDriveDirectory(0, tiny, sizeof tiny));
+  EXPECT_EQ(tiny[0], '\0');
+  EXPECT_EQ(DirectoryOf(0), Path("ONE"));
+}
+
+// --- fault switch ---------------------------------------------------------
+
+TEST_F(FileSystemTest, TheFaultSwitchFailsTheNthCallOfAKindWithItsError) {
+  MakeFile("SOURCE.TXT", "content");
+  ASSERT_TRUE(CreateDirectoryA(Path("SUB").c_str(), nullptr));
+  std::string source = Path("SOURCE.TXT");
+  auto withFile = [&](const std::function<bool(FileHandle)>& call) {
+    FileHandle file = OpenExistingFile(source.c_str(), FileAccess::ReadWrite);
+    if (file == NoFile) return false;
+    bool ok = call(file);
+    CloseHandle(file);
+    return ok;
+  };
+  char buffer[16];
+  std::uint32_t done = 0;
+  struct {
+    FsCall kind;
+    std::uint16_t error;
+    std::function<bool()> call;
+  } const cases[] = {
+      {FsCall::Open, 32, [&] { return withFile([](FileHandle) { return true; }); }},
+      {FsCall::Create, 19, [&] {
+         FileHandle f = CreateTruncatedFile(Path("NEW.TXT").c_str());
+         if (f != NoFile) CloseHandle(f);
+         return f != NoFile;
+       }},
+      {FsCall::Read, 23, [&] {
+         return withFile([&](FileHandle f) {
+           bool ok = ReadFromFile(f, buffer, sizeof buffer, &done);
+           return ok && done == 7;
+         });
+       }},
+      {FsCall::Write, 112, [&] {
+         return withFile([&](FileHandle f) { return WriteToFile(f, "content", 7, &done); });
+       }},
+      {FsCall::SetTime, 19, [&] {
+         return withFile([](FileHandle f) {
+           return SetFileDateTime(f, 0x2B2E6D6Fu);
+         });
+       }},
+      {FsCall::GetTime, 21, [&] {
+         return withFile([](FileHandle f) {
+           PackedDateTime t;
+           return GetFileDateTime(f, &t);
+         });
+       }},
+      {FsCall::FindFirst, 21, [&] {
+         FindState s;
+         DirEntry e;
+         bool ok = FindFirstEntry(Path("*.*").c_str(), SearchAllEntries, &s, &e);
+         EndFind(&s);
+         return ok;
+       }},
+      {FsCall::FindNext, 30, [&] {
+         FindState s;
+         DirEntry e;
+         bool ok = FindFirstEntry(Path("*.*").c_str(), SearchAllEntries, &s, &e) &&
+                   FindNextEntry(&s, &e);
+         EndFind(&s);
+         return ok;
+       }},
+      {FsCall::MakeDir, 82, [&] {
+         bool ok = MakeDirectory(Path("MADE").c_str());
+         RemoveDirectoryA(Path("MADE").c_str());
+         return ok;
+       }},
+      {FsCall::RemoveDir, 5, [&] {
+         CreateDirectoryA(Path("GONE").c_str(), nullptr);
+         return RemoveEmptyDirectory(Path("GONE").c_str());
+       }},
+      {FsCall::SetAttributes, 19,
+       [&] { return SetFileAttributeByte(source.c_str(), AttrArchive); }},
+      {FsCall::GetAttributes, 21, [&] {
+         std::uint8_t attr;
+         return GetFileAttributeByte(source.c_str(), &attr);
+       }},
+      {FsCall::Delete, 19, [&] {
+         MakeFile("DOOMED.TXT");
+         return RemoveFile(Path("DOOMED.TXT").c_str());
+       }},
+      {FsCall::FreeSpace, 21, [&] {
+         DriveSpace space;
+         return GetDriveSpace(kDriveZ, &space);
+       }},
+      {FsCall::Exists, 32, [&] { return FileExists(source.c_str(), true); }},
+      {FsCall::ChangeDir, 3, [&] {
+         char before[MAX_PATH];
+         GetDriveDirectory(kDriveZ, before, sizeof before);
+         bool ok = ChangeDirectory(Path("SUB").c_str());
+         // Put it back behind the layer's back, so only one call counts.
+         if (GetCurrentDrive() == kDriveZ) SetCurrentDirectoryA(before);
+         SetEnvironmentVariableA("=Z:", before);
+         return ok;
+       }},
+      {FsCall::SetDrive, 15, [&] { return SetCurrentDrive(GetCurrentDrive()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    ClearExtendedError();
+    filesystem_testing::FailNthCall(c.kind, 2, c.error);
+    EXPECT_TRUE(c.call()) << "first call";
+    EXPECT_EQ(GetExtendedError(), 0);
+    EXPECT_FALSE(c.call()) << "second call";
+    EXPECT_EQ(GetExtendedError(), c.error);
+    EXPECT_TRUE(c.call()) << "third call";
+    // count 0: fails from then on.
+    filesystem_testing::FailNthCall(c.kind, 1, c.error, 0);
+    EXPECT_FALSE(c.call());
+    EXPECT_FALSE(c.call());
+    filesystem_testing::FailNthCall(c.kind, 0, 0);
+    EXPECT_TRUE(c.call()) << "switched off";
+  }
+}
+
+TEST_F(FileSystemTest, AFailedReadOrWriteTransfersNothing) {
+  MakeFile("SOURCE.TXT", "content");
+  FileHandle file = OpenExistingFile(Path("SOURCE.TXT").c_str(), FileAccess::ReadWrite);
+  ASSERT_NE(file, NoFile);
+  char buffer[16] = "untouched";
+  std::uint32_t done = 99;
+  filesystem_testing::FailNthCall(FsCall::Read, 1, 23);
+  EXPECT_FALSE(ReadFromFile(file, buffer, sizeof buffer, &done));
+  EXPECT_EQ(done, 0u);
+  EXPECT_STREQ(buffer, "untouched");
+  filesystem_testing::FailNthCall(FsCall::Write, 1, 112);
+  EXPECT_FALSE(WriteToFile(file, "XXXXXXX", 7, &done));
+  EXPECT_EQ(done, 0u);
+  ASSERT_TRUE(ReadFromFile(file, buffer, sizeof buffer, &done));
+  EXPECT_EQ(std::string(buffer, done), "content");
+  CloseFileHandle(file);
+}
+
+}  // namespace

@@ -153,7 +153,8 @@ void UnpackDate(PackedDateTime value, DateRecord* date) {
 
 void UnpackTime(PackedDateTime value, TimeRecord* time) {
   time->Seconds = static_cast<std::int16_t>((value & HalfSecondsMask) * 2);
-  time->Minutes = static_cast<std::int16_t>(value >> MinutesShift & MinutesMask);
+  time->Minutes =
+      static_cast<std::int16_t>(value >> MinutesShift & MinutesMask);
   time->Hours = static_cast<std::int16_t>(value >> HoursShift & HoursMask);
 }
 
@@ -318,8 +319,9 @@ void FormatShortDateTime(char* dest, std::size_t destSize,
     first = year, second = date.Month, third = date.Day;
   }
   char text[DateTimeTextSize];
-  int length = std::snprintf(text, sizeof text, LoadText(IDS_FMT_SHORT_DATE_TIME),
-                             first, second, third, time.Hours, time.Minutes);
+  int length =
+      std::snprintf(text, sizeof text, LoadText(IDS_FMT_SHORT_DATE_TIME),
+                    first, second, third, time.Hours, time.Minutes);
   std::size_t used = strnlen(dest, destSize);
   if (length < 0 || static_cast<std::size_t>(length) >= sizeof text ||
       used + static_cast<std::size_t>(length) >= destSize)

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "resources/resource.h"
 #include "services/help.h"
 #include "services/messages.h"
 #include "services/paths.h"
@@ -168,7 +169,7 @@ Result ChooseFontDialog(HWND owner, LOGFONTA* font) {
                 CF_ANSIONLY | CF_NOVECTORFONTS | CF_FORCEFONTEXIST;
   block.nFontType = SCREEN_FONTTYPE;
 
-  ChooserHelpContext = kFontChooserHelpContext;
+  ChooserHelpContext = HELPID_DISPLAY_FONT;
   const BOOL ok = ChooseFontA(&block);
   ChooserHelpContext = 0;
   if (!ok) return ResultCancel;

@@ -15,9 +15,6 @@
 // cleared by the choosers around each common dialog.
 extern std::uint16_t ChooserHelpContext;
 
-// The font chooser's help context.
-inline constexpr std::uint16_t kFontChooserHelpContext = 1021;
-
 // The name of the file the directory chooser stands on: the dialog opens
 // in the directory of the path it is given and answers with a path in the
 // directory the user chose.
@@ -61,6 +58,6 @@ Result ChooseDirectory(HINSTANCE instance, HWND owner, const char* firstDir,
                        std::uint16_t helpContext);
 
 // The font chooser on a copy of `font` (screen fonts, ANSI only, no vector
-// fonts, help context 1021). ResultOk replaces `font` with the choice;
-// ResultCancel leaves it as it was.
+// fonts, help context HELPID_DISPLAY_FONT). ResultOk replaces `font` with
+// the choice; ResultCancel leaves it as it was.
 Result ChooseFontDialog(HWND owner, LOGFONTA* font);

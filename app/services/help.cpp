@@ -9,14 +9,6 @@
 #include "resources/resource.h"
 #include "services/messages.h"
 
-// Until the resource header has the help engine's section.
-#ifndef IDS_HELP_NO_FILE
-#define IDS_HELP_NO_FILE              464
-#define IDS_HELP_NOT_HELP_FILE        465
-#define IDS_HELP_NO_TOPIC             466
-#define IDS_HELP_NO_INDEX             467
-#define IDS_HELP_NO_ONHELP            468
-#endif
 
 namespace {
 

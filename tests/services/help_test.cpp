@@ -1,0 +1,370 @@
+// The help engine: the help-file reader on good and half-broken texts, the
+// shipped help file, and the help window.
+#include "services/help.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+#include "support/autopilot.h"
+#include "support/message_responder.h"
+#include "support/trees.h"
+
+namespace {
+
+constexpr char kSig[] = "DYADEX HELP 1\n";
+
+struct FoundTopic {
+  Result result;
+  std::string title;
+  std::string text;
+};
+
+// Looks the key up in a copy of `file` followed by bytes that must never be
+// read, so a reader that runs past the size is caught.
+FoundTopic Find(const std::string& file, std::uint32_t key) {
+  std::string buffer = file + "@1 Past the end\nnever read\n";
+  HelpTopic topic{};
+  FoundTopic found{FindHelpTopic(buffer.data(), file.size(), key, &topic), {},
+                   {}};
+  if (found.result == ResultOk) {
+    found.title = topic.Title;
+    std::size_t length =
+        FormatHelpTopic(buffer.data(), file.size(), topic, nullptr, 0);
+    std::string text(length + 1, '\0');
+    FormatHelpTopic(buffer.data(), file.size(), topic, text.data(),
+                    text.size());
+    text.resize(length);
+    found.text = text;
+  }
+  return found;
+}
+
+struct ParseCase {
+  const char* name;
+  std::string file;
+  std::uint32_t key;
+  Result result;
+  const char* title;
+  const char* text;
+};
+
+class HelpFileParse : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(HelpFileParse, FindsTheTopicAsTheFormatSays) {
+  const ParseCase& c = GetParam();
+  FoundTopic found = Find(c.file, c.key);
+  ASSERT_EQ(found.result, c.result);
+  if (c.result == ResultOk) {
+    EXPECT_EQ(found.title, c.title);
+    EXPECT_EQ(found.text, c.text);
+  }
+}
+
+const std::string kTitle63(63, 'T');
+const std::string kTitle64(64, 'T');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HelpFileParse,
+    testing::Values(
+        ParseCase{"Plain", std::string(kSig) + "@1025 Open\nOpens a script.\n",
+                  1025, ResultOk, "Open", "Opens a script."},
+        ParseCase{"CrLfAndBlankAfterSignature",
+                  "DYADEX HELP 1  \r\n@7 Seven  \r\nline one\r\n", 7, ResultOk,
+                  "Seven", "line one"},
+        ParseCase{"CarriageReturnsOnly",
+                  "DYADEX HELP 1\r@7 Seven\ra\r\rb\r", 7, ResultOk, "Seven",
+                  "a\r\n\r\nb"},
+        ParseCase{"NoNewlineAtEnd", std::string(kSig) + "@7 Seven\nlast", 7,
+                  ResultOk, "Seven", "last"},
+        ParseCase{"NoSignature", "@1025 Open\nOpens.\n", 1025,
+                  ResultFileMissing, "", ""},
+        ParseCase{"SignatureInOtherCase", "dyadex help 1\n@1 A\nx\n", 1,
+                  ResultFileMissing, "", ""},
+        ParseCase{"SignatureWithMore", "DYADEX HELP 12\n@1 A\nx\n", 1,
+                  ResultFileMissing, "", ""},
+        ParseCase{"Empty", "", 1, ResultFileMissing, "", ""},
+        ParseCase{"SignatureOnly", "DYADEX HELP 1", 1, ResultNotListed, "",
+                  ""},
+        ParseCase{"OtherKeyOnly", std::string(kSig) + "@1026 Save\nx\n", 1025,
+                  ResultNotListed, "", ""},
+        ParseCase{"NoTitle", std::string(kSig) + "@1025\nbody\n", 1025,
+                  ResultNotListed, "", ""},
+        ParseCase{"BlankTitle", std::string(kSig) + "@1025   \nbody\n", 1025,
+                  ResultNotListed, "", ""},
+        ParseCase{"LongestTitle",
+                  std::string(kSig) + "@1 " + kTitle63 + "\nbody\n", 1,
+                  ResultOk, kTitle63.c_str(), "body"},
+        ParseCase{"TitleTooLong",
+                  std::string(kSig) + "@1 " + kTitle64 + "\nbody\n", 1,
+                  ResultNotListed, "", ""},
+        ParseCase{"KeyZero", std::string(kSig) + "@0 Zero\nbody\n", 0,
+                  ResultNotListed, "", ""},
+        ParseCase{"KeyAbove16Bits", std::string(kSig) + "@65536 Big\nbody\n",
+                  65536, ResultNotListed, "", ""},
+        // 2^32 + 1025: must not wrap round to 1025.
+        ParseCase{"KeyHuge", std::string(kSig) + "@4294968321 Big\nbody\n",
+                  1025, ResultNotListed, "", ""},
+        ParseCase{"KeyMax", std::string(kSig) + "@65535 Max\nbody\n", 65535,
+                  ResultOk, "Max", "body"},
+        ParseCase{"KeyWithLetters", std::string(kSig) + "@10x5 Bad\nbody\n",
+                  10, ResultNotListed, "", ""},
+        ParseCase{"IndexAnyCase", std::string(kSig) + "@INDEX Contents\nall\n",
+                  kHelpIndexKey, ResultOk, "Contents", "all"},
+        ParseCase{"OnHelp", std::string(kSig) + "@onhelp Using help\nhow\n",
+                  kHelpOnHelpKey, ResultOk, "Using help", "how"},
+        ParseCase{"BrokenHeaderOwnsItsLines",
+                  std::string(kSig) + "@1 One\nfirst\n@bad key\nleak\n@2 Two\n"
+                                      "second\n",
+                  1, ResultOk, "One", "first"},
+        ParseCase{"TopicAfterBrokenHeader",
+                  std::string(kSig) + "@1 One\nfirst\n@x\nleak\n@2 Two\n"
+                                      "second\n",
+                  2, ResultOk, "Two", "second"},
+        ParseCase{"EmptyTopicGivesWayToLater",
+                  std::string(kSig) + "@5 Empty\n\n; only a comment\n\n"
+                                      "@5 Full\ntext\n",
+                  5, ResultOk, "Full", "text"},
+        ParseCase{"OnlyEmptyTopic", std::string(kSig) + "@5 Empty\n  \n\t\n",
+                  5, ResultNotListed, "", ""},
+        ParseCase{"FirstOfTwoWins",
+                  std::string(kSig) + "@5 First\none\n@5 Second\ntwo\n", 5,
+                  ResultOk, "First", "one"},
+        ParseCase{"ParagraphsAndOwnLines",
+                  std::string(kSig) + "@1 T\n\na\nb\n\nc\n- d\n  e\n\tf\n\n\n",
+                  1, ResultOk, "T", "a b\r\n\r\nc\r\n- d\r\n  e\r\n\tf"},
+        ParseCase{"CommentsAndEscapes",
+                  std::string(kSig) + "@1 T\n; hidden\n\\@at\n\\;semi\n"
+                                      "\\\\back\n",
+                  1, ResultOk, "T", "@at ;semi \\back"},
+        ParseCase{"ControlCharacters",
+                  std::string(kSig) + "@1 T\x01itle\na" + std::string(1, '\0') +
+                      "b\x07" "c\td\n",
+                  1, ResultOk, "T itle", "a b c\td"},
+        ParseCase{"CommentBeforeFirstTopic",
+                  std::string(kSig) + "; @1 Not a topic\n@1 Real\nyes\n", 1,
+                  ResultOk, "Real", "yes"}),
+    [](const testing::TestParamInfo<ParseCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(HelpFileFormat, RefusesToCutATextThatDoesNotFit) {
+  const std::string file = std::string(kSig) + "@1 T\nabc\ndef\n";
+  HelpTopic topic{};
+  ASSERT_EQ(FindHelpTopic(file.data(), file.size(), 1, &topic), ResultOk);
+  const std::string full = "abc def";
+  char dest[16];
+  // Room for the text and its zero: written whole.
+  std::fill(std::begin(dest), std::end(dest), 'x');
+  EXPECT_EQ(FormatHelpTopic(file.data(), file.size(), topic, dest,
+                            full.size() + 1),
+            full.size());
+  EXPECT_EQ(std::string(dest), full);
+  // One short: nothing rather than a cut text, and nothing past the size.
+  std::fill(std::begin(dest), std::end(dest), 'x');
+  EXPECT_EQ(FormatHelpTopic(file.data(), file.size(), topic, dest, full.size()),
+            full.size());
+  EXPECT_EQ(std::string(dest), "");
+  EXPECT_EQ(dest[full.size()], 'x');
+}
+
+TEST(HelpFileFormat, ATopicSpanOutsideTheTextGivesNothing) {
+  const std::string file = std::string(kSig) + "@1 T\nabc\n";
+  HelpTopic topic{};
+  ASSERT_EQ(FindHelpTopic(file.data(), file.size(), 1, &topic), ResultOk);
+  topic.BodyLength = file.size();  // runs past the end
+  char dest[64] = "x";
+  EXPECT_EQ(FormatHelpTopic(file.data(), file.size(), topic, dest, sizeof dest),
+            0u);
+  EXPECT_EQ(std::string(dest), "");
+}
+
+// ---------------------------------------------------------------------------
+// The shipped help file.
+
+std::string ShippedHelpFile() {
+  return DYADEX_SOURCE_DIR "/app/resources/DYADEX16.HLP";
+}
+
+// Every help context a dialog, menu or chooser of the program asks for.
+const std::uint32_t kProgramContexts[] = {
+    HELPID_DISPLAY_FONT,        HELPID_SET_LOG_FILE,
+    HELPID_SET_LOG_VIEWER,      HELPID_SELECT_DIRECTORY,
+    HELPID_OPEN_SCRIPT,         HELPID_SAVE_SCRIPT,
+    HELPID_SAVE_SCRIPT_AS,      HELPID_FILE_INFO,
+    HELPID_FILE_COUNTS,         HELPID_WINDOWS_WARNING,
+    HELPID_LOG_SETUP,           HELPID_LOG_VIEWER,
+    HELPID_LOG_ERROR,           HELPID_ADD_TASK,
+    HELPID_DELETE_TASK,         HELPID_EDIT_TASK_NAME_DIRS,
+    HELPID_EDIT_TASK_INC_MASKS, HELPID_EDIT_TASK_EXC_MASKS,
+    HELPID_EDIT_TASK_DATE_TIME, HELPID_EDIT_TASK_OPTIONS,
+    HELPID_CONFIRM_CREATE_SUBDIR, HELPID_CONFIRM_UPDATE_FILE,
+    HELPID_SHOW_SPACE,          HELPID_SUBDIR_INFO,
+    HELPID_WHATS_NEW,           kHelpIndexKey,
+    kHelpOnHelpKey};
+
+TEST(ShippedHelpFile, HasATopicWithTextForEveryContext) {
+  bool ok = false;
+  const std::string file = ReadFileText(ShippedHelpFile(), &ok);
+  ASSERT_TRUE(ok) << ShippedHelpFile();
+  for (std::uint32_t key : kProgramContexts) {
+    FoundTopic found = Find(file, key);
+    ASSERT_EQ(found.result, ResultOk) << "context " << key;
+    EXPECT_FALSE(found.title.empty()) << "context " << key;
+    // A real topic, not a line standing in for one.
+    EXPECT_GE(found.text.size(), 150u) << "context " << key;
+  }
+}
+
+TEST(ShippedHelpFile, EveryTopicIsWellFormedAndKeyedOnce) {
+  bool ok = false;
+  const std::string file = ReadFileText(ShippedHelpFile(), &ok);
+  ASSERT_TRUE(ok);
+  // Every line that starts a topic must parse as one.
+  std::size_t headerLines = 0;
+  for (std::size_t at = 0; at < file.size();) {
+    std::size_t end = file.find('\n', at);
+    if (end == std::string::npos) end = file.size();
+    if (file[at] == '@') ++headerLines;
+    at = end + 1;
+  }
+  std::vector<std::uint32_t> keys;
+  std::size_t position = 0;
+  HelpTopic topic{};
+  Result result;
+  while ((result = NextHelpTopic(file.data(), file.size(), &position,
+                                 &topic)) == ResultOk) {
+    EXPECT_GT(topic.BodyLength, 0u) << "topic " << topic.Key;
+    for (std::uint32_t seen : keys) EXPECT_NE(seen, topic.Key);
+    keys.push_back(topic.Key);
+  }
+  EXPECT_EQ(result, ResultNoMoreEntries);
+  EXPECT_EQ(keys.size(), headerLines);
+}
+
+// ---------------------------------------------------------------------------
+// The help window.
+
+class HelpWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_WINDOWS();
+    ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
+    path_ = scratch_.Path("TEST.HLP");
+    ASSERT_TRUE(WriteFileText(
+        path_, std::string(kSig) + "@index Contents\nAll topics.\n"
+                                   "@onhelp Using help\nScroll and read.\n"
+                                   "@1025 Open Script File\nOpens a script.\n"
+                                   "@1026 Save Script File\nSaves it.\n"
+                                   "@1027 Empty\n\n"));
+  }
+  void TearDown() override { ShowHelp(nullptr, path_.c_str(), HelpCommand::Quit, 0); }
+
+  static std::string Text(HWND window) {
+    char text[256] = "";
+    if (window != nullptr) GetWindowTextA(window, text, sizeof text);
+    return text;
+  }
+  static std::string ViewText() {
+    return Text(GetWindow(GetHelpWindow(), GW_CHILD));
+  }
+
+  ScratchDir scratch_;
+  std::string path_;
+  MessageResponder responder_;
+};
+
+TEST_F(HelpWindow, ShowsTheTopicAndReusesTheWindow) {
+  struct Step {
+    HelpCommand command;
+    std::uint16_t context;
+    const char* caption;
+    const char* text;
+  };
+  const Step steps[] = {
+      {HelpCommand::Context, 1025, "Open Script File", "Opens a script."},
+      {HelpCommand::Context, 1026, "Save Script File", "Saves it."},
+      {HelpCommand::Index, 0, "Contents", "All topics."},
+      {HelpCommand::HelpOnHelp, 0, "Using help", "Scroll and read."},
+  };
+  HWND first = nullptr;
+  for (const Step& step : steps) {
+    ASSERT_EQ(ShowHelp(nullptr, path_.c_str(), step.command, step.context),
+              ResultOk);
+    HWND window = GetHelpWindow();
+    ASSERT_NE(window, nullptr);
+    if (first == nullptr) first = window;
+    EXPECT_EQ(window, first) << "one help window for every request";
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(Text(window), step.caption);
+    EXPECT_EQ(ViewText(), step.text);
+  }
+  EXPECT_TRUE(responder_.Messages().empty());
+
+  ASSERT_EQ(ShowHelp(nullptr, path_.c_str(), HelpCommand::Quit, 0), ResultOk);
+  EXPECT_EQ(GetHelpWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(first));
+}
+
+TEST_F(HelpWindow, AMissingFileOrTopicShowsAMessageAndOpensNothing) {
+  const std::string notHelp = scratch_.Path("NOTHELP.TXT");
+  ASSERT_TRUE(WriteFileText(notHelp, "@1025 Open\nno signature\n"));
+  const std::string noIndex = scratch_.Path("NOINDEX.HLP");
+  ASSERT_TRUE(WriteFileText(noIndex, std::string(kSig) + "@1 One\none\n"));
+  const std::string missing = scratch_.Path("MISSING.HLP");
+  struct Case {
+    std::string file;
+    HelpCommand command;
+    std::uint16_t context;
+    Result result;
+    int message;
+  };
+  const Case cases[] = {
+      {missing, HelpCommand::Context, 1025, ResultFileMissing, IDS_HELP_NO_FILE},
+      {"", HelpCommand::Context, 1025, ResultFileMissing, IDS_HELP_NO_FILE},
+      {scratch_.Path(), HelpCommand::Context, 1025, ResultFileMissing,
+       IDS_HELP_NO_FILE},
+      {notHelp, HelpCommand::Context, 1025, ResultFileMissing,
+       IDS_HELP_NOT_HELP_FILE},
+      {path_, HelpCommand::Context, 1121, ResultNotListed, IDS_HELP_NO_TOPIC},
+      {path_, HelpCommand::Context, 1027, ResultNotListed, IDS_HELP_NO_TOPIC},
+      {noIndex, HelpCommand::Index, 0, ResultNotListed, IDS_HELP_NO_INDEX},
+      {noIndex, HelpCommand::HelpOnHelp, 0, ResultNotListed,
+       IDS_HELP_NO_ONHELP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + std::to_string(c.context));
+    responder_.Clear();
+    EXPECT_EQ(ShowHelp(nullptr, c.file.c_str(), c.command, c.context),
+              c.result);
+    EXPECT_EQ(GetHelpWindow(), nullptr);
+    ASSERT_EQ(responder_.Messages().size(), 1u);
+    const ShownMessage& shown = responder_.Messages()[0];
+    EXPECT_EQ(shown.caption, "Dyadex");
+    // The message names what was asked for, so the user can tell.
+    char expected[256];
+    LoadStringA(GetModuleHandleA(nullptr), c.message, expected, sizeof expected);
+    const std::string format = expected;
+    const std::string lead = format.substr(0, format.find('%'));
+    EXPECT_EQ(shown.text.compare(0, lead.size(), lead), 0) << shown.text;
+    if (c.message == IDS_HELP_NO_TOPIC) {
+      EXPECT_NE(shown.text.find(std::to_string(c.context)), std::string::npos)
+          << shown.text;
+    }
+  }
+}
+
+TEST_F(HelpWindow, AWindowClosedByTheUserIsMadeAgain) {
+  ASSERT_EQ(ShowHelp(nullptr, path_.c_str(), HelpCommand::Context, 1025),
+            ResultOk);
+  ASSERT_NE(GetHelpWindow(), nullptr);
+  SendMessageA(GetHelpWindow(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(GetHelpWindow(), nullptr);
+  ASSERT_EQ(ShowHelp(nullptr, path_.c_str(), HelpCommand::Context, 1026),
+            ResultOk);
+  EXPECT_EQ(ViewText(), "Saves it.");
+}
+
+}  // namespace

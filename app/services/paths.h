@@ -16,7 +16,8 @@ bool JoinPath(char* dest, std::size_t destSize, const char* dir,
 
 // The full path that `path` (typed by the user or given on the command line)
 // names, relative to `currentDir` (a full path). ".." above a root stays at
-// that root. True when it fits; on false dest is empty.
+// that root. True when it fits; on false dest is empty. dest may be
+// currentDir but not path.
 bool MakeFullPath(char* dest, std::size_t destSize, const char* path,
                   const char* currentDir);
 
@@ -49,7 +50,8 @@ Result TestDirectory(HWND owner, const char* path);
 Result CreateDirectoryPath(HWND owner, const char* path);
 
 // ResultOk when the file can be opened to test its existence, else
-// ResultFileMissing.
+// ResultFileMissing. Both answers are non-zero: compare with ResultOk. (The
+// file-system layer's two-argument FileExists is the bool test beneath.)
 Result FileExists(const char* name);
 
 // Makes `path` the current directory and its drive the current drive; true

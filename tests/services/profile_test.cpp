@@ -1,0 +1,235 @@
+#include "services/profile.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "services/filesystem.h"
+
+namespace {
+
+// A fresh directory Z:\tmp\DXInnnn\ per test, removed afterwards.
+class ProfileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::snprintf(dir_, sizeof dir_, "Z:\\tmp\\DXI%04lX",
+                  GetCurrentProcessId() & 0xFFFF);
+    RemoveAll();
+    ASSERT_TRUE(CreateDirectoryA(dir_, nullptr)) << dir_;
+  }
+  void TearDown() override { RemoveAll(); }
+
+  std::string Path(const char* name) const {
+    return std::string(dir_) + "\\" + name;
+  }
+
+  // The file's bytes, after the writer has flushed what it keeps.
+  std::string Bytes(const std::string& path) {
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+    std::string bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "<missing>";
+    char buffer[4096];
+    DWORD done = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &done, nullptr) && done > 0)
+      bytes.append(buffer, done);
+    CloseHandle(file);
+    return bytes;
+  }
+
+  std::string Read(const std::string& file, const char* section, const char* key) {
+    char value[256];
+    ReadProfileText(section, key, "-1", value, sizeof value, file.c_str());
+    return value;
+  }
+
+  void RemoveAll() {
+    WIN32_FIND_DATAA data;
+    std::string dir = dir_;
+    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &data);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+          DeleteFileA((dir + "\\" + data.cFileName).c_str());
+      } while (FindNextFileA(search, &data));
+      FindClose(search);
+    }
+    RemoveDirectoryA(dir_);
+  }
+
+  char dir_[MAX_PATH];
+};
+
+TEST_F(ProfileTest, AFileWrittenThroughTheLayerHoldsKeysInTheOrderOfFirstWriting) {
+  std::string file = Path("ORDER.INI");
+  struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } const writes[] = {
+      {"Dyadex", "Version", "2"},   {"Task1", "RecDir1", "c:\\data"},
+      {"Dyadex", "Tasks", "1"},     {"Task1", "RecDir2", "a:\\"},
+      {"Dyadex", "Version", "3"},   // replaced where it stands
+      {"Task1", "OptionsFlags", "0"},
+  };
+  for (const auto& w : writes)
+    ASSERT_TRUE(WriteProfileText(w.section, w.key, w.value, file.c_str())) << w.key;
+  EXPECT_EQ(Bytes(file),
+            "[Dyadex]\r\nVersion=3\r\nTasks=1\r\n"
+            "[Task1]\r\nRecDir1=c:\\data\r\nRecDir2=a:\\\r\nOptionsFlags=0\r\n");
+  EXPECT_EQ(Read(file, "Dyadex", "Version"), "3");
+  EXPECT_EQ(Read(file, "Task1", "RecDir2"), "a:\\");
+
+  static const char kList[] = "RecDir1\0RecDir2\0OptionsFlags\0";
+  char keys[128];
+  ASSERT_EQ(ReadProfileKeys("Task1", keys, sizeof keys, file.c_str()), 3u);
+  EXPECT_EQ(std::string(keys, sizeof kList), std::string(kList, sizeof kList));
+}
+
+TEST_F(ProfileTest, EveryValueReadsBackExactlyAsWritten) {
+  std::string file = Path("VALUES.INI");
+  const char* const values[] = {
+      "plain",        "",          "  leading",    "trailing  ",
+      "\tTabbed\t",   "\"quoted\"", "\"half",       "tail\"",
+      "\"",           "a=b=c",     "x;not a comment", "[not a section]",
+      "  \"both\"  ", "c:\\my data\\file.txt",
+  };
+  int i = 0;
+  for (const char* value : values) {
+    std::string key = "Key" + std::to_string(i++);
+    ASSERT_TRUE(WriteProfileText("Values", key.c_str(), value, file.c_str())) << value;
+  }
+  i = 0;
+  for (const char* value : values) {
+    std::string key = "Key" + std::to_string(i++);
+    EXPECT_EQ(Read(file, "Values", key.c_str()), value) << key;
+  }
+}
+
+TEST_F(ProfileTest, ALineBreakInAValueIsRefusedAndWritesNothing) {
+  std::string file = Path("BREAK.INI");
+  ASSERT_TRUE(WriteProfileText("S", "Name", "old", file.c_str()));
+  std::string before = Bytes(file);
+  EXPECT_FALSE(WriteProfileText("S", "Name", "new\r\nInjected=1", file.c_str()));
+  EXPECT_FALSE(WriteProfileText("S", "Name", "new\nInjected=1", file.c_str()));
+  EXPECT_FALSE(WriteProfileText("S", "Bad=Key", "v", file.c_str()));
+  EXPECT_EQ(Bytes(file), before);
+  EXPECT_EQ(Read(file, "S", "Injected"), "-1");
+}
+
+TEST_F(ProfileTest, MissingFileSectionOrKeyGivesTheDefault) {
+  std::string file = Path("HAS.INI");
+  ASSERT_TRUE(WriteProfileText("Here", "Key", "value", file.c_str()));
+  struct {
+    std::string file;
+    const char* section;
+    const char* key;
+  } const cases[] = {
+      {Path("NONE.INI"), "Here", "Key"},
+      {Path("NODIR\\NONE.INI"), "Here", "Key"},
+      {file, "Elsewhere", "Key"},
+      {file, "Here", "Other"},
+  };
+  for (const auto& c : cases) {
+    char value[16] = "garbage";
+    EXPECT_EQ(ReadProfileText(c.section, c.key, "-1", value, sizeof value,
+                              c.file.c_str()),
+              2u);
+    EXPECT_STREQ(value, "-1") << c.file << " " << c.section << " " << c.key;
+  }
+  // Reading does not make the file.
+  EXPECT_EQ(GetFileAttributesA(Path("NONE.INI").c_str()), INVALID_FILE_ATTRIBUTES);
+  char value[16];
+  ReadWinIniText("DyadexNoSuchSection", "Key", "fallback", value, sizeof value);
+  EXPECT_STREQ(value, "fallback");
+}
+
+TEST_F(ProfileTest, SmallBuffersGetTheStartOfTheTextAndNothingPastThem) {
+  std::string file = Path("SMALL.INI");
+  ASSERT_TRUE(WriteProfileText("S", "Long", "replaced", file.c_str()));
+  struct {
+    const char* key;
+    const char* defaultValue;
+    std::size_t size;
+    const char* expected;
+  } const cases[] = {
+      {"Long", "-1", 4, "rep"},        {"Long", "-1", 2, "r"},
+      {"Long", "-1", 1, ""},           {"Long", "-1", 9, "replaced"},
+      {"None", "default", 4, "def"},   {"None", "-1", 1, ""},
+  };
+  for (const auto& c : cases) {
+    char buffer[32];
+    std::memset(buffer, '#', sizeof buffer);
+    std::size_t length = ReadProfileText("S", c.key, c.defaultValue, buffer,
+                                         c.size, file.c_str());
+    EXPECT_STREQ(buffer, c.expected) << c.key << " " << c.size;
+    EXPECT_EQ(length, std::strlen(c.expected));
+    for (std::size_t i = c.size; i < sizeof buffer; ++i)
+      ASSERT_EQ(buffer[i], '#') << "written past the buffer at " << i;
+  }
+  char untouched = '#';
+  EXPECT_EQ(ReadProfileText("S", "Long", "-1", &untouched, 0, file.c_str()), 0u);
+  EXPECT_EQ(untouched, '#');
+}
+
+TEST_F(ProfileTest, KeyListsKeepOnlyWholeKeysThatFit) {
+  std::string file = Path("KEYS.INI");
+  for (const char* key : {"Alpha", "Be", "Gamma"})
+    ASSERT_TRUE(WriteProfileText("S", key, "1", file.c_str()));
+  struct {
+    std::size_t size;
+    std::size_t count;
+    std::string expected;
+  } const cases[] = {
+      {32, 3, std::string("Alpha\0Be\0Gamma\0\0", 16)},
+      {16, 3, std::string("Alpha\0Be\0Gamma\0\0", 16)},
+      {15, 2, std::string("Alpha\0Be\0\0", 10)},
+      {7, 1, std::string("Alpha\0\0", 7)},
+      {6, 0, std::string("\0", 1)},
+  };
+  for (const auto& c : cases) {
+    char buffer[40];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(ReadProfileKeys("S", buffer, c.size, file.c_str()), c.count) << c.size;
+    EXPECT_EQ(std::string(buffer, c.expected.size()), c.expected) << c.size;
+    for (std::size_t i = c.size; i < sizeof buffer; ++i)
+      ASSERT_EQ(buffer[i], '#') << "written past the buffer at " << i;
+  }
+  char buffer[8] = "#######";
+  EXPECT_EQ(ReadProfileKeys("Missing", buffer, sizeof buffer, file.c_str()), 0u);
+  EXPECT_EQ(buffer[0], '\0');
+}
+
+TEST_F(ProfileTest, RemovingASectionTakesAllItsKeysAndNothingElse) {
+  std::string file = Path("REMOVE.INI");
+  ASSERT_TRUE(WriteProfileText("Keep", "A", "1", file.c_str()));
+  ASSERT_TRUE(WriteProfileText("Drop", "B", "2", file.c_str()));
+  ASSERT_TRUE(WriteProfileText("Drop", "C", "3", file.c_str()));
+  ASSERT_TRUE(WriteProfileText("Last", "D", "4", file.c_str()));
+  ASSERT_TRUE(RemoveProfileSection("Drop", file.c_str()));
+  EXPECT_EQ(Bytes(file), "[Keep]\r\nA=1\r\n[Last]\r\nD=4\r\n");
+  EXPECT_EQ(Read(file, "Drop", "B"), "-1");
+  // Written again, the section comes back at the end.
+  ASSERT_TRUE(WriteProfileText("Drop", "C", "5", file.c_str()));
+  EXPECT_EQ(Bytes(file), "[Keep]\r\nA=1\r\n[Last]\r\nD=4\r\n[Drop]\r\nC=5\r\n");
+  ASSERT_TRUE(RemoveProfileKey("Last", "D", file.c_str()));
+  EXPECT_EQ(Read(file, "Last", "D"), "-1");
+  EXPECT_EQ(Read(file, "Drop", "C"), "5");
+  // Removing from a file that is not there makes no file.
+  EXPECT_TRUE(RemoveProfileSection("Drop", Path("NONE.INI").c_str()));
+  EXPECT_EQ(GetFileAttributesA(Path("NONE.INI").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ProfileTest, AFileThatCannotBeWrittenFailsWithItsError) {
+  ClearExtendedError();
+  EXPECT_FALSE(WriteProfileText("S", "K", "v", Path("NODIR\\A.INI").c_str()));
+  EXPECT_EQ(GetExtendedError(), 3);
+}
+
+}  // namespace

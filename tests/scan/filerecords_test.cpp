@@ -329,8 +329,13 @@ TEST_F(FileRecordsTest, FiftyThousandEntriesStaySortedAndPaired) {
       lstrcpyA(upperThis, l.full[0].c_str());
       CharUpperA(upperPrevious);
       CharUpperA(upperThis);
-      ASSERT_LT(CompareListNames(p.record.FileName, upperPrevious, l.record.FileName, upperThis), 0)
-          << p.full[0] << " before " << l.full[0];
+      // By 8.3 name, and the same 8.3 name by full name.
+      int order = lstrcmpA(p.record.FileName, l.record.FileName);
+      ASSERT_LE(order, 0) << p.full[0] << " before " << l.full[0];
+      if (order == 0) {
+        ASSERT_LT(std::strcmp(upperPrevious, upperThis), 0)
+            << p.full[0] << " before " << l.full[0];
+      }
     }
     int n = 0;
     ASSERT_EQ(std::sscanf(l.record.FileName, "F%05d", &n), 1);

@@ -288,7 +288,7 @@ TEST_F(SubDirsTest, APathThatDoesNotFitIsRefusedWhole) {
   ASSERT_EQ(Insert(Base(), Directory("LONG~1", longName.c_str()), 0), ResultOk);
   MemHandle parent = Child(Base(), longName.c_str());
   const std::size_t blocks = memory_testing::LiveBlockCount();
-  // 200 + 1 + 60 characters leave no room for the terminating zero.
+  // 200 + 1 + 59 characters fill MAX_PATH, leaving no room for the zero.
   std::string tooLong(MAX_PATH - 201, 'm');
   EXPECT_EQ(Insert(parent, Directory("M~1", tooLong.c_str()), 0), ResultStop);
   EXPECT_EQ(Read(parent).FirstChild, 0u);

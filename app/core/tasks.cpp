@@ -239,8 +239,10 @@ Result AddTask(HWND owner, const AddTaskRequest* request, MemHandle* newTask) {
   }
   task->PrevTask = last;
 
-  task->TaskWnd = GetTaskWindows().CreateTaskWindow(owner, handle,
-                                                    task->TaskName);
+  // A copy of a disabled task is disabled too, and its title says so.
+  TaskTitle title;
+  FormatTaskTitle(task, title, sizeof title);
+  task->TaskWnd = GetTaskWindows().CreateTaskWindow(owner, handle, title);
   *newTask = handle;
   result = UnlockGlobalMemory(owner, "AddTask (8)", handle);
   if (result != ResultOk) return result;

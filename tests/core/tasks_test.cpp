@@ -248,6 +248,7 @@ TEST_F(TaskListTest, CopyOfAMiddleTaskGoesLastWithTheSourcesSettings) {
     EXPECT_NE(t.BaseSubDir, sourceTree);
     EXPECT_NE(t.BaseSubDir, 0u);
     EXPECT_EQ(windows.windows.at(t.TaskWnd).task, copy);
+    EXPECT_EQ(windows.windows.at(t.TaskWnd).title, "Copy (disabled)");
   });
   // The source keeps its own masks.
   WithTask(middle, [&](TaskRecord& t) {
@@ -287,6 +288,26 @@ TEST_F(TaskListTest, DeletingEveryTaskByTurnsEmptiesTheList) {
   EXPECT_EQ(RootTask, 0u);
   EXPECT_EQ(TaskCount, 0);
   // As the Delete task dialog does when nothing is left.
+  ASSERT_EQ(CreateRootTask(nullptr), ResultOk);
+  EXPECT_EQ(List(), (Names{"Default task"}));
+}
+
+TEST_F(TaskListTest, FailedCreateRootTaskLeavesNothingBehind) {
+  ASSERT_EQ(DeleteRootTask(nullptr), ResultOk);
+  std::size_t blocks = memory_testing::LiveBlockCount();
+  // The record, its base sub-directory record, then the six mask blocks.
+  for (unsigned n = 1; n <= 8; ++n) {
+    SCOPED_TRACE(n);
+    responder.Clear();
+    memory_testing::FailNthAllocation(n);
+    EXPECT_EQ(CreateRootTask(nullptr), ResultNoMemory);
+    memory_testing::FailNthAllocation(0);
+    EXPECT_EQ(RootTask, 0u);
+    EXPECT_EQ(TaskCount, 0);
+    EXPECT_EQ(memory_testing::LiveBlockCount(), blocks);
+    EXPECT_EQ(windows.windows.size(), 1u) << "only the deleted first window";
+    EXPECT_EQ(responder.Messages().size(), 1u);
+  }
   ASSERT_EQ(CreateRootTask(nullptr), ResultOk);
   EXPECT_EQ(List(), (Names{"Default task"}));
 }

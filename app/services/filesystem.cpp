@@ -388,6 +388,14 @@ bool NextWanted(FindState* state, WIN32_FIND_DATAA* data, bool haveOne,
   }
 }
 
+// Writing to a read-only file is refused as DOS and Windows refuse it, also
+// where the host would allow it (Wine run by root).
+bool ReadOnlyFile(const char* path) {
+  DWORD attr = GetFileAttributesA(path);
+  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY) &&
+         !(attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 HANDLE OpenShared(const char* path, DWORD access, DWORD disposition) {
   return CreateFileA(path, access,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -568,6 +576,10 @@ FileHandle OpenExistingFile(const char* path, FileAccess access) {
   DWORD rights = access == FileAccess::Read    ? GENERIC_READ
                  : access == FileAccess::Write ? GENERIC_WRITE
                                                : GENERIC_READ | GENERIC_WRITE;
+  if (access != FileAccess::Read && ReadOnlyFile(path)) {
+    FailWith(ERROR_ACCESS_DENIED);
+    return NoFile;
+  }
   // Any open file can tell its date and time.
   HANDLE file = OpenShared(path, rights | FILE_READ_ATTRIBUTES, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) Fail(path);
@@ -576,8 +588,22 @@ FileHandle OpenExistingFile(const char* path, FileAccess access) {
 
 FileHandle CreateTruncatedFile(const char* path) {
   if (FaultDue(FsCall::Create)) return NoFile;
-  HANDLE file = OpenShared(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS);
-  if (file == INVALID_HANDLE_VALUE) Fail(path);
+  if (ReadOnlyFile(path)) {
+    FailWith(ERROR_ACCESS_DENIED);
+    return NoFile;
+  }
+  // Not CREATE_ALWAYS: that refuses an existing hidden or system file unless
+  // the same attributes are asked for, and such files may be replaced.
+  HANDLE file = OpenShared(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+  if (file == INVALID_HANDLE_VALUE) {
+    Fail(path);
+    return NoFile;
+  }
+  if (!SetEndOfFile(file)) {
+    Fail(path);
+    CloseHandle(file);
+    return NoFile;
+  }
   return file;
 }
 

@@ -373,6 +373,16 @@ TEST_F(FileSystemTest, FailuresReportTheDosExtendedError) {
       {"open in a missing directory", [&] { return opens(Path("NODIR\\A.TXT")); }, 3},
       {"open on a missing drive", [&] { return opens(missingDrive); }, 15},
       {"open a directory as a file", [&] { return opens(Path("FULL")); }, 5},
+      {"open a read-only file for writing", [&] {
+         FileHandle f = OpenExistingFile(Path("RDONLY.TXT").c_str(), FileAccess::Write);
+         if (f != NoFile) CloseFileHandle(f);
+         return f != NoFile;
+       }, 5},
+      {"create over a read-only file", [&] {
+         FileHandle f = CreateTruncatedFile(Path("RDONLY.TXT").c_str());
+         if (f != NoFile) CloseFileHandle(f);
+         return f != NoFile;
+       }, 5},
       {"delete a read-only file",
        [&] { return RemoveFile(Path("RDONLY.TXT").c_str()); }, 5},
       {"open a file held without sharing", [&] { return opens(Path("HELD.TXT")); }, 32},
@@ -412,6 +422,9 @@ TEST_F(FileSystemTest, FailuresReportTheDosExtendedError) {
 
 TEST_F(FileSystemTest, CreateTruncatesAndOpenFilesAreShared) {
   MakeFile("DATA.BIN", "a much longer old content");
+  // A hidden system file is replaced like any other.
+  SetFileAttributesA(Path("DATA.BIN").c_str(),
+                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   FileHandle out = CreateTruncatedFile(Path("DATA.BIN").c_str());
   ASSERT_NE(out, NoFile);
   std::uint32_t done = 0;

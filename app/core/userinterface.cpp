@@ -1,22 +1,32 @@
 #include "core/userinterface.h"
 
+bool CancelRequested = false;
+
 namespace {
 
-class WindowUserInterface final : public UserInterface {
+class FallbackUserInterface final : public UserInterface {
  public:
   int ShowMessage(HWND owner, const char* text, const char* caption,
                   UINT style) override {
     return MessageBoxA(owner, text, caption, style);
   }
+  Result ConfirmUpdateFile(HWND, TaskRecord*, SubDirRecord*,
+                           FileRecord*) override {
+    return ResultCancel;
+  }
+  Result ConfirmCreateSubDir(HWND, const char*) override {
+    return ResultCancel;
+  }
+  Result AskDriveSpace(HWND) override { return ResultStop; }
 };
 
-WindowUserInterface windowUserInterface;
-UserInterface* current = &windowUserInterface;
+FallbackUserInterface fallbackUserInterface;
+UserInterface* current = &fallbackUserInterface;
 
 }  // namespace
 
 UserInterface& GetUserInterface() { return *current; }
 
 void SetUserInterface(UserInterface* ui) {
-  current = ui ? ui : &windowUserInterface;
+  current = ui ? ui : &fallbackUserInterface;
 }

@@ -30,9 +30,29 @@ class MessageResponder : public UserInterface {
   int ShowMessage(HWND owner, const char* text, const char* caption,
                   UINT style) override;
 
+  // Questions are answered from their own queues, Cancel when empty, and
+  // counted.
+  void AnswerUpdates(Result answer) { updateAnswers_.push_back(answer); }
+  void AnswerSubDirs(Result answer) { subDirAnswers_.push_back(answer); }
+  void AnswerDriveSpace(Result answer) { spaceAnswers_.push_back(answer); }
+  int UpdateQuestions() const { return updateQuestions_; }
+  const std::vector<std::string>& SubDirQuestions() const {
+    return subDirQuestions_;
+  }
+  int DriveSpaceQuestions() const { return spaceQuestions_; }
+
+  Result ConfirmUpdateFile(HWND owner, TaskRecord* task, SubDirRecord* subDir,
+                           FileRecord* file) override;
+  Result ConfirmCreateSubDir(HWND owner, const char* path) override;
+  Result AskDriveSpace(HWND owner) override;
+
  private:
   std::deque<int> answers_;
   std::vector<ShownMessage> messages_;
+  std::deque<Result> updateAnswers_, subDirAnswers_, spaceAnswers_;
+  int updateQuestions_ = 0;
+  int spaceQuestions_ = 0;
+  std::vector<std::string> subDirQuestions_;
 };
 
 // The button a message box of this style shows first (IDOK, IDYES, IDABORT,

@@ -1,6 +1,8 @@
 // String table, message boxes, drive-error reports and dialog placement.
 #include <windows.h>
 
+#include <dlgs.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "services/dialogs.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "support/autopilot.h"
 #include "support/message_responder.h"
 
 namespace {
@@ -525,6 +528,58 @@ TEST(CentreDialog, MovesAWindowKeepingItsSize) {
   EXPECT_EQ(moved.left, (desktop.right - 300) / 2);
   EXPECT_EQ(moved.top, (desktop.bottom - 200) / 2 + 20);
   DestroyWindow(window);
+}
+
+// ---------------------------------------------------------------------------
+// Display font
+// ---------------------------------------------------------------------------
+
+class DisplayFontChoice : public testing::Test {
+ protected:
+  void SetUp() override {
+    DisplayFontDesc = LOGFONTA{};
+    DisplayFontDesc.lfHeight = -12;
+    DisplayFontDesc.lfWeight = FW_NORMAL;
+    std::strcpy(DisplayFontDesc.lfFaceName, "Arial");
+    ASSERT_TRUE(RebuildDisplayFont());
+    startFont_ = DisplayFont;
+  }
+  HFONT startFont_ = nullptr;
+};
+
+TEST_F(DisplayFontChoice, CancelChangesNothing) {
+  Autopilot pilot;
+  SKIP_WITHOUT_WINDOWS();
+  pilot.Expect().Cancel();
+  const LOGFONTA before = DisplayFontDesc;
+  EXPECT_FALSE(ChooseDisplayFont(nullptr));
+  EXPECT_TRUE(pilot.Done());
+  EXPECT_EQ(std::memcmp(&before, &DisplayFontDesc, sizeof before), 0);
+  EXPECT_EQ(DisplayFont, startFont_);
+}
+
+TEST_F(DisplayFontChoice, OkTakesTheChosenFontAndRebuildsIt) {
+  Autopilot pilot;
+  SKIP_WITHOUT_WINDOWS();
+  // The first face listed: which faces there are depends on the machine.
+  pilot.Expect().SelectIndex(cmb1, 0).ReadText(cmb1).Select(cmb3, "16")
+      .Press(IDOK);
+  EXPECT_TRUE(ChooseDisplayFont(nullptr));
+  EXPECT_TRUE(pilot.Done());
+  HDC screen = GetDC(nullptr);
+  const int height = -MulDiv(16, GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(DisplayFontDesc.lfHeight, height);
+  ASSERT_EQ(pilot.Seen().size(), 1u);
+  const std::string face = pilot.Seen()[0].Read(cmb1);
+  ASSERT_FALSE(face.empty());
+  EXPECT_EQ(DisplayFontDesc.lfFaceName, face);
+  ASSERT_NE(DisplayFont, startFont_);
+  LOGFONTA made{};
+  ASSERT_EQ(GetObjectA(DisplayFont, sizeof made, &made),
+            static_cast<int>(sizeof made));
+  EXPECT_EQ(made.lfHeight, height);
+  EXPECT_EQ(made.lfFaceName, face);
 }
 
 }  // namespace

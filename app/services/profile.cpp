@@ -79,6 +79,10 @@ std::size_t ReadWinIniText(const char* section, const char* key,
 
 bool WriteProfileText(const char* section, const char* key, const char* value,
                       const char* file) {
+  if (section != nullptr && file != nullptr) {
+    if (key == nullptr) return RemoveProfileSection(section, file);
+    if (value == nullptr) return RemoveProfileKey(section, key, file);
+  }
   if (section == nullptr || key == nullptr || value == nullptr ||
       file == nullptr || key[0] == '\0' || HasLineBreak(section) ||
       HasLineBreak(key) || std::strchr(key, '=') != nullptr ||

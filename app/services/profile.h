@@ -21,6 +21,8 @@ std::size_t ReadWinIniText(const char* section, const char* key,
 // its new value in place; a new key goes to the end of its section. The value
 // reads back exactly as written. False when the file cannot be written (the
 // extended error tells why) or the value cannot be kept on one line.
+// As with the platform's writer, no key removes the whole section and no
+// value removes the key.
 bool WriteProfileText(const char* section, const char* key, const char* value,
                       const char* file);
 

@@ -221,6 +221,10 @@ TEST_F(ProfileTest, RemovingASectionTakesAllItsKeysAndNothingElse) {
   ASSERT_TRUE(RemoveProfileKey("Last", "D", file.c_str()));
   EXPECT_EQ(Read(file, "Last", "D"), "-1");
   EXPECT_EQ(Read(file, "Drop", "C"), "5");
+  // Writing a section with no key removes it too.
+  ASSERT_TRUE(WriteProfileText("Drop", nullptr, nullptr, file.c_str()));
+  EXPECT_EQ(Read(file, "Drop", "C"), "-1");
+  EXPECT_EQ(Read(file, "Keep", "A"), "1");
   // Removing from a file that is not there makes no file.
   EXPECT_TRUE(RemoveProfileSection("Drop", Path("NONE.INI").c_str()));
   EXPECT_EQ(GetFileAttributesA(Path("NONE.INI").c_str()), INVALID_FILE_ATTRIBUTES);

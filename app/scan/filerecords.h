@@ -35,6 +35,9 @@ struct FileRecord {
   std::uint8_t Exclusion;
   std::uint8_t FileError;
   std::uint8_t UserDecision;
+  // 1 once the reconcile pass has really copied or updated the file, so
+  // that only then does its text say it was done.
+  std::uint8_t FileDone;
   // The full name on each side, kept in the store's name pool so a record
   // stays small; read it with FileFullName. On a side where the file does not
   // exist it is the other side's name, which a copy there is given.

@@ -28,6 +28,9 @@ struct SubDirRecord {
   std::uint8_t SubDirToCreate[2];
   std::uint8_t SubDirStatus[2];
   std::uint8_t SubDirError[2];
+  // 1 on a side where the reconcile pass really created the sub-directory,
+  // so that only then does its text say it was created.
+  std::uint8_t SubDirCreated[2];
   MemHandle NextSibling;
   MemHandle FirstChild;
   MemHandle BackLink;              // previous sibling, or the parent

@@ -535,11 +535,18 @@ TEST_F(CurrentDirectoryTest, FailedChangesLeaveDriveAndDirectoryAsTheyWere) {
   EXPECT_FALSE(GetDriveDirectory(missing - 'A' + 1, dir, sizeof dir));
   EXPECT_EQ(GetExtendedError(), 15);
 
+  // A drive whose directory has gone since is entered at its root.
+  ASSERT_TRUE(SetCurrentDrive(kDriveC));
+  ASSERT_TRUE(RemoveDirectoryA(Path("ONE").c_str()));
+  ASSERT_TRUE(SetCurrentDrive(kDriveZ));
+  EXPECT_EQ(DirectoryOf(0), "Z:\\");
+  ASSERT_TRUE(ChangeDirectory(Path("TWO").c_str()));
+
   // A destination too small gets nothing cut.
   char tiny[4] = "abc";
   EXPECT_FALSE(GetDriveDirectory(0, tiny, sizeof tiny));
   EXPECT_EQ(tiny[0], '\0');
-  EXPECT_EQ(DirectoryOf(0), Path("ONE"));
+  EXPECT_EQ(DirectoryOf(0), Path("TWO"));
 }
 
 // --- fault switch ---------------------------------------------------------

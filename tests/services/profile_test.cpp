@@ -98,7 +98,7 @@ TEST_F(ProfileTest, EveryValueReadsBackExactlyAsWritten) {
       "plain",        "",          "  leading",    "trailing  ",
       "\tTabbed\t",   "\"quoted\"", "\"half",       "tail\"",
       "\"",           "a=b=c",     "x;not a comment", "[not a section]",
-      "  \"both\"  ", "c:\\my data\\file.txt",
+      "  \"both\"  ", "c:\\my data\\file.txt", "   ",
   };
   int i = 0;
   for (const char* value : values) {

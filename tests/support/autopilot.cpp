@@ -170,6 +170,9 @@ void Autopilot::StartTimer() {
 }
 
 void Autopilot::OnActivate(HWND window) {
+  // Closing a window can hand activation to another program's window on
+  // the same desktop (other tests run beside this one); that is not ours.
+  if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return;
   if (!IsDialog(window)) return;
   for (const Session& session : sessions_)
     if (session.window == window) return;  // back from a window it opened

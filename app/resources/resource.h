@@ -363,3 +363,26 @@
 #define HELPID_SHOW_SPACE             1139
 #define HELPID_SUBDIR_INFO            1140
 #define HELPID_WHATS_NEW              1142
+
+// ---------------------------------------------------------------------------
+// Confirmation dialogs (confirm.rc, app/reconcile/confirm*). Control ids
+// are unique within each dialog; the two dialogs use the same numbers.
+// Yes is IDOK and Cancel IDCANCEL in both.
+// ---------------------------------------------------------------------------
+
+// "ConfirmUpdateFile"
+#define IDC_CONFIRM_FILE_SOURCE_LABEL   501
+#define IDC_CONFIRM_FILE_DEST_LABEL     502
+#define IDC_CONFIRM_FILE_SOURCE_PATH    503
+#define IDC_CONFIRM_FILE_DEST_PATH      504
+#define IDC_CONFIRM_FILE_SOURCE_DETAILS 505
+#define IDC_CONFIRM_FILE_DEST_DETAILS   506
+#define IDC_CONFIRM_FILE_YES_TO_ALL     507
+#define IDC_CONFIRM_FILE_NO             508
+#define IDC_CONFIRM_FILE_HELP           509
+
+// "ConfirmCreateSubDir"
+#define IDC_CONFIRM_SUBDIR_PATH         501
+#define IDC_CONFIRM_SUBDIR_NO           502
+#define IDC_CONFIRM_SUBDIR_YES_TO_ALL   503
+#define IDC_CONFIRM_SUBDIR_HELP         504

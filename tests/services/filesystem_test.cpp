@@ -516,6 +516,12 @@ TEST_F(CurrentDirectoryTest, EachDriveKeepsItsOwnDirectory) {
   char current[MAX_PATH];
   GetCurrentDirectoryA(sizeof current, current);
   EXPECT_EQ(std::string(current), Path("TWO"));
+
+  // A directory made current outside the layer (as at start-up) is the one
+  // the drive keeps when another drive is made current.
+  ASSERT_TRUE(SetCurrentDirectoryA(Path("ONE").c_str()));
+  ASSERT_TRUE(SetCurrentDrive(kDriveC));
+  EXPECT_EQ(DirectoryOf(kDriveZ), Path("ONE"));
 }
 
 TEST_F(CurrentDirectoryTest, FailedChangesLeaveDriveAndDirectoryAsTheyWere) {

@@ -41,6 +41,10 @@ inline constexpr std::uint8_t UserCancelled = 2;
 Result ConfirmUpdateFileFor(HWND owner, TaskRecord* task, SubDirRecord* subDir,
                             FileRecord* file);
 
+// For the two dialogs: shortens `path` in place to the width of the text
+// control `id` in its own font (ShortenPath) and shows it there.
+void ShowShortenedPath(HWND dialog, int id, char* path);
+
 // The two confirmations of the seam answered by the real dialogs. The
 // program's window interface derives from this and supplies the rest.
 class DialogConfirmations : public UserInterface {

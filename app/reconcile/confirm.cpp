@@ -1,0 +1,101 @@
+#include "reconcile/confirm.h"
+
+#include <cstdlib>
+
+#include "core/tasks.h"
+#include "scan/filerecords.h"
+#include "scan/subdirs.h"
+#include "services/paths.h"
+
+std::uint16_t YesToAllCopies = 0;
+std::uint16_t YesToAllUpdates = 0;
+std::uint16_t YesToAllSubDirs = 0;
+
+namespace {
+
+constexpr int kUpdate = 1;
+constexpr int kCopy = 2;
+
+// Log event 1007 (user cancelled) for a file question. The log writer is
+// not part of the program yet; its LogEvent call belongs here and nowhere
+// else.
+void LogUserCancelled(HWND owner, const TaskRecord* task,
+                      const SubDirRecord* subDir, const FileRecord* file) {
+  (void)owner, (void)task, (void)subDir, (void)file;
+}
+
+bool MustAsk(const TaskRecord* task, const FileRecord* file) {
+  switch (std::abs(file->Direction)) {
+    case kUpdate:
+      return task->Options[ConfirmOverWrites] != 0 && YesToAllUpdates == 0;
+    case kCopy:
+      return task->Options[ConfirmCopies] != 0 && YesToAllCopies == 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ClearYesToAllFlags() {
+  YesToAllCopies = 0;
+  YesToAllUpdates = 0;
+  YesToAllSubDirs = 0;
+}
+
+Result ConfirmUpdateFileFor(HWND owner, TaskRecord* task, SubDirRecord* subDir,
+                            FileRecord* file) {
+  if (file->FileError != 0 || file->Exclusion != 0 ||
+      file->UserDecision != 0) {
+    return ResultOk;
+  }
+  if (!MustAsk(task, file)) return ResultOk;
+
+  const Result answer =
+      GetUserInterface().ConfirmUpdateFile(owner, task, subDir, file);
+  switch (answer) {
+    case ResultCancel:
+      file->UserDecision = UserCancelled;
+      LogUserCancelled(owner, task, subDir, file);
+      return ResultCancel;
+    case ResultNo:
+      file->UserDecision = UserDeclined;
+      return ResultOk;
+    case ResultYesToAll:
+      if (std::abs(file->Direction) == kUpdate) {
+        YesToAllUpdates = 1;
+      } else {
+        YesToAllCopies = 1;
+      }
+      return ResultOk;
+    case ResultYes:
+      return ResultOk;
+  }
+  return answer;
+}
+
+void ShowShortenedPath(HWND dialog, int id, char* path) {
+  const HWND control = GetDlgItem(dialog, id);
+  if (control == nullptr) return;
+  RECT area;
+  GetClientRect(control, &area);
+  const HDC dc = GetDC(control);
+  if (dc != nullptr) {
+    const auto font =
+        reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+    ShortenPath(dc, area.right - area.left, path);
+    if (previous != nullptr) SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+  }
+  SetWindowTextA(control, path);
+}
+
+Result DialogConfirmations::ConfirmUpdateFile(HWND owner, TaskRecord* task,
+                                              SubDirRecord* subDir,
+                                              FileRecord* file) {
+  return RunConfirmUpdateFileDialog(owner, task, subDir, file, helpFile_);
+}
+
+Result DialogConfirmations::ConfirmCreateSubDir(HWND owner, const char* path) {
+  return RunConfirmCreateSubDirDialog(owner, path, helpFile_);
+}

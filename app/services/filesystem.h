@@ -1,7 +1,10 @@
 // The file-system layer: the MS-DOS file services the program was built on,
 // over the Win32 file API. Every call returns true on success; after a
 // failure GetExtendedError gives the DOS extended error number, which is
-// what ReportDriveError turns into a message.
+// what ReportDriveError turns into a message. Win32's numbers are the DOS
+// ones, except where DOS answered otherwise: a path on a missing drive fails
+// with 15 (not 2 or 3), making an existing directory or removing a full one
+// with 5, writing to a read-only file with 5.
 #pragma once
 #include <windows.h>
 
@@ -48,7 +51,7 @@ struct FindState {
   HANDLE Search;                 // INVALID_HANDLE_VALUE when none is open
   std::uint8_t Mask;             // attribute mask of the search
   char Directory[MAX_PATH];      // directory part of the search text
-  FormedName* Formed;           // 8.3 names this layer had to make, or null
+  FormedName* Formed;            // 8.3 names this layer had to make, or null
   std::uint32_t FormedCount;
 };
 

@@ -2,6 +2,7 @@
 #include "services/choosers.h"
 
 #include <commdlg.h>
+#include <dlgs.h>
 
 #include <cstring>
 
@@ -32,6 +33,107 @@ bool CopyText(char (&dest)[N], const char* source, std::size_t limit) {
   return true;
 }
 
+// The Help button of a chooser asks the owner with the registered help
+// message. Wine's own file dialogs let the button do nothing, so the
+// choosers pass the press on themselves: the dialog is subclassed and the
+// press, taken before the dialog's own handling, becomes one help request
+// to the owner, the same on every platform.
+constexpr char kOwnerProperty[] = "DyadexChooserOwner";
+constexpr char kProcedureProperty[] = "DyadexChooserProc";
+
+LRESULT CALLBACK ChooserDialogProc(HWND dialog, UINT message, WPARAM wParam,
+                                   LPARAM lParam) {
+  const auto original =
+      reinterpret_cast<WNDPROC>(GetPropA(dialog, kProcedureProperty));
+  if (message == WM_COMMAND && LOWORD(wParam) == pshHelp &&
+      HIWORD(wParam) == BN_CLICKED) {
+    const auto owner = static_cast<HWND>(GetPropA(dialog, kOwnerProperty));
+    if (owner != nullptr) {
+      SendMessageA(owner, RegisterChooserHelpMessage(),
+                   reinterpret_cast<WPARAM>(dialog), 0);
+    }
+    return 0;
+  }
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(dialog, GWLP_WNDPROC,
+                      reinterpret_cast<LONG_PTR>(original));
+    RemovePropA(dialog, kProcedureProperty);
+    RemovePropA(dialog, kOwnerProperty);
+  }
+  return original != nullptr
+             ? CallWindowProcA(original, dialog, message, wParam, lParam)
+             : DefWindowProcA(dialog, message, wParam, lParam);
+}
+
+void RelayHelpButton(HWND dialog, HWND owner) {
+  if (dialog == nullptr || GetPropA(dialog, kProcedureProperty) != nullptr) {
+    return;
+  }
+  SetPropA(dialog, kOwnerProperty, owner);
+  const LONG_PTR original = SetWindowLongPtrA(
+      dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChooserDialogProc));
+  SetPropA(dialog, kProcedureProperty, reinterpret_cast<HANDLE>(original));
+}
+
+// The hook of the open and save dialogs: a child of the dialog, there only
+// to reach the dialog when it opens.
+UINT_PTR CALLBACK ExplorerHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    const auto* block = reinterpret_cast<const OPENFILENAMEA*>(lParam);
+    RelayHelpButton(GetParent(child), block->hwndOwner);
+  }
+  return 0;
+}
+
+// The hook of the directory chooser, which is the dialog itself.
+UINT_PTR CALLBACK DirectoryHook(HWND dialog, UINT message, WPARAM,
+                                LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    const auto* block = reinterpret_cast<const OPENFILENAMEA*>(lParam);
+    RelayHelpButton(dialog, block->hwndOwner);
+  }
+  return 0;
+}
+
+// The caption of a dialog template, which the open dialog would otherwise
+// replace by its own. False when the template or its caption is missing.
+bool TemplateCaption(HINSTANCE instance, const char* name, char* dest,
+                     std::size_t destSize) {
+  dest[0] = '\0';
+  const HRSRC found = FindResourceA(instance, name, MAKEINTRESOURCEA(5));
+  if (found == nullptr) return false;
+  const HGLOBAL loaded = LoadResource(instance, found);
+  const auto* words = static_cast<const WORD*>(LockResource(loaded));
+  const std::size_t count = SizeofResource(instance, found) / sizeof(WORD);
+  if (words == nullptr) return false;
+  // The header up to the menu: 13 words for an extended template, 9 for a
+  // plain one.
+  std::size_t at = count >= 2 && words[0] == 1 && words[1] == 0xFFFF ? 13 : 9;
+  // Menu and class: none, an ordinal, or a zero-terminated text.
+  for (int field = 0; field < 2; ++field) {
+    if (at >= count) return false;
+    if (words[at] == 0xFFFF) {
+      at += 2;
+    } else {
+      while (at < count && words[at] != 0) ++at;
+      ++at;
+    }
+  }
+  std::size_t end = at;
+  while (end < count && words[end] != 0) ++end;
+  if (end >= count || end == at) return false;
+  const int written = WideCharToMultiByte(
+      CP_ACP, 0, reinterpret_cast<const wchar_t*>(words + at),
+      static_cast<int>(end - at), dest, static_cast<int>(destSize - 1),
+      nullptr, nullptr);
+  if (written <= 0) {
+    dest[0] = '\0';
+    return false;
+  }
+  dest[written] = '\0';
+  return true;
+}
+
 // Runs the open or save dialog on a buffer of its own, so that a cancelled
 // chooser leaves the caller's buffer as it was.
 Result RunFileChooser(bool save, HWND owner, int fileTypes, int title,
@@ -58,7 +160,8 @@ Result RunFileChooser(bool save, HWND owner, int fileTypes, int title,
       static_cast<DWORD>(fileSize < sizeof path ? fileSize : sizeof path);
   block.lpstrInitialDir = firstDir;
   block.lpstrTitle = titleText;
-  block.Flags = OFN_SHOWHELP | options;
+  block.Flags = OFN_SHOWHELP | OFN_EXPLORER | OFN_ENABLEHOOK | options;
+  block.lpfnHook = ExplorerHook;
 
   ChooserHelpContext = helpContext;
   const BOOL chosen = save ? GetSaveFileNameA(&block) : GetOpenFileNameA(&block);
@@ -123,9 +226,18 @@ Result ChooseDirectory(HINSTANCE instance, HWND owner, const char* firstDir,
   block.hInstance = instance;
   block.lpstrFile = path;
   block.nMaxFile = sizeof path;
+  // Said twice: a dialog that takes the directory from the path alone reads
+  // a drive root's "Z:\" as "Z:", the drive's current directory.
+  block.lpstrInitialDir = firstDir;
   block.lpTemplateName = kDirectoryTemplate;
   block.Flags = OFN_SHOWHELP | OFN_ENABLETEMPLATE | OFN_PATHMUSTEXIST |
-                OFN_NOTESTFILECREATE;
+                OFN_NOTESTFILECREATE | OFN_ENABLEHOOK;
+  block.lpfnHook = DirectoryHook;
+  // The template's own caption, "Select directory".
+  char caption[64];
+  if (TemplateCaption(instance, kDirectoryTemplate, caption, sizeof caption)) {
+    block.lpstrTitle = caption;
+  }
 
   ChooserHelpContext = helpContext;
   const BOOL chosen = GetOpenFileNameA(&block);

@@ -188,21 +188,39 @@ TEST_F(AutopilotTest, TypingKeepsTheFieldsLimitAndSettingDoesNot) {
 }
 
 TEST_F(AutopilotTest, AMessageBoxFromTheDialogIsMetInTurn) {
-  Autopilot pilot;
-  HarnessData data;
-  data.name = "kept";
-  pilot.Expect("Harness Dialog").Press(IDC_HARNESS_ASK).ReadText(IDC_HARNESS_NAME).Press(IDOK);
-  pilot.Expect("Harness").Press(IDNO);
-  ASSERT_EQ(RunHarnessDialog(&data), IDOK);
-  ASSERT_TRUE(pilot.Done());
-  EXPECT_EQ(data.answer, IDNO);
-  ASSERT_EQ(pilot.Seen().size(), 2u);
-  const SeenWindow& box = pilot.Seen()[1];
-  EXPECT_EQ(box.caption, "Harness");
-  EXPECT_EQ(box.text, "Keep the name?");
-  EXPECT_THAT(box.buttons, testing::UnorderedElementsAre(IDYES, IDNO));
-  // The dialog's steps went on after the box closed.
-  EXPECT_EQ(pilot.Seen()[0].Read(IDC_HARNESS_NAME), "kept");
+  struct Case {
+    const char* name;
+    std::function<void(WindowSteps&, HarnessData*)> ask;
+  } cases[] = {
+      {"after a press", [](WindowSteps& w, HarnessData*) { w.Press(IDC_HARNESS_ASK); }},
+      // The box's own loop runs while the step is still running.
+      {"within a step",
+       [](WindowSteps& w, HarnessData* data) {
+         w.Do([data](HWND dialog) {
+           data->answer = MessageBoxA(dialog, "Keep the name?", "Harness", MB_YESNO);
+         });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Autopilot pilot;
+    HarnessData data;
+    data.name = "kept";
+    WindowSteps& steps = pilot.Expect("Harness Dialog");
+    c.ask(steps, &data);
+    steps.ReadText(IDC_HARNESS_NAME).Press(IDOK);
+    pilot.Expect("Harness").Press(IDNO);
+    ASSERT_EQ(RunHarnessDialog(&data), IDOK);
+    ASSERT_TRUE(pilot.Done());
+    EXPECT_EQ(data.answer, IDNO);
+    ASSERT_EQ(pilot.Seen().size(), 2u);
+    const SeenWindow& box = pilot.Seen()[1];
+    EXPECT_EQ(box.caption, "Harness");
+    EXPECT_EQ(box.text, "Keep the name?");
+    EXPECT_THAT(box.buttons, testing::UnorderedElementsAre(IDYES, IDNO));
+    // The dialog's steps went on after the box closed.
+    EXPECT_EQ(pilot.Seen()[0].Read(IDC_HARNESS_NAME), "kept");
+  }
 }
 
 TEST_F(AutopilotTest, TheProgramsOwnMessageBoxesAreAnsweredByButtonId) {

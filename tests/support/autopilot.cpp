@@ -169,13 +169,18 @@ void Autopilot::StartTimer() {
   if (!timer_) timer_ = SetTimer(nullptr, 0, kTickMs, TimerProc);
 }
 
+Autopilot::Session* Autopilot::Find(HWND window) {
+  for (Session& session : sessions_)
+    if (session.window == window) return &session;
+  return nullptr;
+}
+
 void Autopilot::OnActivate(HWND window) {
   // Closing a window can hand activation to another program's window on
   // the same desktop (other tests run beside this one); that is not ours.
   if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId()) return;
   if (!IsDialog(window)) return;
-  for (const Session& session : sessions_)
-    if (session.window == window) return;  // back from a window it opened
+  if (Find(window)) return;  // back from a window it opened
   SeenWindow seen;
   seen.caption = WindowText(window);
   if (HWND text = GetDlgItem(window, kMessageTextId)) seen.text = WindowText(text);
@@ -192,20 +197,23 @@ void Autopilot::OnActivate(HWND window) {
   }
   seen.expected = expectation >= 0;
   seen_.push_back(std::move(seen));
-  sessions_.push_back({window, static_cast<int>(seen_.size()) - 1, expectation,
-                       0, GetTickCount(), 0});
-  if (expectation < 0)
-    Problem(sessions_.back(), "unexpected window");
+  int index = static_cast<int>(seen_.size()) - 1;
+  sessions_.push_back({window, index, expectation, 0, GetTickCount(), 0});
+  if (expectation < 0) Problem(index, "unexpected window");
   StartTimer();
 }
 
 void Autopilot::OnDestroy(HWND window) {
-  for (auto session = sessions_.begin(); session != sessions_.end(); ++session) {
-    if (session->window == window) {
-      sessions_.erase(session);
+  for (std::size_t i = 0; i < sessions_.size(); ++i) {
+    if (sessions_[i].window == window) {
+      sessions_.erase(sessions_.begin() + i);
       break;
     }
   }
+  StopTimerWhenIdle();
+}
+
+void Autopilot::StopTimerWhenIdle() {
   if (sessions_.empty() && timer_) {
     KillTimer(nullptr, timer_);
     timer_ = 0;
@@ -213,53 +221,66 @@ void Autopilot::OnDestroy(HWND window) {
 }
 
 void Autopilot::OnTimer() {
+  DWORD now = GetTickCount();
   // Drop windows that went while we were not looking.
   for (std::size_t i = sessions_.size(); i-- > 0;)
     if (!IsWindow(sessions_[i].window)) sessions_.erase(sessions_.begin() + i);
-  if (sessions_.empty()) {
-    if (timer_) KillTimer(nullptr, timer_);
-    timer_ = 0;
-    return;
-  }
+  StopTimerWhenIdle();
+  if (sessions_.empty()) return;
+  HWND window = sessions_.back().window;
+  // A step of this window is still running and pumps messages itself.
+  for (HWND running : running_)
+    if (running == window) return;
   Session& session = sessions_.back();
-  DWORD now = GetTickCount();
   if (session.closing > 0) {
-    Close(session);
+    Close(window);
     return;
   }
   if (now - session.since > timeout_) {
     seen_[session.seen].timedOut = true;
-    Problem(session, "still open after " + std::to_string(timeout_) + " ms");
-    Close(session);
+    Problem(session.seen, "still open after " + std::to_string(timeout_) + " ms");
+    Close(window);
     return;
   }
-  RunSteps(session);
+  RunSteps(window);
 }
 
-void Autopilot::RunSteps(Session& session) {
-  if (session.expectation < 0) {
-    Close(session);
+void Autopilot::RunSteps(HWND window) {
+  Session* session = Find(window);
+  if (session->expectation < 0) {
+    Close(window);
     return;
   }
-  const WindowSteps& steps = expected_[session.expectation];
-  while (session.next < steps.steps_.size()) {
-    const WindowSteps::Step& step = steps.steps_[session.next++];
-    if (!RunStep(session, step)) {
-      Close(session);
-      return;
+  int expectation = session->expectation;
+  int seen = session->seen;
+  running_.push_back(window);
+  // A step can show another window, whose steps run before it returns, so
+  // the session is looked up again after every step.
+  for (;;) {
+    const std::vector<WindowSteps::Step>& steps = expected_[expectation].steps_;
+    if (session->next >= steps.size()) {
+      finished_[expectation] = true;
+      break;
     }
-    if (session.next == steps.steps_.size()) finished_[session.expectation] = true;
+    WindowSteps::Step step = steps[session->next++];
+    bool last = session->next == steps.size();
+    bool ok = RunStep(window, seen, step);
+    if (ok && last) finished_[expectation] = true;
+    session = Find(window);
+    if (!session) break;
+    if (!ok) {
+      Close(window);
+      break;
+    }
     // A press takes effect in the loop; later steps wait for it.
-    if (step.kind == WindowSteps::Kind::Press ||
-        step.kind == WindowSteps::Kind::Cancel || !IsWindow(session.window))
-      return;
+    if (step.kind == WindowSteps::Kind::Press || step.kind == WindowSteps::Kind::Cancel)
+      break;
   }
-  finished_[session.expectation] = true;
+  running_.pop_back();
 }
 
-bool Autopilot::RunStep(Session& session, const WindowSteps::Step& step) {
+bool Autopilot::RunStep(HWND window, int seen, const WindowSteps::Step& step) {
   using Kind = WindowSteps::Kind;
-  HWND window = session.window;
   if (step.kind == Kind::Do) {
     step.action(window);
     return true;
@@ -272,12 +293,12 @@ bool Autopilot::RunStep(Session& session, const WindowSteps::Step& step) {
   HWND control = GetDlgItem(window, step.id);
   std::string name = "control " + std::to_string(step.id);
   if (!control) {
-    Problem(session, name + ": no such control");
+    Problem(seen, name + ": no such control");
     return false;
   }
   bool reading = step.kind == Kind::ReadText || step.kind == Kind::ReadCheck;
   if (!reading && (!Shown(control) || !IsWindowEnabled(control))) {
-    Problem(session, name + ": hidden or disabled");
+    Problem(seen, name + ": hidden or disabled");
     return false;
   }
   std::string className = ClassOf(control);
@@ -294,7 +315,7 @@ bool Autopilot::RunStep(Session& session, const WindowSteps::Step& step) {
     case Kind::Type: {
       HWND edit = combo ? GetWindow(control, GW_CHILD) : control;
       if (!edit) {
-        Problem(session, name + ": nothing to type into");
+        Problem(seen, name + ": nothing to type into");
         return false;
       }
       SendMessageA(edit, EM_SETSEL, 0, -1);
@@ -307,13 +328,13 @@ bool Autopilot::RunStep(Session& session, const WindowSteps::Step& step) {
         if (SendMessageA(control, BM_GETCHECK, 0, 0) == step.number) return true;
         if (click < 2) SendMessageA(control, BM_CLICK, 0, 0);
       }
-      Problem(session, name + ": does not take the check state");
+      Problem(seen, name + ": does not take the check state");
       return false;
     }
     case Kind::Select:
     case Kind::SelectIndex: {
       if (!combo && !list) {
-        Problem(session, name + ": not a list or combo box");
+        Problem(seen, name + ": not a list or combo box");
         return false;
       }
       LRESULT index = step.number;
@@ -322,7 +343,7 @@ bool Autopilot::RunStep(Session& session, const WindowSteps::Step& step) {
                              static_cast<WPARAM>(-1),
                              reinterpret_cast<LPARAM>(step.text.c_str()));
         if (index < 0) {
-          Problem(session, name + ": no item \"" + step.text + "\"");
+          Problem(seen, name + ": no item \"" + step.text + "\"");
           return false;
         }
       }
@@ -333,7 +354,7 @@ bool Autopilot::RunStep(Session& session, const WindowSteps::Step& step) {
       else
         done = SendMessageA(control, combo ? CB_SETCURSEL : LB_SETCURSEL, index, 0);
       if (done < 0) {
-        Problem(session, name + ": no item " + std::to_string(index));
+        Problem(seen, name + ": no item " + std::to_string(index));
         return false;
       }
       notify(combo ? CBN_SELCHANGE : LBN_SELCHANGE);
@@ -351,7 +372,7 @@ bool Autopilot::RunStep(Session& session, const WindowSteps::Step& step) {
       } else {
         value = WindowText(control);
       }
-      seen_[session.seen].readings.push_back({step.id, value});
+      seen_[seen].readings.push_back({step.id, value});
       return true;
     }
     case Kind::ReadCheck: {
@@ -359,7 +380,7 @@ bool Autopilot::RunStep(Session& session, const WindowSteps::Step& step) {
       const char* value = state == BST_CHECKED     ? "checked"
                           : state == BST_INDETERMINATE ? "indeterminate"
                                                        : "unchecked";
-      seen_[session.seen].readings.push_back({step.id, value});
+      seen_[seen].readings.push_back({step.id, value});
       return true;
     }
     case Kind::Cancel:
@@ -369,12 +390,13 @@ bool Autopilot::RunStep(Session& session, const WindowSteps::Step& step) {
   return true;
 }
 
-void Autopilot::Close(Session& session) {
+void Autopilot::Close(HWND window) {
+  Session* session = Find(window);
+  if (!session) return;
   DWORD now = GetTickCount();
-  if (session.closing > 0 && now - session.since < kCloseGraceMs) return;
-  session.since = now;
-  HWND window = session.window;
-  switch (session.closing++) {
+  if (session->closing > 0 && now - session->since < kCloseGraceMs) return;
+  session->since = now;
+  switch (session->closing++) {
     case 0:  // as the Escape key would
       PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                    reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
@@ -388,9 +410,9 @@ void Autopilot::Close(Session& session) {
   }
 }
 
-void Autopilot::Problem(const Session& session, const std::string& text) {
-  problems_.push_back("window " + std::to_string(session.seen + 1) + " " +
-                      Describe(seen_[session.seen]) + ": " + text);
+void Autopilot::Problem(int seen, const std::string& text) {
+  problems_.push_back("window " + std::to_string(seen + 1) + " " +
+                      Describe(seen_[seen]) + ": " + text);
 }
 
 testing::AssertionResult Autopilot::Done() const {

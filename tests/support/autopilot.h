@@ -131,15 +131,18 @@ class Autopilot {
 
   static LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam);
   static void CALLBACK TimerProc(HWND, UINT, UINT_PTR, DWORD);
+  Session* Find(HWND window);
   void OnActivate(HWND window);
   void OnDestroy(HWND window);
   void OnTimer();
   void StartTimer();
+  void StopTimerWhenIdle();
   // Runs steps of the newest window until one must wait for the loop.
-  void RunSteps(Session& session);
-  bool RunStep(Session& session, const WindowSteps::Step& step);
-  void Close(Session& session);
-  void Problem(const Session& session, const std::string& text);
+  void RunSteps(HWND window);
+  bool RunStep(HWND window, int seen, const WindowSteps::Step& step);
+  // One more attempt to close the window, each firmer than the last.
+  void Close(HWND window);
+  void Problem(int seen, const std::string& text);
 
   HHOOK hook_ = nullptr;
   UINT_PTR timer_ = 0;
@@ -149,6 +152,7 @@ class Autopilot {
   std::vector<bool> finished_;  // per expectation: all steps ran
   std::vector<SeenWindow> seen_;
   std::vector<Session> sessions_;  // open windows, newest last
+  std::vector<HWND> running_;       // windows whose steps are running
   std::vector<std::string> problems_;
 };
 

@@ -265,6 +265,8 @@ LRESULT OnCreate(HWND window) {
   if (helpView == nullptr) return -1;
   SendMessageA(helpView, WM_SETFONT,
                reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+  SendMessageA(helpView, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+               MAKELPARAM(6, 6));
   // Topics may be longer than an edit control's first limit.
   SendMessageA(helpView, EM_SETLIMITTEXT, 0, 0);
   return 0;

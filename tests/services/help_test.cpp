@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "resources/resource.h"
 #include "support/autopilot.h"
 #include "support/message_responder.h"
@@ -354,6 +355,25 @@ TEST_F(HelpWindow, AMissingFileOrTopicShowsAMessageAndOpensNothing) {
           << shown.text;
     }
   }
+}
+
+TEST_F(HelpWindow, AFailedAllocationOpensNothingAndKeepsNoBlock) {
+  const std::size_t blocks = memory_testing::LiveBlockCount();
+  // The first allocation holds the file, the second the text shown.
+  for (unsigned nth : {1u, 2u}) {
+    SCOPED_TRACE(nth);
+    memory_testing::FailNthAllocation(nth);
+    const Result result =
+        ShowHelp(nullptr, path_.c_str(), HelpCommand::Context, 1025);
+    memory_testing::FailNthAllocation(0);
+    EXPECT_NE(result, ResultOk);
+    EXPECT_NE(result, ResultFatal);
+    EXPECT_EQ(GetHelpWindow(), nullptr);
+    EXPECT_EQ(memory_testing::LiveBlockCount(), blocks);
+  }
+  ASSERT_EQ(ShowHelp(nullptr, path_.c_str(), HelpCommand::Context, 1025),
+            ResultOk);
+  EXPECT_EQ(memory_testing::LiveBlockCount(), blocks);
 }
 
 TEST_F(HelpWindow, AWindowClosedByTheUserIsMadeAgain) {

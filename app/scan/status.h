@@ -41,7 +41,7 @@ Result TestFilesStatus(HWND owner, TaskRecord* task, MemHandle subDir,
 
 // The steps of TestFilesStatus, in its order, each on one file record. A
 // step that sets Exclusion or FileError replaces what an earlier one put
-// there; none clears them. All give ResultOk.
+// there; none clears them. All give ResultOk unless they say otherwise.
 
 // Direction from existence and the packed date-times alone (sizes are not
 // compared), Exclusion 5 towards a tree that may not be written, and the
@@ -59,9 +59,9 @@ Result TestFileAttributes(const TaskRecord* task, FileRecord* file);
 Result TestDateWindow(const TaskRecord* task, FileRecord* file);
 // FileError 1 when a file that is to be written or read cannot be opened
 // while another program may hold it (the sharing test); FileError 2 when
-// its full path does not fit.
-Result TestWritable(const TaskRecord* task, const SubDirRecord* subDir,
-                    FileRecord* file);
+// its full path does not fit. ResultOk or ResultFatal.
+Result TestWritable(HWND owner, const TaskRecord* task,
+                    const SubDirRecord* subDir, FileRecord* file);
 // Adds the file to the total and to one other counter of the sub-directory,
 // the task and AllTaskCounts.
 Result CountFile(TaskRecord* task, SubDirRecord* subDir,

@@ -1,0 +1,456 @@
+#include "scan/status.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+
+#include "core/tasks.h"
+#include "core/userinterface.h"
+#include "reconcile/confirm.h"
+#include "reconcile/space.h"
+#include "resources/resource.h"
+#include "scan/preview.h"
+#include "services/direntry.h"
+#include "services/filesystem.h"
+#include "services/messages.h"
+
+FileCounter AllTaskCounts[FileCountKinds];
+FileCounter SubDirsToCreate;
+
+namespace {
+
+constexpr std::uint8_t kHiddenOrSystem = AttrHidden | AttrSystem;
+
+// Sub-directory codes, per side.
+enum : std::uint8_t {
+  SubDirNoParent = 1,
+  SubDirDiskFull = 4,
+  SubDirCannotCreate = 5,
+  SubDirCancelled = 6,
+};
+enum : std::uint8_t {
+  SubDirTreeExcluded = 1,
+  SubDirHidden = 3,
+  SubDirReadOnly = 4,
+  SubDirNotAuthorised = 5,
+  SubDirDeclined = 6,
+};
+
+// File codes.
+enum : std::uint8_t {
+  ExclusionDate = 1,
+  ExclusionReadOnly = 3,
+  ExclusionHidden = 4,
+  ExclusionTree = 5,
+  ExclusionSubDir = 6,
+};
+enum : std::uint8_t {
+  FileErrorSharing = 1,
+  FileErrorCopy = 2,
+  FileErrorSubDir = 5,
+};
+
+// The side a file is written on: tree 2 (index 1) for a positive Direction.
+int WrittenSide(const FileRecord* file) { return file->Direction > 0 ? 1 : 0; }
+int SourceSide(const FileRecord* file) { return file->Direction < 0 ? 1 : 0; }
+
+int TreeNameText(int side) { return side == 0 ? IDS_DIR_TREE_1 : IDS_DIR_TREE_2; }
+
+// Both texts share one buffer of this size, the next call overwriting it.
+char statusText[128];
+
+const char* ComposeText(int number, int treeSide) {
+  statusText[0] = '\0';
+  if (number == 0) return statusText;
+  const char* text = LoadText(number);
+  std::size_t used = std::strlen(text);
+  if (used >= sizeof statusText) used = sizeof statusText - 1;
+  std::memcpy(statusText, text, used);
+  statusText[used] = '\0';
+  if (treeSide >= 0) {
+    const char* tree = LoadText(TreeNameText(treeSide));
+    std::size_t more = std::strlen(tree);
+    if (more > sizeof statusText - 1 - used) more = sizeof statusText - 1 - used;
+    std::memcpy(statusText + used, tree, more);
+    statusText[used + more] = '\0';
+  }
+  return statusText;
+}
+
+// Gives the missing side of a sub-directory that exists in one tree only
+// the mark its existing side just got, so that nothing is planned into a
+// directory the run will never create.
+void MarkMissingSideLikeExisting(SubDirRecord* record) {
+  for (int side = 0; side < 2; ++side) {
+    int other = 1 - side;
+    if (!record->SubDirExists[side] && record->SubDirExists[other]) {
+      record->SubDirStatus[side] = record->SubDirStatus[other];
+    }
+  }
+}
+
+bool Creatable(const SubDirRecord* record, int side) {
+  return record->SubDirStatus[side] == 0 && record->SubDirError[side] == 0;
+}
+
+// Steps c to g for one side that is still creatable: room for the entry,
+// the question, and the plan with its cluster charged.
+Result PlanCreation(HWND owner, TaskRecord* task, SubDirRecord* record,
+                    int side) {
+  MemHandle spaceHandle = task->SpaceRecord[side];
+  SpaceRecord* space = nullptr;
+  Result result =
+      LockGlobalMemory(owner, "CheckSubDirStatus (1)", spaceHandle, &space);
+  if (result != ResultOk) return result;
+
+  if (space->SpaceUsed >= space->FreeAtStart) {
+    InsufficientSpace = 1;
+    space->EnoughSpace = 0;
+    record->SubDirError[side] = SubDirDiskFull;
+  } else {
+    char path[MAX_PATH];
+    result = JoinSidePath(owner, task, record, side, "", path, sizeof path);
+    if (result == ResultFatal) return result;
+    if (result != ResultOk) {
+      record->SubDirError[side] = SubDirCannotCreate;
+    } else if (task->Options[ConfirmCreateSubs] && !YesToAllSubDirs) {
+      Result answer = GetUserInterface().ConfirmCreateSubDir(owner, path);
+      if (answer == ResultYesToAll) {
+        YesToAllSubDirs = 1;
+      } else if (answer == ResultNo) {
+        record->SubDirStatus[side] = SubDirDeclined;
+      } else if (answer != ResultYes) {
+        record->SubDirError[side] = SubDirCancelled;
+        if (UnlockGlobalMemory(owner, "CheckSubDirStatus (3)", spaceHandle) !=
+            ResultOk) {
+          return ResultFatal;
+        }
+        return ResultCancel;
+      }
+    }
+  }
+
+  if (Creatable(record, side)) {
+    record->SubDirToCreate[side] = 1;
+    space->SpaceNeeded += 1;
+    space->SpaceUsed += 1;
+    ++SubDirsToCreate;
+  }
+  return UnlockGlobalMemory(owner, "CheckSubDirStatus (4)", spaceHandle);
+}
+
+// Which counter a decided file goes into besides the total.
+FileCountIndex CountKind(const FileRecord* file) {
+  if (file->Exclusion) return CountExcluded;
+  if (file->FileError) return CountErrored;
+  if (file->UserDecision) return CountExcludedByUser;
+  if (file->Direction != 0) return CountCopied;
+  return CountUpToDate;
+}
+
+}  // namespace
+
+Result CheckSubDirStatus(HWND owner, TaskRecord* task, MemHandle subDir,
+                         SubDirRecord* record) {
+  bool missing1 = !record->SubDirExists[0];
+  bool missing2 = !record->SubDirExists[1];
+  if ((missing1 && !task->Options[UpdateDir1]) ||
+      (missing2 && !task->Options[UpdateDir2])) {
+    record->SubDirStatus[missing2 ? 1 : 0] = SubDirTreeExcluded;
+    return ResultOk;
+  }
+
+  Result result = TestDirMaskExclusions(owner, task, record);
+  if (result == ResultFatal) return result;
+  if (result == ResultDirExcluded) return ResultOk;
+
+  if (!task->Options[UpdateHiddenSubs]) {
+    bool marked = false;
+    for (int side = 0; side < 2; ++side) {
+      if (record->SubDirAttr[side] & kHiddenOrSystem) {
+        record->SubDirStatus[side] = SubDirHidden;
+        marked = true;
+      }
+    }
+    if (marked) {
+      MarkMissingSideLikeExisting(record);
+      return ResultOk;
+    }
+  }
+
+  bool marked = false;
+  for (int side = 0; side < 2; ++side) {
+    if (record->SubDirAttr[side] & AttrReadOnly) {
+      record->SubDirStatus[side] = SubDirReadOnly;
+      marked = true;
+    }
+  }
+  if (marked) {
+    MarkMissingSideLikeExisting(record);
+    return ResultOk;
+  }
+
+  if (!missing1 && !missing2) return ResultOk;
+
+  for (int side = 0; side < 2; ++side) {
+    if (record->SubDirExists[side]) continue;
+    result = CheckParentSubDirStatus(owner, subDir, record, side);
+    if (result == ResultFatal) return result;
+    if (!task->Options[CreateNewSubs]) {
+      record->SubDirStatus[side] = SubDirNotAuthorised;
+    }
+    // A side that already cannot be created is neither charged, nor asked
+    // about, nor counted short of room.
+    if (!Creatable(record, side)) continue;
+    result = PlanCreation(owner, task, record, side);
+    if (result != ResultOk) return result;
+  }
+  return ResultOk;
+}
+
+Result CheckParentSubDirStatus(HWND owner, MemHandle subDir,
+                               SubDirRecord* record, int side) {
+  if (record->SubDirLevel == 0) return ResultOk;
+
+  MemHandle parent = 0;
+  bool isLast = false;
+  std::uint16_t level = 0;
+  Result result =
+      GetNextHigherLevelSubDir(owner, subDir, &parent, &isLast, &level);
+  if (result != ResultOk) return result;
+  if (parent == 0) {
+    record->SubDirError[side] = SubDirNoParent;
+    return ResultNoParent;
+  }
+
+  SubDirRecord* parentRecord = nullptr;
+  result = LockGlobalMemory(owner, "CheckParentSubDirStatus (1)", parent,
+                            &parentRecord);
+  if (result != ResultOk) return result;
+  bool parentThere = parentRecord->SubDirExists[side] ||
+                     parentRecord->SubDirToCreate[side];
+  result = UnlockGlobalMemory(owner, "CheckParentSubDirStatus (2)", parent);
+  if (result != ResultOk) return result;
+
+  if (parentThere) return ResultParentOk;
+  record->SubDirError[side] = SubDirNoParent;
+  return ResultNoParent;
+}
+
+Result CompareFileDates(const TaskRecord* task, SubDirRecord* subDir,
+                        FileRecord* file) {
+  if (!file->FileExists[0]) {
+    file->Direction = -2;
+  } else if (!file->FileExists[1]) {
+    file->Direction = 2;
+  } else if (file->FileTime[0] > file->FileTime[1]) {
+    file->Direction = 1;
+  } else if (file->FileTime[0] < file->FileTime[1]) {
+    file->Direction = -1;
+  } else {
+    file->Direction = 0;
+  }
+
+  if ((file->Direction < 0 && !task->Options[UpdateDir1]) ||
+      (file->Direction > 0 && !task->Options[UpdateDir2])) {
+    file->Exclusion = ExclusionTree;
+  }
+
+  for (int side = 0; side < 2; ++side) {
+    if (file->FileExists[side]) ++subDir->SideFileCount[side];
+  }
+  return ResultOk;
+}
+
+Result ApplySubDirStatus(const SubDirRecord* subDir, FileRecord* file) {
+  if (file->Direction == 0) return ResultOk;
+  int written = WrittenSide(file);
+  if (subDir->SubDirError[written]) file->FileError = FileErrorSubDir;
+  if (subDir->SubDirStatus[written]) file->Exclusion = ExclusionSubDir;
+  return ResultOk;
+}
+
+Result TestFileAttributes(const TaskRecord* task, FileRecord* file) {
+  if (file->Direction == 0) return ResultOk;
+  std::uint8_t written = file->FileAttr[WrittenSide(file)];
+  std::uint8_t source = file->FileAttr[SourceSide(file)];
+  if ((written & AttrReadOnly) && !task->Options[OverWriteROs]) {
+    file->Exclusion = ExclusionReadOnly;
+  }
+  if (((written | source) & kHiddenOrSystem) &&
+      !task->Options[UpdateHiddenFiles]) {
+    file->Exclusion = ExclusionHidden;
+  }
+  return ResultOk;
+}
+
+Result TestDateWindow(const TaskRecord* task, FileRecord* file) {
+  PackedDateTime time = file->FileTime[SourceSide(file)];
+  if (time < task->StartTimeLimit || time > task->EndTimeLimit) {
+    file->Exclusion = ExclusionDate;
+  }
+  return ResultOk;
+}
+
+Result TestWritable(HWND owner, const TaskRecord* task,
+                    const SubDirRecord* subDir, FileRecord* file) {
+  if (file->Exclusion || file->Direction == 0 || file->FileError) {
+    return ResultOk;
+  }
+  for (int side = 0; side < 2; ++side) {
+    if (!file->FileExists[side]) continue;
+    char path[MAX_PATH];
+    Result result = JoinSidePath(owner, task, subDir, side,
+                                 FileFullName(file, side), path, sizeof path);
+    if (result == ResultStop) {
+      file->FileError = FileErrorCopy;
+      return ResultOk;
+    }
+    if (result != ResultOk) return result;
+    if (!FileExists(path, true)) {
+      file->FileError = FileErrorSharing;
+      return ResultOk;
+    }
+  }
+  return ResultOk;
+}
+
+Result CountFile(TaskRecord* task, SubDirRecord* subDir,
+                 const FileRecord* file) {
+  FileCountIndex kind = CountKind(file);
+  for (FileCounter* counts :
+       {subDir->FileCounts, task->FileCounts, AllTaskCounts}) {
+    ++counts[CountTotal];
+    ++counts[kind];
+  }
+  return ResultOk;
+}
+
+Result TestFilesStatus(HWND owner, TaskRecord* task, MemHandle subDir,
+                       SubDirRecord* record) {
+  (void)subDir;  // the list hangs off the locked record
+  FileIndex index = record->FileList;
+  while (index != NoFileIndex) {
+    FileRecord* file = nullptr;
+    Result result = LockFileStruct(owner, "TestFilesStatus (1)", index, &file);
+    if (result != ResultOk) return result;
+
+    CompareFileDates(task, record, file);
+    ApplySubDirStatus(record, file);
+    TestFileAttributes(task, file);
+    TestDateWindow(task, file);
+    result = TestFileMaskExclusions(owner, task, record, file);
+    if (result == ResultFatal) return result;
+    result = TestWritable(owner, task, record, file);
+    if (result == ResultFatal) return result;
+    result = ConfirmUpdateFileFor(owner, task, record, file);
+    if (result == ResultFatal) return result;
+    if (result == ResultCancel) {
+      // The file keeps its cancellation mark and is not counted.
+      if (UnlockFileStruct(owner, "TestFilesStatus (2)") != ResultOk) {
+        return ResultFatal;
+      }
+      return ResultCancel;
+    }
+    result = TestEnoughSpace(owner, task, record, file);
+    if (result == ResultFatal) return result;
+    CountFile(task, record, file);
+
+    index = file->NextFile;
+    result = UnlockFileStruct(owner, "TestFilesStatus (2)");
+    if (result != ResultOk) return result;
+  }
+  return ResultOk;
+}
+
+const char* FileStatusText(const FileRecord* file, int shortForm) {
+  int written = WrittenSide(file);
+  int number = 0;
+  int tree = -1;
+  if (file->FileError) {
+    static constexpr int kErrorTexts[] = {
+        IDS_FILE_SHARE_VIOLATION, IDS_FILE_COPY_ERROR, IDS_FILE_ACCESS_DENIED,
+        IDS_FILE_NO_ROOM, IDS_FILE_SUBDIR_ERROR};
+    if (file->FileError <= std::size(kErrorTexts)) {
+      number = kErrorTexts[file->FileError - 1];
+      tree = written;
+    }
+  } else if (file->UserDecision) {
+    static constexpr int kDecisionTexts[] = {IDS_FILE_USER_DECISION,
+                                             IDS_FILE_USER_CANCELLED};
+    if (file->UserDecision <= std::size(kDecisionTexts)) {
+      number = kDecisionTexts[file->UserDecision - 1];
+    }
+  } else if (file->Exclusion) {
+    static constexpr int kExclusionTexts[] = {
+        IDS_FILE_EXCLUDED_DATE,      IDS_FILE_EXCLUDED_NAME,
+        IDS_FILE_EXCLUDED_READ_ONLY, IDS_FILE_EXCLUDED_HIDDEN,
+        IDS_FILE_EXCLUDED_TREE,      IDS_FILE_EXCLUDED_SUBDIR};
+    if (file->Exclusion <= std::size(kExclusionTexts)) {
+      number = kExclusionTexts[file->Exclusion - 1];
+    }
+    if (file->Exclusion == ExclusionReadOnly) tree = written;
+    if (file->Exclusion == ExclusionHidden) {
+      // The tree whose file carries the bit: the source when it has it.
+      int source = SourceSide(file);
+      tree = (file->FileAttr[source] & kHiddenOrSystem) ? source : written;
+    }
+  } else {
+    switch (file->Direction) {
+      case 0:
+        number = IDS_FILE_UP_TO_DATE;
+        break;
+      case 2:
+      case -2:
+        number = file->FileDone ? IDS_FILE_COPIED : IDS_FILE_NEEDS_COPYING;
+        tree = written;
+        break;
+      case 1:
+      case -1:
+        number = file->FileDone ? IDS_FILE_UPDATED : IDS_FILE_NEEDS_UPDATING;
+        tree = written;
+        break;
+      default:
+        break;
+    }
+  }
+  if (number == 0 || shortForm) tree = -1;
+  return ComposeText(number, tree);
+}
+
+const char* SubDirStatusText(const SubDirRecord* record, int side) {
+  int number = 0;
+  if (side != 0 && side != 1) return ComposeText(0, -1);
+  if (record->SubDirError[side]) {
+    static constexpr int kErrorTexts[] = {
+        IDS_SUBDIR_NO_PARENT,      IDS_SUBDIR_DISK_ERROR,
+        IDS_SUBDIR_READ_ONLY_DISK, IDS_SUBDIR_DISK_FULL,
+        IDS_SUBDIR_CREATE_FAILED,  IDS_SUBDIR_USER_CANCELLED};
+    if (record->SubDirError[side] <= std::size(kErrorTexts)) {
+      number = kErrorTexts[record->SubDirError[side] - 1];
+    }
+  } else if (record->SubDirStatus[side]) {
+    static constexpr int kStatusTexts[] = {
+        IDS_SUBDIR_EXCLUDED_TREE,      IDS_SUBDIR_EXCLUDED_NAME,
+        IDS_SUBDIR_EXCLUDED_HIDDEN,    IDS_SUBDIR_EXCLUDED_READ_ONLY,
+        IDS_SUBDIR_NOT_AUTHORISED,     IDS_SUBDIR_USER_DECISION};
+    if (record->SubDirStatus[side] <= std::size(kStatusTexts)) {
+      number = kStatusTexts[record->SubDirStatus[side] - 1];
+    }
+  } else if (record->SubDirToCreate[side]) {
+    number = record->SubDirCreated[side] ? IDS_SUBDIR_CREATED
+                                         : IDS_SUBDIR_NEEDS_CREATING;
+  } else {
+    number = IDS_SUBDIR_EXISTS;
+  }
+  return ComposeText(number, -1);
+}
+
+int FileDisplayClass(const FileRecord* file) {
+  if (file->FileError) return 5;
+  if (file->Exclusion) return 3;
+  if (file->UserDecision) return 4;
+  if (file->Direction == 1 || file->Direction == 2) return 2;
+  if (file->Direction == -1 || file->Direction == -2) return 1;
+  return 0;
+}

@@ -1,0 +1,54 @@
+#include "scan/runstate.h"
+
+#include <cstring>
+
+#include "core/tasks.h"
+#include "core/userinterface.h"
+#include "reconcile/confirm.h"
+#include "reconcile/space.h"
+#include "scan/filerecords.h"
+#include "scan/status.h"
+#include "services/paths.h"
+
+std::uint16_t ReconcileMode = PreviewMode;
+std::int16_t RunOutcome = RunNone;
+
+Result PrepareRun(HWND owner, std::uint16_t mode) {
+  std::memset(AllTaskCounts, 0, sizeof AllTaskCounts);
+  SubDirsToCreate = 0;
+  RunOutcome = RunNone;
+  ClearYesToAllFlags();
+  InsufficientSpace = 0;
+  ReconcileMode = mode;
+  Result result = ResetAllTasks(owner);
+  if (result != ResultOk) return result;
+  result = DeleteAllSpace(owner);
+  if (result != ResultOk) return result;
+  // After the reset no list reaches a record of the store; left in it they
+  // would only grow it run after run until an allocation fails.
+  return DeleteFileStruct(owner);
+}
+
+void ShowShortPath(HWND dialog, const char* path) {
+  char shown[MAX_PATH];
+  std::size_t length = std::strlen(path);
+  if (length >= sizeof shown) length = sizeof shown - 1;
+  std::memcpy(shown, path, length);
+  shown[length] = '\0';
+  CharLowerBuffA(shown, static_cast<DWORD>(length));
+  HWND line = dialog != nullptr
+                  ? GetDlgItem(dialog, ProgressDirectoryLine)
+                  : nullptr;
+  if (line != nullptr) {
+    RECT area;
+    HDC dc = GetDC(line);
+    if (dc != nullptr && GetClientRect(line, &area)) {
+      HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(line, WM_GETFONT, 0, 0));
+      HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+      ShortenPath(dc, area.right - area.left, shown);
+      if (old != nullptr) SelectObject(dc, old);
+    }
+    if (dc != nullptr) ReleaseDC(line, dc);
+  }
+  GetUserInterface().ShowProgressLine(dialog, ProgressDirectoryLine, shown);
+}

@@ -278,6 +278,13 @@ struct Ending {
   Result answer;
 };
 
+// No is the default answer: it has the focus, so that neither Enter nor
+// Space says Yes.
+int FocusedId() {
+  HWND focus = GetFocus();
+  return focus != nullptr ? GetDlgCtrlID(focus) : 0;
+}
+
 void PostSystemClose(HWND dialog) {
   PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
@@ -322,6 +329,7 @@ TEST_F(ConfirmDialogs, ACopyShowsItsPathsSourceLineAndEndsWithEachAnswer) {
     SCOPED_TRACE(ending.what);
     Records r;
     r.Planned(2).Side(0, 1234, At(2001, 2, 3, 10, 15, 30));
+    int focused = 0;
     Autopilot pilot;
     WindowSteps& steps = pilot.Expect("Confirm Copy")
                              .ReadText(IDC_CONFIRM_FILE_SOURCE_LABEL)
@@ -329,7 +337,8 @@ TEST_F(ConfirmDialogs, ACopyShowsItsPathsSourceLineAndEndsWithEachAnswer) {
                              .ReadText(IDC_CONFIRM_FILE_SOURCE_PATH)
                              .ReadText(IDC_CONFIRM_FILE_DEST_PATH)
                              .ReadText(IDC_CONFIRM_FILE_SOURCE_DETAILS)
-                             .ReadText(IDC_CONFIRM_FILE_DEST_DETAILS);
+                             .ReadText(IDC_CONFIRM_FILE_DEST_DETAILS)
+                             .Do([&](HWND) { focused = FocusedId(); });
     ending.act(steps);
     EXPECT_EQ(RunConfirmUpdateFileDialog(nullptr, &r.task, &r.subDir, &r.file,
                                          help_.c_str()),
@@ -345,6 +354,7 @@ TEST_F(ConfirmDialogs, ACopyShowsItsPathsSourceLineAndEndsWithEachAnswer) {
     EXPECT_EQ(seen.Read(IDC_CONFIRM_FILE_SOURCE_DETAILS),
               "1234 bytes   03 Feb 2001  10:15:30");
     EXPECT_EQ(seen.Read(IDC_CONFIRM_FILE_DEST_DETAILS), "");
+    EXPECT_EQ(focused, IDC_CONFIRM_FILE_NO);
     EXPECT_EQ(seen.buttons,
               (std::vector<int>{IDOK, IDC_CONFIRM_FILE_YES_TO_ALL,
                                 IDC_CONFIRM_FILE_NO, IDCANCEL,
@@ -434,9 +444,11 @@ TEST_F(ConfirmDialogs, ASubDirectoryShowsItsPathUpperCaseAndEndsWithEachAnswer) 
   for (const Ending& ending :
        Endings(IDC_CONFIRM_SUBDIR_YES_TO_ALL, IDC_CONFIRM_SUBDIR_NO)) {
     SCOPED_TRACE(ending.what);
+    int focused = 0;
     Autopilot pilot;
     WindowSteps& steps = pilot.Expect("Confirm sub-directory creation")
-                             .ReadText(IDC_CONFIRM_SUBDIR_PATH);
+                             .ReadText(IDC_CONFIRM_SUBDIR_PATH)
+                             .Do([&](HWND) { focused = FocusedId(); });
     ending.act(steps);
     EXPECT_EQ(RunConfirmCreateSubDirDialog(nullptr, path.c_str(),
                                            help_.c_str()),
@@ -444,6 +456,7 @@ TEST_F(ConfirmDialogs, ASubDirectoryShowsItsPathUpperCaseAndEndsWithEachAnswer) 
     ASSERT_TRUE(pilot.Done());
     const SeenWindow& seen = pilot.Seen()[0];
     EXPECT_EQ(seen.Read(IDC_CONFIRM_SUBDIR_PATH), "D:\\BACKUP\\DOCS\\NEW");
+    EXPECT_EQ(focused, IDC_CONFIRM_SUBDIR_NO);
     EXPECT_EQ(seen.text,
               "Please confirm that you want this sub-directory to be created "
               "and the files in it updated:");

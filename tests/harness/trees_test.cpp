@@ -1,5 +1,6 @@
 #include "support/trees.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,6 +214,23 @@ TEST_F(TreesTest, RemovalFailsOnAFileStillOpenAndNamesIt) {
   EXPECT_NE(std::string(removed.message()).find(path), std::string::npos)
       << removed.message();
   EXPECT_TRUE(RemoveTree(scratch.Path("OPEN")));
+}
+
+TEST_F(TreesTest, AMappedDriveReachesItsDirectoryUntilItGoes) {
+  std::string target = scratch.Path("DRIVEQ");
+  {
+    MappedDrive drive('q', target);
+    ASSERT_TRUE(drive.Ok()) << drive.Error();
+    EXPECT_EQ(drive.Root(), "Q:");
+    EXPECT_EQ(GetDriveTypeA("Q:\\"), static_cast<UINT>(DRIVE_FIXED));
+    ASSERT_TRUE(MakeTree("Q:\\TREE", {File("Long name on Q.txt", "q")}));
+    EXPECT_TRUE(TreeIs(target + "\\TREE", {File("Long name on Q.txt", "q")}));
+    MappedDrive again('Q', scratch.Path("OTHER"));
+    EXPECT_FALSE(again.Ok());
+    EXPECT_THAT(again.Error(), testing::HasSubstr("Q: is already in use"));
+  }
+  EXPECT_EQ(GetDriveTypeA("Q:\\"), static_cast<UINT>(DRIVE_NO_ROOT_DIR));
+  EXPECT_TRUE(PathExists(target + "\\TREE\\Long name on Q.txt"));
 }
 
 TEST(ScratchDirTest, EachIsItsOwnShortPathAndGoesWithItsObject) {

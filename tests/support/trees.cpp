@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
+
+#include <winioctl.h>
 
 namespace {
 
@@ -276,6 +279,66 @@ std::string ClaimRoot() {
   return {};
 }
 
+// Wine's mount manager request that sets or clears a drive letter; the
+// mount point is a Unix path after the record (none clears the letter).
+constexpr DWORD kDefineUnixDrive =
+    CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+struct UnixDriveRequest {
+  ULONG size;
+  ULONG type;
+  ULONG fsType;
+  DWORD serial;
+  ULONGLONG unixDevice;
+  WCHAR letter;
+  USHORT mountPoint;
+  USHORT device;
+  USHORT label;
+};
+
+bool RunningUnderWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+std::string UnixPath(const std::string& path) {
+  using ToUnix = char* (*)(LPCWSTR);
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  auto toUnix = kernel ? reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+                             GetProcAddress(kernel, "wine_get_unix_file_name")))
+                       : nullptr;
+  wchar_t wide[MAX_PATH];
+  if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH))
+    return {};
+  char* unix = toUnix(wide);
+  if (!unix) return {};
+  std::string result = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+
+bool DefineUnixDrive(char letter, const std::string& unixPath) {
+  char buffer[sizeof(UnixDriveRequest) + MAX_PATH * 4] = {};
+  auto* request = reinterpret_cast<UnixDriveRequest*>(buffer);
+  if (unixPath.size() + 1 > sizeof buffer - sizeof(UnixDriveRequest)) return false;
+  request->size = sizeof(UnixDriveRequest);
+  request->type = DRIVE_FIXED;
+  request->letter = static_cast<WCHAR>(std::tolower(static_cast<unsigned char>(letter)));
+  if (!unixPath.empty()) {
+    request->mountPoint = sizeof(UnixDriveRequest);
+    std::memcpy(buffer + sizeof(UnixDriveRequest), unixPath.c_str(), unixPath.size() + 1);
+    request->size += static_cast<ULONG>(unixPath.size() + 1);
+  }
+  HANDLE manager = CreateFileA("\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               0, nullptr);
+  if (manager == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  BOOL done = DeviceIoControl(manager, kDefineUnixDrive, buffer, request->size, nullptr, 0,
+                              &returned, nullptr);
+  CloseHandle(manager);
+  return done;
+}
+
 }  // namespace
 
 PackedDateTime PackDate(int year, int month, int day, int hour, int minute,
@@ -522,4 +585,34 @@ ScratchDir::~ScratchDir() {
 
 std::string ScratchDir::Path(const std::string& below) const {
   return Join(path_, below);
+}
+
+MappedDrive::MappedDrive(char letter, const std::string& directory)
+    : letter_(static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))),
+      directory_(directory) {
+  std::string root = Root() + "\\";
+  if (GetDriveTypeA(root.c_str()) != DRIVE_NO_ROOT_DIR) {
+    error_ = "drive " + Root() + " is already in use";
+    return;
+  }
+  if (!MakeDirs(directory)) {
+    error_ = "cannot make " + directory + ": " + LastError();
+    return;
+  }
+  wine_ = RunningUnderWine();
+  if (wine_) {
+    std::string unixPath = UnixPath(directory);
+    ok_ = !unixPath.empty() && DefineUnixDrive(letter_, unixPath);
+  } else {
+    ok_ = DefineDosDeviceA(0, Root().c_str(), directory.c_str());
+  }
+  if (!ok_) error_ = "cannot map " + Root() + " to " + directory + ": " + LastError();
+}
+
+MappedDrive::~MappedDrive() {
+  if (!ok_) return;
+  bool removed = wine_ ? DefineUnixDrive(letter_, {})
+                       : DefineDosDeviceA(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
+                                          Root().c_str(), directory_.c_str());
+  if (!removed) ADD_FAILURE() << "cannot unmap " << Root() << ": " << LastError();
 }

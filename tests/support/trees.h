@@ -150,5 +150,31 @@ class ScratchDir {
   bool ok_ = false;
 };
 
+// A drive letter that names a directory for the object's lifetime, for
+// tests that need trees on several drives. Under Wine the letter goes into
+// the test prefix through Wine's mount manager (as its drive settings do),
+// natively it is a DOS device. All tests of a build share the prefix and
+// run at once, so each test file uses letters of its own; a letter already
+// in use is refused.
+class MappedDrive {
+ public:
+  MappedDrive(char letter, const std::string& directory);
+  ~MappedDrive();
+  MappedDrive(const MappedDrive&) = delete;
+  MappedDrive& operator=(const MappedDrive&) = delete;
+
+  bool Ok() const { return ok_; }
+  const std::string& Error() const { return error_; }
+  // "Q:"
+  std::string Root() const { return std::string(1, letter_) + ":"; }
+
+ private:
+  char letter_;
+  bool ok_ = false;
+  bool wine_ = false;
+  std::string directory_;
+  std::string error_;
+};
+
 // The per-process root (made on first use), or "" when it cannot be made.
 const std::string& ScratchRoot();

@@ -201,32 +201,33 @@ Result UpdateSpaceRemaining(HWND owner) {
 
 Result AddSpace(HWND owner, const char* drive, MemHandle* handle) {
   *handle = 0;
-  MemHandle added = 0;
-  if (AllocGlobalMemory(owner, "Add Space (1)", sizeof(SpaceRecord), &added) !=
-      ResultOk) {
-    ShowNotEnoughMemory(owner);
-    return ResultFatal;
-  }
   const char letter = drive[0];
 
   // The list is ordered: the new record goes before the first with a
-  // greater letter, or last.
+  // greater letter, or last. Walked before allocating, so that a fault on
+  // the way leaves nothing behind.
   MemHandle previous = 0;
   MemHandle following = SpaceList;
   while (following != 0) {
     SpaceRecord* record = nullptr;
     Result result =
-        LockGlobalMemory(owner, "Add Space (2)", following, &record);
+        LockGlobalMemory(owner, "Add Space (1)", following, &record);
     if (result != ResultOk) return result;
     const bool greater = record->DriveLetter[0] > letter;
     const MemHandle next = record->NextSpace;
-    result = UnlockGlobalMemory(owner, "Add Space (3)", following);
+    result = UnlockGlobalMemory(owner, "Add Space (2)", following);
     if (result != ResultOk) return result;
     if (greater) break;
     previous = following;
     following = next;
   }
 
+  MemHandle added = 0;
+  if (AllocGlobalMemory(owner, "Add Space (3)", sizeof(SpaceRecord), &added) !=
+      ResultOk) {
+    ShowNotEnoughMemory(owner);
+    return ResultFatal;
+  }
   SpaceRecord* record = nullptr;
   Result result = LockGlobalMemory(owner, "Add Space (4)", added, &record);
   if (result != ResultOk) return result;

@@ -19,6 +19,7 @@ struct HarnessData {
   int mode = 0;
   UINT askStyle = MB_YESNO | MB_ICONQUESTION;
   int answer = 0;
+  bool ignoreCancel = false;
 };
 
 std::string ItemText(HWND dialog, int id) {
@@ -86,7 +87,7 @@ INT_PTR CALLBACK HarnessDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
           return TRUE;
         }
         case IDCANCEL:
-          EndDialog(dialog, IDCANCEL);
+          if (!data->ignoreCancel) EndDialog(dialog, IDCANCEL);
           return TRUE;
       }
       break;
@@ -253,6 +254,11 @@ TEST_F(AutopilotTest, FaultsAreReportedAndTheWindowClosedWithoutHanging) {
     HarnessData data;
     return static_cast<int>(RunHarnessDialog(&data));
   };
+  auto stubborn = [] {
+    HarnessData data;
+    data.ignoreCancel = true;
+    return static_cast<int>(RunHarnessDialog(&data));
+  };
   struct Case {
     const char* name;
     std::function<void(Autopilot&)> expect;
@@ -262,6 +268,11 @@ TEST_F(AutopilotTest, FaultsAreReportedAndTheWindowClosedWithoutHanging) {
   } cases[] = {
       {"no window expected", [](Autopilot&) {}, box, IDCANCEL,
        {"window 1 \"Dyadex\" saying \"Proceed?\": unexpected window"}},
+      {"unexpected box without Cancel", [](Autopilot&) {},
+       [] { return MessageBoxA(nullptr, "Replace?", "Dyadex", MB_YESNO); }, IDCANCEL,
+       {"window 1 \"Dyadex\" saying \"Replace?\": unexpected window"}},
+      {"dialog that ignores Cancel", [](Autopilot&) {}, stubborn, IDCANCEL,
+       {"\"Harness Dialog\" saying \"&Name:\": unexpected window"}},
       {"other caption", [](Autopilot& p) { p.Expect("Other").Press(IDOK); }, box, IDCANCEL,
        {"unexpected window", "expected window 1 \"Other\": never appeared"}},
       {"button the box lacks", [](Autopilot& p) { p.Expect().Press(IDYES); }, box, IDCANCEL,

@@ -120,6 +120,7 @@ Result PlanCreation(HWND owner, TaskRecord* task, SubDirRecord* record,
       } else if (answer == ResultNo) {
         record->SubDirStatus[side] = SubDirDeclined;
       } else if (answer != ResultYes) {
+        // Log event 1007 is due here once the program has its log writer.
         record->SubDirError[side] = SubDirCancelled;
         if (UnlockGlobalMemory(owner, "CheckSubDirStatus (3)", spaceHandle) !=
             ResultOk) {

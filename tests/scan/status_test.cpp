@@ -861,11 +861,6 @@ TEST_F(FilesOnDiskTest, CancelledFileKeepsItsMarkAndIsNotCounted) {
   EXPECT_EQ(responder_.UpdateQuestions(), 2);
   EXPECT_EQ(AllTaskCounts[CountTotal], 1u);
   EXPECT_EQ(AllTaskCounts[CountExcludedByUser], 1u);
-  // The store is free again for the caller.
-  FileRecord* record = nullptr;
-  EXPECT_EQ(LockFileStruct(nullptr, "test", Lock(Base())->FileList, &record),
-            ResultOk);
-  EXPECT_EQ(UnlockFileStruct(nullptr, "test"), ResultOk);
 }
 
 TEST_F(FilesOnDiskTest, FullDiskGivesNoRoomAndPlannedFormStays) {

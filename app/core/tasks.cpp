@@ -208,8 +208,9 @@ Result AddTask(HWND owner, const AddTaskRequest* request, MemHandle* newTask) {
     task->PrevTask = 0;
   }
   if (result == ResultOk) {
-    std::memcpy(task->TaskName, request->TaskName, MaxTaskName);
-    task->TaskName[MaxTaskName] = '\0';
+    static_assert(sizeof task->TaskName == sizeof request->TaskName);
+    std::memcpy(task->TaskName, request->TaskName, sizeof task->TaskName - 1);
+    task->TaskName[sizeof task->TaskName - 1] = '\0';
     result = AllocGlobalMemory(owner, "AddTask", sizeof(SubDirRecord),
                                &task->BaseSubDir);
   }

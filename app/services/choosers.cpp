@@ -100,7 +100,7 @@ UINT_PTR CALLBACK DirectoryHook(HWND dialog, UINT message, WPARAM,
 bool TemplateCaption(HINSTANCE instance, const char* name, char* dest,
                      std::size_t destSize) {
   dest[0] = '\0';
-  const HRSRC found = FindResourceA(instance, name, MAKEINTRESOURCEA(5));
+  const HRSRC found = FindResourceA(instance, name, RT_DIALOG);
   if (found == nullptr) return false;
   const HGLOBAL loaded = LoadResource(instance, found);
   const auto* words = static_cast<const WORD*>(LockResource(loaded));

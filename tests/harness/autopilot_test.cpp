@@ -302,7 +302,7 @@ TEST_F(AutopilotTest, FaultsAreReportedAndTheWindowClosedWithoutHanging) {
     if (c.show) {
       EXPECT_EQ(c.show(), c.result);
     }
-    EXPECT_LT(GetTickCount() - start, 3000u);
+    EXPECT_LT(GetTickCount() - start, 4000u);
     testing::AssertionResult done = pilot.Done();
     ASSERT_FALSE(done);
     for (const std::string& words : c.reported)

@@ -9,6 +9,8 @@
 //       Dir("empty")}));
 //   ... run the program ...
 //   EXPECT_TRUE(SameTrees(scratch.Path("ONE"), scratch.Path("TWO")));
+//
+// MappedDrive gives a test a drive letter of its own for a second drive.
 #pragma once
 #include <windows.h>
 

@@ -54,7 +54,9 @@ enum : std::uint8_t {
 int WrittenSide(const FileRecord* file) { return file->Direction > 0 ? 1 : 0; }
 int SourceSide(const FileRecord* file) { return file->Direction < 0 ? 1 : 0; }
 
-int TreeNameText(int side) { return side == 0 ? IDS_DIR_TREE_1 : IDS_DIR_TREE_2; }
+int TreeNameText(int side) {
+  return side == 0 ? IDS_DIR_TREE_1 : IDS_DIR_TREE_2;
+}
 
 // Both texts share one buffer of this size, the next call overwriting it.
 char statusText[128];
@@ -70,7 +72,8 @@ const char* ComposeText(int number, int treeSide) {
   if (treeSide >= 0) {
     const char* tree = LoadText(TreeNameText(treeSide));
     std::size_t more = std::strlen(tree);
-    if (more > sizeof statusText - 1 - used) more = sizeof statusText - 1 - used;
+    std::size_t room = sizeof statusText - 1 - used;
+    if (more > room) more = room;
     std::memcpy(statusText + used, tree, more);
     statusText[used + more] = '\0';
   }

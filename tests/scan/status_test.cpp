@@ -385,7 +385,9 @@ TEST_F(CountersTest, EachFileGoesToTotalAndOneKindAtEveryLevel) {
     SubDirRecord* dir;
   };
   const Placement places[] = {
-      {&tasks[0], dirA.get()}, {&tasks[0], dirB.get()}, {&tasks[1], dirC.get()}};
+      {&tasks[0], dirA.get()},
+      {&tasks[0], dirB.get()},
+      {&tasks[1], dirC.get()}};
   for (const Counted& c : files) {
     ++expectDir[CountTotal];
     ++expectDir[c.kind];
@@ -758,6 +760,35 @@ TEST_F(MergedTreeTest, SubDirExcludedByMaskOrTreeIsNotPlanned) {
   EXPECT_EQ(SubDirsToCreate, 0u);
 }
 
+// A path that would not fit is never cut: the sub-directory or file gets
+// an error and nothing is planned or asked about.
+TEST_F(MergedTreeTest, PathsThatDoNotFitAreErrorsNotPlans) {
+  Asked(task_.get());
+  task_->Options[ConfirmCopies] = 1;
+  BothBases();
+  std::string longName(200, 'x');
+  MemHandle deep = AddDir(Base(), DirEntryOf("XXXXXX~1", longName.c_str()),
+                          {0, 1});
+  ASSERT_EQ(Check(deep), ResultOk);
+  std::string tail(55, 'y');
+  MemHandle child = AddDir(deep, DirEntryOf("YYYYYY~1", tail.c_str()), {0});
+  ASSERT_EQ(Check(child), ResultOk);
+  EXPECT_STREQ(SubDirStatusText(Lock(child), 1),
+               "Cannot create sub-directory");
+  EXPECT_EQ(Lock(child)->SubDirToCreate[1], 0);
+  EXPECT_TRUE(responder_.SubDirQuestions().empty());
+  EXPECT_EQ(SubDirsToCreate, 0u);
+
+  AddFile(deep, FileEntryOf("ZZZZZZ~1.TXT", (tail + ".txt").c_str(), kOld),
+          {0});
+  ASSERT_EQ(TestFiles(deep), ResultOk);
+  std::vector<FileRecord> files = Files(deep);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].FileError, 2);
+  EXPECT_EQ(responder_.UpdateQuestions(), 0);
+  EXPECT_EQ(AllTaskCounts[CountErrored], 1u);
+}
+
 // ---------------------------------------------------------------------------
 // Whole sub-directories of files, on disk
 
@@ -904,7 +935,8 @@ TEST_F(FilesOnDiskTest, SpecialSubDirInOneTreeOnlyIsExcludedOnBothSides) {
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {File("s\\x.txt", "2")}));
   for (const auto& k : cases) {
     for (int present = 0; present < 2; ++present) {
-      SCOPED_TRACE(std::string(k.name) + (present ? " in tree 2" : " in tree 1"));
+      SCOPED_TRACE(std::string(k.name) +
+                   (present ? " in tree 2" : " in tree 1"));
       TearDown();
       SetUp();
       task_->Options[UpdateHiddenSubs] = k.hiddenAllowed;

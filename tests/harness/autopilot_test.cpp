@@ -58,8 +58,11 @@ INT_PTR CALLBACK HarnessDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
           return TRUE;
         case IDC_HARNESS_COLOUR:
         case IDC_HARNESS_FILES:
-          if (HIWORD(wParam) == CBN_SELCHANGE || HIWORD(wParam) == LBN_SELCHANGE) {
-            std::string chosen = LOWORD(wParam) == IDC_HARNESS_COLOUR ? "colour " : "file ";
+          if (HIWORD(wParam) == CBN_SELCHANGE || HIWORD(wParam) == LBN_SELCHANGE ||
+              (HIWORD(wParam) == LBN_DBLCLK && LOWORD(wParam) == IDC_HARNESS_FILES)) {
+            std::string chosen = LOWORD(wParam) == IDC_HARNESS_COLOUR ? "colour "
+                                 : HIWORD(wParam) == LBN_DBLCLK    ? "opened "
+                                                                   : "file ";
             HWND control = reinterpret_cast<HWND>(lParam);
             int index = static_cast<int>(SendMessageA(
                 control, LOWORD(wParam) == IDC_HARNESS_COLOUR ? CB_GETCURSEL : LB_GETCURSEL, 0, 0));
@@ -112,8 +115,13 @@ TEST_F(AutopilotTest, DrivesEveryKindOfControlThenPressesOk) {
   pilot.Expect("Harness Dialog")
       .ReadText(IDC_HARNESS_NAME)
       .SetText(IDC_HARNESS_NAME, "Docs")
+      .ReadEnabled(IDC_HARNESS_ECHO)
       .Check(IDC_HARNESS_ECHOON)
+      .ReadEnabled(IDC_HARNESS_ECHO)
+      .ReadItems(IDC_HARNESS_COLOUR)
       .Select(IDC_HARNESS_COLOUR, "Blue")
+      .ReadText(IDC_HARNESS_CHOSEN)
+      .DoubleClick(IDC_HARNESS_FILES, "C.TXT")
       .ReadText(IDC_HARNESS_CHOSEN)
       .Select(IDC_HARNESS_FILES, "B.TXT")
       .ReadText(IDC_HARNESS_CHOSEN)
@@ -137,8 +145,9 @@ TEST_F(AutopilotTest, DrivesEveryKindOfControlThenPressesOk) {
   // Each choice reached the dialog as a user's would, in order.
   std::vector<std::string> values;
   for (const SeenWindow::Reading& reading : seen.readings) values.push_back(reading.value);
-  EXPECT_THAT(values, testing::ElementsAre("Old", "colour Blue", "file B.TXT", "B.TXT",
-                                           "unchecked"));
+  EXPECT_THAT(values, testing::ElementsAre("Old", "disabled", "enabled", "Red\nGreen\nBlue",
+                                           "colour Blue", "opened C.TXT", "file B.TXT",
+                                           "B.TXT", "unchecked"));
   EXPECT_EQ(seen.Read(IDC_HARNESS_CHOSEN), "file B.TXT");
 }
 

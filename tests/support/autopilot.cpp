@@ -92,6 +92,21 @@ WindowSteps& WindowSteps::SelectIndex(int id, int index) {
   return *this;
 }
 
+WindowSteps& WindowSteps::DoubleClick(int id, std::string item) {
+  steps_.push_back({Kind::DoubleClick, id, std::move(item), 0, {}});
+  return *this;
+}
+
+WindowSteps& WindowSteps::ReadItems(int id) {
+  steps_.push_back({Kind::ReadItems, id, {}, 0, {}});
+  return *this;
+}
+
+WindowSteps& WindowSteps::ReadEnabled(int id) {
+  steps_.push_back({Kind::ReadEnabled, id, {}, 0, {}});
+  return *this;
+}
+
 WindowSteps& WindowSteps::Press(int id) {
   steps_.push_back({Kind::Press, id, {}, 0, {}});
   return *this;
@@ -296,7 +311,8 @@ bool Autopilot::RunStep(HWND window, int seen, const WindowSteps::Step& step) {
     Problem(seen, name + ": no such control");
     return false;
   }
-  bool reading = step.kind == Kind::ReadText || step.kind == Kind::ReadCheck;
+  bool reading = step.kind == Kind::ReadText || step.kind == Kind::ReadCheck ||
+                 step.kind == Kind::ReadItems || step.kind == Kind::ReadEnabled;
   if (!reading && (!Shown(control) || !IsWindowEnabled(control))) {
     Problem(seen, name + ": hidden or disabled");
     return false;
@@ -332,13 +348,14 @@ bool Autopilot::RunStep(HWND window, int seen, const WindowSteps::Step& step) {
       return false;
     }
     case Kind::Select:
-    case Kind::SelectIndex: {
+    case Kind::SelectIndex:
+    case Kind::DoubleClick: {
       if (!combo && !list) {
         Problem(seen, name + ": not a list or combo box");
         return false;
       }
       LRESULT index = step.number;
-      if (step.kind == Kind::Select) {
+      if (step.kind != Kind::SelectIndex) {
         index = SendMessageA(control, combo ? CB_FINDSTRINGEXACT : LB_FINDSTRINGEXACT,
                              static_cast<WPARAM>(-1),
                              reinterpret_cast<LPARAM>(step.text.c_str()));
@@ -358,6 +375,7 @@ bool Autopilot::RunStep(HWND window, int seen, const WindowSteps::Step& step) {
         return false;
       }
       notify(combo ? CBN_SELCHANGE : LBN_SELCHANGE);
+      if (step.kind == Kind::DoubleClick) notify(combo ? CBN_DBLCLK : LBN_DBLCLK);
       return true;
     }
     case Kind::Press:
@@ -383,6 +401,24 @@ bool Autopilot::RunStep(HWND window, int seen, const WindowSteps::Step& step) {
       seen_[seen].readings.push_back({step.id, value});
       return true;
     }
+    case Kind::ReadItems: {
+      if (!combo && !list) {
+        Problem(seen, name + ": not a list or combo box");
+        return false;
+      }
+      std::string value;
+      LRESULT count = SendMessageA(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+      for (int index = 0; index < count; ++index) {
+        if (index > 0) value += '\n';
+        value += ListText(control, combo, index);
+      }
+      seen_[seen].readings.push_back({step.id, value});
+      return true;
+    }
+    case Kind::ReadEnabled:
+      seen_[seen].readings.push_back(
+          {step.id, IsWindowEnabled(control) ? "enabled" : "disabled"});
+      return true;
     case Kind::Cancel:
     case Kind::Do:
       break;

@@ -39,7 +39,7 @@ struct SeenWindow {
   bool expected = false;
   // Still open when the time-out came.
   bool timedOut = false;
-  // Results of ReadText and ReadCheck steps, in order.
+  // Results of the Read steps, in order.
   struct Reading {
     int id;
     std::string value;
@@ -63,6 +63,8 @@ class WindowSteps {
   // tells the dialog, as a user's choice does.
   WindowSteps& Select(int id, std::string item);
   WindowSteps& SelectIndex(int id, int index);
+  // Selects the item and double-clicks it (a list box's LBN_DBLCLK).
+  WindowSteps& DoubleClick(int id, std::string item);
   // Presses a visible, enabled button (posts its WM_COMMAND). A message
   // box's buttons are pressed by their ids (IDOK, IDRETRY, ...).
   WindowSteps& Press(int id);
@@ -72,13 +74,18 @@ class WindowSteps {
   // ("checked", "unchecked", "indeterminate") in the window's readings.
   WindowSteps& ReadText(int id);
   WindowSteps& ReadCheck(int id);
+  // Records every item of a list or combo box, one per line.
+  WindowSteps& ReadItems(int id);
+  // Records "enabled" or "disabled".
+  WindowSteps& ReadEnabled(int id);
   // Anything else: runs `action` with the window at this point.
   WindowSteps& Do(std::function<void(HWND)> action);
 
  private:
   friend class Autopilot;
-  enum class Kind { SetText, Type, Check, Select, SelectIndex, Press, Cancel,
-                    ReadText, ReadCheck, Do };
+  enum class Kind { SetText, Type, Check, Select, SelectIndex, DoubleClick,
+                    Press, Cancel, ReadText, ReadCheck, ReadItems, ReadEnabled,
+                    Do };
   struct Step {
     Kind kind;
     int id;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -787,6 +788,29 @@ TEST_F(MergedTreeTest, PathsThatDoNotFitAreErrorsNotPlans) {
   EXPECT_EQ(files[0].FileError, 2);
   EXPECT_EQ(responder_.UpdateQuestions(), 0);
   EXPECT_EQ(AllTaskCounts[CountErrored], 1u);
+}
+
+// A record that cannot be locked ends the decision at once with the
+// routine's Ref tag.
+TEST_F(MergedTreeTest, LockFailuresAreFatalWithTheirRefTags) {
+  MemHandle b = MakeABOnlyInTree1();
+  MemHandle spaceTwo = task_->SpaceRecord[1];
+  task_->SpaceRecord[1] = 0;
+  EXPECT_EQ(Check(b), ResultFatal);
+  task_->SpaceRecord[1] = spaceTwo;
+  EXPECT_EQ(Lock(b)->SubDirToCreate[1], 0);
+
+  Lock(b)->FileList = 12345;  // no such record in the store
+  EXPECT_EQ(TestFiles(b), ResultFatal);
+  Lock(b)->FileList = NoFileIndex;
+
+  const char* tags[] = {"Ref: CheckSubDirStatus (1)",
+                        "Ref: TestFilesStatus (1)"};
+  ASSERT_EQ(responder_.Messages().size(), std::size(tags));
+  for (std::size_t i = 0; i < std::size(tags); ++i) {
+    EXPECT_NE(responder_.Messages()[i].text.find(tags[i]), std::string::npos)
+        << responder_.Messages()[i].text;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -212,12 +212,13 @@ Result ChooseDirectory(HINSTANCE instance, HWND owner, const char* firstDir,
                        std::uint16_t helpContext) {
   if (result == nullptr || resultSize == 0) return ResultCancel;
 
-  // The dialog opens in the directory of the path it is given.
+  // The dialog opens in the first directory with the dummy name as its
+  // file name, and answers with the directory the user stood in joined
+  // with that name. The directory goes in as the initial directory, not as
+  // part of the name: a dialog that keeps a full path as the typed name
+  // answers with it wherever the user went.
   char path[MAX_PATH];
-  if (!JoinPath(path, sizeof path, firstDir != nullptr ? firstDir : "", "",
-                kDummyFileName)) {
-    CopyText(path, kDummyFileName, sizeof kDummyFileName);
-  }
+  CopyText(path, kDummyFileName, sizeof kDummyFileName);
 
   OPENFILENAMEA block;
   std::memset(&block, 0, sizeof block);
@@ -226,8 +227,6 @@ Result ChooseDirectory(HINSTANCE instance, HWND owner, const char* firstDir,
   block.hInstance = instance;
   block.lpstrFile = path;
   block.nMaxFile = sizeof path;
-  // Said twice: a dialog that takes the directory from the path alone reads
-  // a drive root's "Z:\" as "Z:", the drive's current directory.
   block.lpstrInitialDir = firstDir;
   block.lpTemplateName = kDirectoryTemplate;
   block.Flags = OFN_SHOWHELP | OFN_ENABLETEMPLATE | OFN_PATHMUSTEXIST |

@@ -244,6 +244,42 @@ TEST_F(Choosers, DirectoryChooserConfirmedAtOnceGivesItsDirectory) {
   }
 }
 
+TEST_F(Choosers, DirectoryChooserGivesTheDirectoryTheUserMovedTo) {
+  ASSERT_TRUE(MakeTree(scratch_.Path(), {Dir("SUB\\DEEP")}));
+  // Opening a directory of the list is a double click on its entry.
+  auto open = [](const char* name) {
+    return [name](HWND dialog) {
+      HWND list = GetDlgItem(dialog, lst2);
+      const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        char item[MAX_PATH];
+        if (SendMessageA(list, LB_GETTEXTLEN, i, 0) >= LRESULT(sizeof item)) {
+          continue;
+        }
+        SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item));
+        if (_stricmp(item, name) == 0) {
+          SendMessageA(list, LB_SETCURSEL, i, 0);
+          SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(lst2, LBN_DBLCLK),
+                       reinterpret_cast<LPARAM>(list));
+          return;
+        }
+      }
+      ADD_FAILURE() << "no entry " << name;
+    };
+  };
+  Autopilot pilot;
+  pilot.Expect("Select directory").Do(open("[sub]")).Do(open("[deep]"))
+      .Do(open("[..]")).Press(IDOK);
+  char result[MAX_PATH] = "";
+  ASSERT_EQ(ChooseDirectory(GetModuleHandleA(nullptr), owner_,
+                            scratch_.Path().c_str(), result, sizeof result,
+                            HELPID_SELECT_DIRECTORY),
+            ResultOk);
+  EXPECT_TRUE(pilot.Done());
+  EXPECT_TRUE(SameText(result, scratch_.Path("SUB\\") + kDummyFileName))
+      << result;
+}
+
 TEST_F(Choosers, DirectoryChooserRefusesAnAnswerThatDoesNotFit) {
   ASSERT_TRUE(MakeTree(scratch_.Path(), {Dir("SUB")}));
   const std::string dir = scratch_.Path("SUB");

@@ -1,6 +1,5 @@
 #include "reconcile/space.h"
 
-#include <cstring>
 #include <limits>
 
 #include "core/tasks.h"
@@ -23,14 +22,18 @@ constexpr std::uint32_t DirEntryBytes = 32;
 
 // Cluster figures are 32-bit; a sum of very large files must stop at the
 // ends of the range rather than wrap into a figure that looks like room.
-void AddClamped(std::int32_t* field, std::int64_t amount) {
-  std::int64_t sum = static_cast<std::int64_t>(*field) + amount;
-  if (sum > std::numeric_limits<std::int32_t>::max()) {
-    sum = std::numeric_limits<std::int32_t>::max();
-  } else if (sum < std::numeric_limits<std::int32_t>::min()) {
-    sum = std::numeric_limits<std::int32_t>::min();
+std::int32_t Clamp32(std::int64_t value) {
+  if (value > std::numeric_limits<std::int32_t>::max()) {
+    return std::numeric_limits<std::int32_t>::max();
   }
-  *field = static_cast<std::int32_t>(sum);
+  if (value < std::numeric_limits<std::int32_t>::min()) {
+    return std::numeric_limits<std::int32_t>::min();
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+void AddClamped(std::int32_t* field, std::int64_t amount) {
+  *field = Clamp32(static_cast<std::int64_t>(*field) + amount);
 }
 
 char UpperLetter(char c) {
@@ -62,7 +65,7 @@ std::int32_t ExtraDirectoryClusters(std::uint32_t n,
   const std::uint32_t whole = n / entriesPerCluster;
   const std::int64_t clusters =
       static_cast<std::int64_t>(whole) + (n % entriesPerCluster > 0 ? 1 : 0);
-  return static_cast<std::int32_t>(clusters - 1);
+  return Clamp32(clusters - 1);
 }
 
 std::uint64_t CopyBlocksForSize(std::uint64_t size) {
@@ -95,12 +98,8 @@ Result SetupSpaceData(HWND owner, TaskRecord* task) {
     if (result != ResultOk) return result;
     record->ClusterSize = space.SectorsPerCluster * space.BytesPerSector;
     // The count is signed in the record; a drive with more free clusters
-    // than that holds is simply as good as full of room.
-    record->FreeAtStart = space.AvailableClusters >
-                                  static_cast<std::uint32_t>(
-                                      std::numeric_limits<std::int32_t>::max())
-                              ? std::numeric_limits<std::int32_t>::max()
-                              : static_cast<std::int32_t>(space.AvailableClusters);
+    // than that holds has that much room as far as a run can tell.
+    record->FreeAtStart = Clamp32(space.AvailableClusters);
     record->EntriesPerCluster = record->ClusterSize / DirEntryBytes;
     result = UnlockGlobalMemory(owner, "SetupSpaceData (2)", handle);
     if (result != ResultOk) return result;
@@ -126,8 +125,8 @@ Result TestEnoughSpace(HWND owner, TaskRecord* task, SubDirRecord* subDir,
   if (shared) {
     records[1] = records[0];
   } else {
-    result = LockGlobalMemory(owner, "TestEnoughSpace (2)", handles[1],
-                              &records[1]);
+    result =
+        LockGlobalMemory(owner, "TestEnoughSpace (2)", handles[1], &records[1]);
     if (result != ResultOk) return result;
   }
   SpaceRecord* s = records[dest];
@@ -138,8 +137,8 @@ Result TestEnoughSpace(HWND owner, TaskRecord* task, SubDirRecord* subDir,
   bool chargeDirCluster = false;
   if (file->FileExists[dest] == 0) {
     ++subDir->NewFileCount[dest];
-    const std::uint32_t n = subDir->SideFileCount[dest] +
-                            subDir->NewFileCount[dest];
+    const std::uint32_t n =
+        subDir->SideFileCount[dest] + subDir->NewFileCount[dest];
     const std::int32_t m = ExtraDirectoryClusters(n, s->EntriesPerCluster);
     if (static_cast<std::int64_t>(s->DirClusters) < m) {
       ++s->DirClusters;
@@ -184,13 +183,9 @@ Result UpdateSpaceRemaining(HWND owner) {
     Result result =
         LockGlobalMemory(owner, "UpdateSpaceRemaining (1)", handle, &record);
     if (result != ResultOk) return result;
-    const std::int64_t left = static_cast<std::int64_t>(record->FreeAtStart) -
-                              record->SpaceUsed;
-    record->SpaceLeft = left > 0 ? static_cast<std::int32_t>(
-                                       left > std::numeric_limits<std::int32_t>::max()
-                                           ? std::numeric_limits<std::int32_t>::max()
-                                           : left)
-                                 : 0;
+    const std::int64_t left =
+        static_cast<std::int64_t>(record->FreeAtStart) - record->SpaceUsed;
+    record->SpaceLeft = left > 0 ? Clamp32(left) : 0;
     const MemHandle next = record->NextSpace;
     result = UnlockGlobalMemory(owner, "UpdateSpaceRemaining (2)", handle);
     if (result != ResultOk) return result;

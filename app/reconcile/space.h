@@ -17,18 +17,18 @@ struct FileRecord;
 // One drive used by the run. A new record is zero-filled apart from
 // DriveLetter, EnoughSpace, ClusterSize, FreeAtStart and EntriesPerCluster.
 struct SpaceRecord {
-  char DriveLetter[2];               // upper case, then a terminator
-  std::uint32_t ClusterSize;         // bytes per cluster
-  std::int32_t FreeAtStart;          // free clusters when first met
-  std::int32_t SpaceNeeded;          // net clusters of all planned copies
-  std::int32_t SpaceUsed;            // clusters charged for copies that fit
-  std::int32_t SpaceLeft;            // FreeAtStart - SpaceUsed, never below 0
+  char DriveLetter[2];        // upper case, then a terminator
+  std::uint32_t ClusterSize;  // bytes per cluster
+  std::int32_t FreeAtStart;   // free clusters when first met
+  std::int32_t SpaceNeeded;   // net clusters of all planned copies
+  std::int32_t SpaceUsed;     // clusters charged for copies that fit
+  std::int32_t SpaceLeft;     // FreeAtStart - SpaceUsed, never below 0
   // 32-bit: a 2 MiB cluster holds 65536 entries, and a directory of many
   // thousand files needs more extra clusters than 16 bits count.
-  std::uint32_t EntriesPerCluster;   // ClusterSize / 32
-  std::uint32_t DirClusters;         // extra directory clusters charged
-  std::uint16_t EnoughSpace;         // 1 until something did not fit
-  MemHandle NextSpace;               // 0 at the end
+  std::uint32_t EntriesPerCluster;  // ClusterSize / 32
+  std::uint32_t DirClusters;        // extra directory clusters charged
+  std::uint16_t EnoughSpace;        // 1 until something did not fit
+  MemHandle NextSpace;              // 0 at the end
 };
 
 // Head of the list, ordered by ascending drive letter; 0 when empty.

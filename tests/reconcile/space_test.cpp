@@ -41,12 +41,11 @@ TEST(SpaceArithmetic, ClustersRoundUp) {
     std::uint32_t clusterSize;
     std::uint64_t clusters;
   };
-  for (const Case& c : {Case{10000, 2048, 5}, Case{3000, 2048, 2},
-                        Case{5000, 2048, 3}, Case{9000, 2048, 5},
-                        Case{100, 2048, 1}, Case{0, 2048, 0},
-                        Case{2048, 2048, 1}, Case{2049, 2048, 2},
-                        Case{5 * GiB, 4096, 1310720},
-                        Case{5 * GiB + 1, 4096, 1310721}}) {
+  for (const Case& c :
+       {Case{10000, 2048, 5}, Case{3000, 2048, 2}, Case{5000, 2048, 3},
+        Case{9000, 2048, 5}, Case{100, 2048, 1}, Case{0, 2048, 0},
+        Case{2048, 2048, 1}, Case{2049, 2048, 2}, Case{5 * GiB, 4096, 1310720},
+        Case{5 * GiB + 1, 4096, 1310721}}) {
     EXPECT_EQ(ClustersForSize(c.size, c.clusterSize), c.clusters)
         << c.size << " bytes on " << c.clusterSize << "-byte clusters";
   }
@@ -57,8 +56,8 @@ TEST(SpaceArithmetic, CopyBlocksRoundUp) {
     std::uint64_t size;
     std::uint64_t blocks;
   };
-  for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{16384, 1},
-                        Case{16385, 2}, Case{5 * GiB, 327680}}) {
+  for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{16384, 1}, Case{16385, 2},
+                        Case{5 * GiB, 327680}}) {
     EXPECT_EQ(CopyBlocksForSize(c.size), c.blocks) << c.size << " bytes";
   }
 }
@@ -136,8 +135,8 @@ class SpaceTest : public testing::Test {
 
   // A file of the sub-directory, read into its record by the scan routine
   // on each side where it exists (size < 0: not there).
-  static FileIndex AddFile(SubDirRecord* dir, const char* name,
-                           long long size1, long long size2) {
+  static FileIndex AddFile(SubDirRecord* dir, const char* name, long long size1,
+                           long long size2) {
     const long long sizes[2] = {size1, size2};
     for (int side = 0; side < 2; ++side) {
       if (sizes[side] < 0) continue;
@@ -163,8 +162,8 @@ class SpaceTest : public testing::Test {
   }
 
   // Plans the file in `direction` and charges it; gives its record after.
-  FileRecord Charge(SubDirRecord* dir, FileIndex index,
-                    std::int8_t direction, Result expected = ResultOk) {
+  FileRecord Charge(SubDirRecord* dir, FileIndex index, std::int8_t direction,
+                    Result expected = ResultOk) {
     FileRecord copy{};
     FileRecord* record = nullptr;
     EXPECT_EQ(LockFileStruct(nullptr, "test", index, &record), ResultOk);
@@ -185,7 +184,8 @@ TEST_F(SpaceTest, RecordsAreKeptInLetterOrderWhateverOrderTheyAreMade) {
   for (const char* order : {"CA", "AC", "ZCA", "CAZ", "ACZ", "ZAC"}) {
     SCOPED_TRACE(order);
     std::vector<MemHandle> made;
-    for (const char* p = order; *p != '\0'; ++p) made.push_back(MakeDrive(*p, 512, 1));
+    for (const char* p = order; *p != '\0'; ++p)
+      made.push_back(MakeDrive(*p, 512, 1));
     std::string sorted(order);
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(Letters(), sorted);
@@ -234,11 +234,13 @@ TEST_F(SpaceTest, ChargesNewClustersLessThoseOfTheReplacedCopy) {
   for (const Case& c : cases) {
     for (int toTree2 : {1, 0}) {
       for (bool oneDrive : {false, true}) {
-        SCOPED_TRACE(std::string(c.what) + (toTree2 ? ", to tree 2" : ", to tree 1") +
+        SCOPED_TRACE(std::string(c.what) +
+                     (toTree2 ? ", to tree 2" : ", to tree 1") +
                      (oneDrive ? ", one drive" : ", two drives"));
         // The destination's drive has room; the other must stay untouched.
         const MemHandle first = MakeDrive('C', c.clusterSize, 2000000);
-        const MemHandle second = oneDrive ? first : MakeDrive('D', c.clusterSize, 2000000);
+        const MemHandle second =
+            oneDrive ? first : MakeDrive('D', c.clusterSize, 2000000);
         task_.SpaceRecord[0] = first;
         task_.SpaceRecord[1] = second;
         const MemHandle dest = toTree2 ? second : first;
@@ -247,12 +249,14 @@ TEST_F(SpaceTest, ChargesNewClustersLessThoseOfTheReplacedCopy) {
         auto dir = std::make_unique<SubDirRecord>();
         const long long sizes[2] = {toTree2 ? c.sourceSize : c.destSize,
                                     toTree2 ? c.destSize : c.sourceSize};
-        const FileIndex file = AddFile(dir.get(), "DATA.BIN", sizes[0], sizes[1]);
+        const FileIndex file =
+            AddFile(dir.get(), "DATA.BIN", sizes[0], sizes[1]);
         const bool isNew = c.destSize < 0;
         const std::int8_t magnitude = isNew ? 2 : 1;
         responder_.announced.clear();
         const FileRecord after =
-            Charge(dir.get(), file, static_cast<std::int8_t>(toTree2 ? magnitude : -magnitude));
+            Charge(dir.get(), file,
+                   static_cast<std::int8_t>(toTree2 ? magnitude : -magnitude));
 
         const SpaceRecord s = Read(dest);
         EXPECT_EQ(s.SpaceNeeded, c.delta);
@@ -283,10 +287,9 @@ TEST_F(SpaceTest, FilesNotPlannedForCopyingAreNotCharged) {
     std::int8_t direction;
     std::uint8_t exclusion, fileError, userDecision;
   };
-  for (const Case& c : {Case{"up to date", 0, 0, 0, 0},
-                        Case{"excluded", 2, 1, 0, 0},
-                        Case{"in error", -2, 0, 1, 0},
-                        Case{"declined", 2, 0, 0, 1}}) {
+  for (const Case& c :
+       {Case{"up to date", 0, 0, 0, 0}, Case{"excluded", 2, 1, 0, 0},
+        Case{"in error", -2, 0, 1, 0}, Case{"declined", 2, 0, 0, 1}}) {
     SCOPED_TRACE(c.what);
     const MemHandle drive = MakeDrive('C', 512, 1);
     task_.SpaceRecord[0] = task_.SpaceRecord[1] = drive;
@@ -378,7 +381,8 @@ TEST_F(SpaceTest, AFileFitsUpToTheLastFreeClusterAndNoFurther) {
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    const FileIndex file = AddFile(dir.get(), step.name, step.sourceSize, step.destSize);
+    const FileIndex file =
+        AddFile(dir.get(), step.name, step.sourceSize, step.destSize);
     responder_.announced.clear();
     const FileRecord after = Charge(dir.get(), file, step.destSize < 0 ? 2 : 1);
     EXPECT_EQ(after.FileError, step.fits ? 0 : NoRoomError);
@@ -399,7 +403,8 @@ TEST_F(SpaceTest, SpaceLeftNeverFallsBelowZero) {
   struct Case {
     std::int32_t free, used, left;
   };
-  const Case cases[] = {{10, 4, 6}, {10, 10, 0}, {10, 12, 0}, {10, -3, 13}, {0, 0, 0}};
+  const Case cases[] = {
+      {10, 4, 6}, {10, 10, 0}, {10, 12, 0}, {10, -3, 13}, {0, 0, 0}};
   std::vector<MemHandle> drives;
   char letter = 'C';
   for (const Case& c : cases) {
@@ -421,22 +426,24 @@ TEST_F(SpaceTest, SpaceLeftNeverFallsBelowZero) {
 // ---- Setting up the records of a task's drives ----
 
 // Maps a drive letter of the test prefix to a fresh directory under /tmp
-// for the life of the object.
+// for the life of the object. A letter that is a drive already is used as
+// it is and left alone.
 class MappedDrive {
  public:
   explicit MappedDrive(char letter) : letter_(letter) {
+    if (Present()) {
+      mapped_ = true;
+      return;
+    }
     char prefix[MAX_PATH];
-    const DWORD length = GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
+    const DWORD length =
+        GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
     if (length == 0 || length >= sizeof prefix) return;
     std::snprintf(target_, sizeof target_, "/tmp/DXS%05lu",
                   GetCurrentProcessId() % 100000);
-    std::snprintf(link_, sizeof link_, "%s/dosdevices/%c:", prefix, letter + 'a' - 'A');
-    char windowsTarget[MAX_PATH];
-    std::snprintf(windowsTarget, sizeof windowsTarget, "Z:%s", target_);
-    for (char* p = windowsTarget; *p != '\0'; ++p) {
-      if (*p == '/') *p = '\\';
-    }
-    CreateDirectoryA(windowsTarget, nullptr);
+    std::snprintf(link_, sizeof link_, "%s/dosdevices/%c:", prefix,
+                  letter + 'a' - 'A');
+    CreateDirectoryA(WindowsPath(target_).c_str(), nullptr);
     Run("Z:\\bin\\ln", std::string("ln -s ") + target_ + " " + link_);
     mapped_ = WaitFor(true);
   }
@@ -445,12 +452,7 @@ class MappedDrive {
     if (link_[0] == '\0') return;
     Run("Z:\\bin\\rm", std::string("rm -f ") + link_);
     WaitFor(false);
-    char windowsTarget[MAX_PATH];
-    std::snprintf(windowsTarget, sizeof windowsTarget, "Z:%s", target_);
-    for (char* p = windowsTarget; *p != '\0'; ++p) {
-      if (*p == '/') *p = '\\';
-    }
-    RemoveDirectoryA(windowsTarget);
+    RemoveDirectoryA(WindowsPath(target_).c_str());
   }
 
   MappedDrive(const MappedDrive&) = delete;
@@ -459,6 +461,18 @@ class MappedDrive {
   bool Mapped() const { return mapped_; }
 
  private:
+  // Z:\ is the Unix root.
+  static std::string WindowsPath(const char* unixPath) {
+    std::string path = std::string("Z:") + unixPath;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  }
+
+  bool Present() const {
+    const char root[] = {letter_, ':', '\\', '\0'};
+    return GetDriveTypeA(root) != DRIVE_NO_ROOT_DIR;
+  }
+
   // Wine starts a Unix program for a Unix executable; its handle cannot be
   // waited on, so the caller watches for the effect instead.
   static void Run(const char* program, std::string commandLine) {
@@ -473,9 +487,8 @@ class MappedDrive {
   }
 
   bool WaitFor(bool present) const {
-    const char root[] = {letter_, ':', '\\', '\0'};
     for (int i = 0; i < 100; ++i) {
-      if ((GetDriveTypeA(root) != DRIVE_NO_ROOT_DIR) == present) return true;
+      if (Present() == present) return true;
       Sleep(50);
     }
     return false;
@@ -528,7 +541,8 @@ TEST_F(SpaceTest, TasksShareOneRecordPerDriveWhateverOrderTheyMeetThem) {
     // The figures are the drive's own.
     for (const char* root : {"A:\\", "C:\\"}) {
       DWORD sectors = 0, bytes = 0, freeClusters = 0, total = 0;
-      ASSERT_TRUE(GetDiskFreeSpaceA(root, &sectors, &bytes, &freeClusters, &total));
+      ASSERT_TRUE(
+          GetDiskFreeSpaceA(root, &sectors, &bytes, &freeClusters, &total));
       MemHandle handle = 0;
       ASSERT_EQ(FindSpace(nullptr, root[0], &handle), ResultOk);
       const SpaceRecord s = Read(handle);
@@ -546,9 +560,11 @@ TEST_F(SpaceTest, TasksShareOneRecordPerDriveWhateverOrderTheyMeetThem) {
 
 TEST_F(SpaceTest, AFailedFreeSpaceQueryIsReportedAndRetriedAtTheUsersWord) {
   char notReady[256];
-  FillMessageText(notReady, sizeof notReady, LoadText(IDS_ERR_NOT_READY), "C", nullptr);
+  FillMessageText(notReady, sizeof notReady, LoadText(IDS_ERR_NOT_READY), "C",
+                  nullptr);
   char noDrive[256];
-  FillMessageText(noDrive, sizeof noDrive, LoadText(IDS_ERR_NO_DRIVE), "C", nullptr);
+  FillMessageText(noDrive, sizeof noDrive, LoadText(IDS_ERR_NO_DRIVE), "C",
+                  nullptr);
 
   struct Case {
     const char* what;
@@ -563,8 +579,13 @@ TEST_F(SpaceTest, AFailedFreeSpaceQueryIsReportedAndRetriedAtTheUsersWord) {
       {"retried once", 21, 1, {IDRETRY}, ResultOk, notReady, 1},
       {"retried twice", 21, 2, {IDRETRY, IDRETRY}, ResultOk, notReady, 2},
       {"cancelled", 21, 1, {IDCANCEL}, ResultDriveError, notReady, 1},
-      {"retried, then cancelled", 21, 3, {IDRETRY, IDCANCEL}, ResultDriveError,
-       notReady, 2},
+      {"retried, then cancelled",
+       21,
+       3,
+       {IDRETRY, IDCANCEL},
+       ResultDriveError,
+       notReady,
+       2},
       {"no retry offered", 15, 1, {IDOK}, ResultDriveError, noDrive, 1},
   };
   for (const Case& c : cases) {
@@ -601,8 +622,10 @@ TEST_F(SpaceTest, AFailedFreeSpaceQueryIsReportedAndRetriedAtTheUsersWord) {
 
 TEST_F(SpaceTest, FailedAllocationsEndInTheMemoryMessages) {
   const std::string allocation =
-      "Internal memory allocation error.\rProcess cannot continue.\r\rRef: Add Space (3)";
-  const std::string notEnough = "Not enough memory to run.\rDyadex cannot continue.";
+      "Internal memory allocation error.\rProcess cannot continue.\r\rRef: Add "
+      "Space (3)";
+  const std::string notEnough =
+      "Not enough memory to run.\rDyadex cannot continue.";
 
   // A record of its own.
   MakeDrive('C', 512, 1);
@@ -614,7 +637,8 @@ TEST_F(SpaceTest, FailedAllocationsEndInTheMemoryMessages) {
   ASSERT_EQ(responder_.Messages().size(), 2u);
   EXPECT_EQ(responder_.Messages()[0].text, allocation);
   EXPECT_EQ(responder_.Messages()[1].text, notEnough);
-  EXPECT_EQ(responder_.Messages()[1].style & MB_ICONMASK, static_cast<UINT>(MB_ICONSTOP));
+  EXPECT_EQ(responder_.Messages()[1].style & MB_ICONMASK,
+            static_cast<UINT>(MB_ICONSTOP));
 
   // The second drive of a task: the first stays set up.
   ASSERT_EQ(DeleteAllSpace(nullptr), ResultOk);
@@ -633,7 +657,8 @@ TEST_F(SpaceTest, FailedAllocationsEndInTheMemoryMessages) {
 
 TEST_F(SpaceTest, LockFaultsNameTheirCallSite) {
   const std::string nullLock =
-      "Null pointer passed to 'LockGlobalMemory'.\rDyadex cannot continue.\r\rRef: ";
+      "Null pointer passed to 'LockGlobalMemory'.\rDyadex cannot "
+      "continue.\r\rRef: ";
   const std::string badLock =
       "Internal memory locking error.\rDyadex cannot continue.\r\rRef: ";
 
@@ -643,7 +668,8 @@ TEST_F(SpaceTest, LockFaultsNameTheirCallSite) {
   // A handle that named a record once and names none now (made last, so
   // that no later allocation takes it again).
   MemHandle gone = 0;
-  ASSERT_EQ(AllocGlobalMemory(nullptr, "test", sizeof(SpaceRecord), &gone), ResultOk);
+  ASSERT_EQ(AllocGlobalMemory(nullptr, "test", sizeof(SpaceRecord), &gone),
+            ResultOk);
   ASSERT_EQ(FreeGlobalMemory(nullptr, gone), ResultOk);
 
   // Routines that walk the list meet a head that names no record.
@@ -652,9 +678,18 @@ TEST_F(SpaceTest, LockFaultsNameTheirCallSite) {
     std::function<Result()> call;
   };
   const ListCase listCases[] = {
-      {"FindSpace (1)", [] { MemHandle h = 0; return FindSpace(nullptr, 'C', &h); }},
-      {"Add Space (1)", [] { MemHandle h = 0; return AddSpace(nullptr, "D", &h); }},
-      {"UpdateSpaceRemaining (1)", [] { return UpdateSpaceRemaining(nullptr); }},
+      {"FindSpace (1)",
+       [] {
+         MemHandle h = 0;
+         return FindSpace(nullptr, 'C', &h);
+       }},
+      {"Add Space (1)",
+       [] {
+         MemHandle h = 0;
+         return AddSpace(nullptr, "D", &h);
+       }},
+      {"UpdateSpaceRemaining (1)",
+       [] { return UpdateSpaceRemaining(nullptr); }},
       {"DeleteAllSpace (1)", [] { return DeleteAllSpace(nullptr); }},
   };
   for (const ListCase& c : listCases) {

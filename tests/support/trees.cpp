@@ -26,7 +26,7 @@ std::string LastError() {
 std::string Join(const std::string& base, const std::string& below) {
   if (below.empty()) return base;
   if (base.empty()) return below;
-  if (!base.empty() && base.back() == '\\') return base + below;
+  if (base.back() == '\\') return base + below;
   return base + "\\" + below;
 }
 
@@ -250,6 +250,34 @@ struct RootHolder {
   }
 };
 
+// Roots left by test processes that crashed; a day is far longer than any
+// test runs.
+void RemoveStaleRoots(const std::string& parent) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(Join(parent, "DX??????").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  FILETIME nowFile;
+  GetSystemTimeAsFileTime(&nowFile);
+  ULARGE_INTEGER now{{nowFile.dwLowDateTime, nowFile.dwHighDateTime}};
+  const ULONGLONG day = 24ull * 60 * 60 * 10000000;  // in 100 ns steps
+  std::vector<std::string> stale;
+  do {
+    std::string name = found.cFileName;
+    bool ours = name.size() == 8 &&
+                std::all_of(name.begin() + 2, name.end(), [](char c) {
+                  return std::isxdigit(static_cast<unsigned char>(c)) && !std::islower(
+                      static_cast<unsigned char>(c));
+                });
+    ULARGE_INTEGER written{{found.ftLastWriteTime.dwLowDateTime,
+                            found.ftLastWriteTime.dwHighDateTime}};
+    if (ours && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        now.QuadPart > written.QuadPart + day)
+      stale.push_back(Join(parent, name));
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  for (const std::string& path : stale) RemoveTree(path);
+}
+
 std::string ClaimRoot() {
   std::string parent = "Z:\\tmp";
   DWORD attr = GetFileAttributesA(parent.c_str());
@@ -265,6 +293,7 @@ std::string ClaimRoot() {
     parent = shortTemp;
     if (parent.back() == '\\') parent.pop_back();
   }
+  RemoveStaleRoots(parent);
   // Process ids repeat between Wine prefixes that share /tmp, so the name
   // is claimed by making it, with other numbers tried after the first.
   DWORD seed = GetCurrentProcessId();

@@ -129,8 +129,9 @@ bool PathExists(const std::string& path);
 // A scratch directory for one test, removed with everything in it when the
 // object goes. All of them live in one root per process, Z:\tmp\DXhhhhhh,
 // claimed by creating it (so two processes, even of two Wine prefixes,
-// never share one); the root goes when the process ends. Paths are 8.3
-// and short: Z:\tmp\DXhhhhhh\Sn.
+// never share one); the root goes when the process ends, and one a crashed
+// process left goes a day later. Paths are 8.3 and short:
+// Z:\tmp\DXhhhhhh\Sn.
 class ScratchDir {
  public:
   ScratchDir();

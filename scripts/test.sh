@@ -25,8 +25,10 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$build"
 
-# The prefix is made once per build tree; the marker says it is complete.
-if [ ! -f "$WINEPREFIX/.dyadex-ready" ]; then
+# The prefix is made once per build tree; the marker says it is complete
+# (its number changes when the settings below do).
+marker="$WINEPREFIX/.dyadex-ready-2"
+if [ ! -f "$marker" ]; then
   echo "Creating the test Wine prefix in $WINEPREFIX"
   rm -rf "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1 || wine wineboot --init >/dev/null 2>&1
@@ -34,8 +36,12 @@ if [ ! -f "$WINEPREFIX/.dyadex-ready" ]; then
   # Dialogs are laid out for an 8-point Helv.
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
     /v Helv /t REG_SZ /d "MS Sans Serif" /f >/dev/null 2>&1
+  # Xvfb has no window manager: Wine would wait two seconds for every
+  # managed window to be withdrawn; unmanaged windows close at once.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' \
+    /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
   wineserver -w
-  touch "$WINEPREFIX/.dyadex-ready"
+  touch "$marker"
 fi
 
 if [ ! -f "$build/build.ninja" ]; then

@@ -1,0 +1,96 @@
+// Carrying out a run's decisions for one record: creating the sub-directories
+// a tree lacks, and copying a file from the tree with the newer (or only)
+// copy into the other, in blocks through one buffer, optionally verified by
+// CRC-16, stamped with the source's date, time and attributes.
+//
+// A copy never touches the destination until the new data is complete: the
+// blocks go to a temporary file beside it, which is verified and stamped and
+// only then takes the destination's place. Every failure deletes just the
+// temporary file and leaves the destination as it was.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/results.h"
+#include "reconcile/space.h"
+
+struct TaskRecord;
+struct SubDirRecord;
+struct FileRecord;
+
+// The one buffer of every copy and verification, allocated once for the
+// program's life. Null until AllocateCopyBuffer.
+inline constexpr std::uint32_t CopyBufferSize = CopyBlockSize;
+extern std::uint8_t* CopyBuffer;
+
+// Allocates CopyBuffer (zero-filled) unless it exists. ResultOk, or
+// ResultFatal after "Not enough memory to run." (the program cannot go on).
+Result AllocateCopyBuffer(HWND owner);
+void FreeCopyBuffer();
+
+// Marks written here. FileError: 2 "Error in copying to ", 3 "Access denied
+// in ". SubDirError: 5 "Cannot create sub-directory", 6 "Not created: user
+// cancelled".
+inline constexpr std::uint8_t FileErrorCopying = 2;
+inline constexpr std::uint8_t FileErrorAccess = 3;
+inline constexpr std::uint8_t SubDirErrorNotCreated = 5;
+inline constexpr std::uint8_t SubDirErrorCancelled = 6;
+
+// The full directory of a sub-directory on each side (index 0 = tree 1), as
+// spelled on disk: the base as resolved in this run, then the FullPath of
+// that side.
+struct DirectoryPair {
+  char Dir[2][MAX_PATH];
+};
+
+// ResultOk; ResultStop when a path does not fit; ResultFatal.
+Result BuildDirectoryPair(HWND owner, const TaskRecord* task,
+                          const SubDirRecord* subDir, DirectoryPair* pair);
+
+// Creates the sub-directory (locked by the caller) in each tree where it is
+// to be created and nothing bars it, every missing level from the top, under
+// its source's full name. Sets SubDirCreated where it was made. ResultOk;
+// ResultCancel (CancelRequested: that side gets SubDirError 6, the other is
+// not looked at); ResultDriveError (SubDirError 5); ResultFatal.
+Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
+                            SubDirRecord* subDir);
+
+// Copies one file of the sub-directory in its Direction, verified when the
+// task's VerifyUpdates is set. The file record (locked by the caller) gets
+// FileDone when the copy was made; FileError 3 when access was denied or the
+// file was in use (ResultOk all the same), FileError 2 for any other failure
+// (ResultDriveError). ResultFatal after an internal memory error.
+Result CopyOneFile(HWND owner, const TaskRecord* task,
+                   const SubDirRecord* subDir, FileRecord* file);
+
+// The copy itself, from `sourceSide` (0 or 1) to the other side of `dirs`,
+// each side's file reached by its own full name (a new copy takes the
+// source's). *error is the extended error of the step that failed, as
+// ReportDriveError gave it, or 0. ResultOk, ResultDriveError,
+// ResultVerifyFailed (message 394 shown) or ResultFatal.
+Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
+                    const DirectoryPair* dirs, bool verify,
+                    std::uint16_t* error);
+
+// Gives the file at `path` the source side's FileTime, then its FileAttr
+// (date-time first: a read-only file could not take it). Failures are
+// reported under `shownPath`, the name the user knows. ResultOk or
+// ResultDriveError.
+Result SetCopiedFileStamp(HWND owner, const char* path, const char* shownPath,
+                          const FileRecord* file, int sourceSide);
+
+// Folds `count` bytes into a CRC-16/XMODEM checksum (polynomial 0x1021,
+// start 0, not reflected, no final exclusive-or) and gives the new value.
+std::uint16_t UpdateCrc(const void* buffer, std::size_t count,
+                        std::uint16_t checksum);
+
+// The name of the temporary file a copy writes in the destination's
+// directory. Reserved: a directory search must skip an entry of this name
+// (a leftover of an interrupted run) so that it is never shown, counted or
+// copied; the next copy into that directory removes it.
+extern const char ReservedTempName[];
+
+// True for the reserved name, in any case.
+bool IsReservedTempName(const char* name);

@@ -386,3 +386,35 @@
 #define IDC_CONFIRM_SUBDIR_NO           502
 #define IDC_CONFIRM_SUBDIR_YES_TO_ALL   503
 #define IDC_CONFIRM_SUBDIR_HELP         504
+
+// ---------------------------------------------------------------------------
+// Progress dialog "DoRec" (dorec.rc, app/reconcile/dorec). The three text
+// lines are the progress lines of core/userinterface.h (402 to 404). The
+// commands are the dialog's own, sent to itself and by the passes.
+// ---------------------------------------------------------------------------
+
+#define IDC_DOREC_TASK                  402
+#define IDC_DOREC_DIRECTORY             403
+#define IDC_DOREC_ACTION                404
+#define IDC_DOREC_BAR                   405
+#define IDC_DOREC_CANCEL_ACK            406
+
+#define CMD_DOREC_START                 401
+#define CMD_DOREC_END                   407
+#define CMD_DOREC_ADD_BLOCKS            408
+#define CMD_DOREC_STEP                  409
+
+// ---------------------------------------------------------------------------
+// Drive space statistics (showspace.rc, app/reconcile/showspace). OK is
+// IDOK; Escape and the system menu end the dialog with IDCANCEL.
+// ---------------------------------------------------------------------------
+
+// "ShowSpace"
+#define IDC_SPACE_LIST                  501
+#define IDC_SPACE_SUMMARY               502
+#define IDC_SPACE_CONTINUE              503
+#define IDC_SPACE_STOP                  504
+#define IDC_SPACE_HELP                  505
+
+// The two marks of a drive's row, side by side: lacks space, everything fits.
+#define IDB_SPACE_MARKS                 203

@@ -549,6 +549,89 @@ TEST_F(PreviewTest, AFailedSearchStepIsRetriedOrEndsThePass) {
   }
 }
 
+TEST_F(PreviewTest, RunningOutOfMemoryWhileRecordingEndsThePass) {
+  Tree entries;
+  for (int i = 0; i < 6; ++i) entries.push_back(File("F" + std::to_string(i) + ".TXT"));
+  entries.push_back(Dir("SUB"));
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), entries));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  MemHandle task = AddTask(Setup("ONE", "TWO"));
+  // The first allocation of the pass is the drive's space record; the
+  // later ones record entries.
+  for (unsigned failing = 2; failing <= 5; ++failing) {
+    SCOPED_TRACE(failing);
+    ui_.Clear();
+    ASSERT_EQ(PrepareRun(nullptr, PreviewMode), ResultOk);
+    memory_testing::FailNthAllocation(failing);
+    Result result = ReadAllTasks(nullptr);
+    memory_testing::FailNthAllocation(0);
+    EXPECT_EQ(result, ResultNoMemory);
+    ASSERT_EQ(ui_.Messages().size(), 1u);
+    EXPECT_NE(ui_.Messages()[0].text.find("Ref: InsertInto"), std::string::npos)
+        << ui_.Messages()[0].text;
+    // What was recorded before stays reachable; nothing after it was read.
+    TreeSeen seen = Seen(task);
+    std::size_t recorded = seen.size() - 1;
+    for (const auto& [path, dir] : seen) recorded += dir.files.size();
+    EXPECT_EQ(recorded, failing - 2);
+  }
+}
+
+// A progress display with its directory line.
+LRESULT CALLBACK PlainDialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  return DefWindowProcA(window, message, w, l);
+}
+
+TEST_F(PreviewTest, TheDirectoryLineShowsThePathInLowerCaseShortenedToFit) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = PlainDialogProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "DyadexPreviewTestDialog";
+  RegisterClassA(&windowClass);
+  HWND dialog = CreateWindowA("DyadexPreviewTestDialog", "", WS_POPUP, 0, 0, 400,
+                              100, nullptr, nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(dialog, nullptr);
+  HWND line = CreateWindowA("STATIC", "", WS_CHILD, 10, 10, 150, 12, dialog,
+                            reinterpret_cast<HMENU>(ProgressDirectoryLine),
+                            windowClass.hInstance, nullptr);
+  ASSERT_NE(line, nullptr);
+  const std::string longPath =
+      "C:\\DATA\\PROJECTS\\CLIENTS\\ARCHIVE\\OLDER\\REPORTS\\Q1\\FINAL";
+  const std::string shortPath = "C:\\DATA\\Q1";
+  for (const std::string& path : {longPath, shortPath}) {
+    SCOPED_TRACE(path);
+    ui_.lines.clear();
+    ShowShortPath(dialog, path.c_str());
+    ASSERT_EQ(ui_.lines.size(), 1u);
+    EXPECT_EQ(ui_.lines[0].first, ProgressDirectoryLine);
+    const std::string shown = ui_.lines[0].second;
+    // Lower case, the end of the path kept; what did not fit is marked.
+    EXPECT_EQ(shown, Lower(shown));
+    const std::string ending = Lower(path.substr(path.rfind('\\')));
+    ASSERT_GE(shown.size(), ending.size());
+    EXPECT_EQ(shown.substr(shown.size() - ending.size()), ending);
+    HDC dc = GetDC(line);
+    SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(line, WM_GETFONT, 0, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+    ReleaseDC(line, dc);
+    RECT area;
+    GetClientRect(line, &area);
+    if (path == shortPath) {
+      EXPECT_EQ(shown, Lower(path));
+    } else {
+      EXPECT_NE(shown.find("\\...\\"), std::string::npos) << shown;
+      EXPECT_LE(extent.cx, area.right - area.left) << shown;
+    }
+  }
+  DestroyWindow(dialog);
+  // Without a window the whole path is passed on.
+  ui_.lines.clear();
+  ShowShortPath(nullptr, longPath.c_str());
+  ASSERT_EQ(ui_.lines.size(), 1u);
+  EXPECT_EQ(ui_.lines[0].second, Lower(longPath));
+}
+
 // --- counters and runs -------------------------------------------------------
 
 TEST_F(PreviewTest, EveryFileIsCountedOnceAtEachLevel) {

@@ -24,9 +24,11 @@ extern std::int16_t RunOutcome;
 // all-task counters, SubDirsToCreate, RunOutcome, the Yes-to-All flags and
 // InsufficientSpace, sets ReconcileMode to `mode`, resets every task's tree
 // and counters, frees the drive-space records and empties the file-record
-// store (the reset has left none of its records reachable). CancelRequested
-// is the progress dialog's to clear when it opens. ResultOk, ResultNoMemory
-// (a task's fresh base record could not be made) or ResultFatal.
+// store (the reset has left none of its records reachable). The task
+// windows' lists, which name those records, must be emptied before they
+// paint again. CancelRequested is the progress dialog's to clear when it
+// opens. ResultOk, ResultNoMemory (a task's fresh base record could not be
+// made) or ResultFatal.
 Result PrepareRun(HWND owner, std::uint16_t mode);
 
 // Shows `path` in the directory line (403) of the progress display, lower

@@ -1,0 +1,412 @@
+#include "log/logwriter.h"
+
+#include <windows.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "services/filesystem.h"
+
+namespace {
+
+const char LineEnd[] = "\r\n";
+constexpr std::size_t LineEndLength = sizeof LineEnd - 1;
+
+// Names are matched as the platform matches them: without regard to case.
+std::wstring Folded(const char* text, std::size_t length) {
+  std::wstring wide;
+  if (length == 0) return wide;
+  const int size = MultiByteToWideChar(CP_ACP, 0, text,
+                                       static_cast<int>(length), nullptr, 0);
+  if (size <= 0) return wide;
+  wide.resize(static_cast<std::size_t>(size));
+  MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.data(),
+                      size);
+  CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return wide;
+}
+
+std::wstring Folded(const std::string& text) {
+  return Folded(text.data(), text.size());
+}
+
+struct LogSection {
+  std::string Name;
+  bool Header = false;  // false only for lines before the first header
+  std::vector<std::string> Lines;  // key lines without their line end
+  std::unordered_map<std::wstring, std::size_t> Keys;  // first line of a name
+  std::uint64_t Bytes = 0;  // header and lines with their line ends
+
+  std::uint64_t HeaderBytes() const {
+    return Header ? Name.size() + 2 + LineEndLength : 0;
+  }
+  void AddLine(std::string line) {
+    const std::size_t equals = line.find('=');
+    const std::size_t nameLength =
+        equals == std::string::npos ? line.size() : equals;
+    Keys.emplace(Folded(line.data(), nameLength), Lines.size());
+    Bytes += line.size() + LineEndLength;
+    Lines.push_back(std::move(line));
+  }
+};
+
+// The file as the writer last left it.
+struct LogImage {
+  bool Known = false;
+  std::string Path;
+  std::vector<LogSection> Sections;
+  std::unordered_map<std::wstring, std::size_t> Index;  // first of a name
+  std::uint64_t Size = 0;
+  FILETIME Time{};
+
+  void Clear() {
+    Known = false;
+    Sections.clear();
+    Index.clear();
+    Size = 0;
+  }
+  LogSection& AddSection(std::string name, bool header) {
+    LogSection section;
+    section.Name = std::move(name);
+    section.Header = header;
+    section.Bytes = section.HeaderBytes();
+    if (header) Index.emplace(Folded(section.Name), Sections.size());
+    Sections.push_back(std::move(section));
+    return Sections.back();
+  }
+  std::uint64_t SectionOffset(std::size_t index) const {
+    std::uint64_t offset = 0;
+    for (std::size_t s = 0; s < index; ++s) offset += Sections[s].Bytes;
+    return offset;
+  }
+  // The file's text from line `line` of section `index` to the end.
+  void AppendTail(std::string* out, std::size_t index, std::size_t line) const {
+    for (std::size_t s = index; s < Sections.size(); ++s) {
+      const LogSection& section = Sections[s];
+      if (s != index && section.Header) {
+        *out += '[';
+        *out += section.Name;
+        *out += ']';
+        *out += LineEnd;
+      }
+      for (std::size_t l = s == index ? line : 0; l < section.Lines.size();
+           ++l) {
+        *out += section.Lines[l];
+        *out += LineEnd;
+      }
+    }
+  }
+};
+
+LogImage Image;
+std::string MirrorPath;
+std::uint64_t WrittenBytes = 0;
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+// Printable ASCII without blanks at either end: a name the platform keeps as
+// it is given.
+bool PlainName(const char* name) {
+  if (name[0] == '\0' || name[0] == ' ') return false;
+  const char* p = name;
+  for (; *p != '\0'; ++p) {
+    if (*p < ' ' || *p > '~') return false;
+  }
+  return p[-1] != ' ';
+}
+
+bool SingleByteCodePage() {
+  static const bool single = [] {
+    CPINFO info{};
+    return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
+  }();
+  return single;
+}
+
+// True when the text survives the platform's conversion to wide characters
+// and back unchanged.
+bool RoundTrips(const char* text, std::size_t length) {
+  bool ascii = true;
+  for (std::size_t i = 0; i < length; ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) ascii = false;
+  }
+  if (ascii) return true;
+  const std::wstring wide = [&] {
+    std::wstring w(length, L'\0');
+    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text,
+                                      static_cast<int>(length), w.data(),
+                                      static_cast<int>(w.size()));
+    w.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return w;
+  }();
+  if (wide.empty()) return false;
+  std::string back(length * 2, '\0');
+  BOOL lossy = FALSE;
+  const int n = WideCharToMultiByte(
+      CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), back.data(),
+      static_cast<int>(back.size()), nullptr, &lossy);
+  return !lossy && n == static_cast<int>(length) &&
+         back.compare(0, length, text, length) == 0;
+}
+
+// An end character the platform's reader might take for a blank and drop.
+bool MaybeBlank(char c) {
+  if (c >= '!' && c <= '~') return false;
+  if (static_cast<unsigned char>(c) < 0x80) return true;
+  WCHAR wide = 0;
+  if (MultiByteToWideChar(CP_ACP, 0, &c, 1, &wide, 1) != 1) return true;
+  WORD type = 0;
+  return !GetStringTypeW(CT_CTYPE1, &wide, 1, &type) ||
+         (type & (C1_SPACE | C1_CNTRL)) != 0;
+}
+
+// A value that reads back from the file exactly as written: one line, no
+// blank or control character at either end. Any other value is left to the
+// platform, since its next reading of the file changes that line.
+bool PlainValue(const char* value) {
+  std::size_t length = 0;
+  for (const char* p = value; *p != '\0'; ++p, ++length) {
+    if (*p == '\r' || *p == '\n' || *p == '\x1a') return false;
+  }
+  if (length == 0) return true;
+  if (MaybeBlank(value[0]) || MaybeBlank(value[length - 1])) return false;
+  return RoundTrips(value, length);
+}
+
+bool PlainWrite(const char* section, const char* key, const char* value) {
+  return SingleByteCodePage() && PlainName(section) &&
+         std::string(section).find(']') == std::string::npos &&
+         PlainName(key) && key[0] != '[' &&
+         std::string(key).find('=') == std::string::npos && PlainValue(value);
+}
+
+// Reads the lines of a file as the platform writes it. False for anything
+// the platform would read otherwise than line for line: another encoding,
+// blank lines, blanks around names and values, a bare CR or LF.
+bool ParseImage(const std::string& bytes, LogImage* image) {
+  image->Clear();
+  if (bytes.size() >= 2) {
+    const unsigned char a = static_cast<unsigned char>(bytes[0]);
+    const unsigned char b = static_cast<unsigned char>(bytes[1]);
+    if ((a == 0xEF && b == 0xBB) || (a == 0xFF && b == 0xFE) ||
+        (a == 0xFE && b == 0xFF)) {
+      return false;
+    }
+  }
+  if (bytes.find('\0') != std::string::npos ||
+      bytes.find('\x1a') != std::string::npos) {
+    return false;
+  }
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find(LineEnd, start);
+    if (end == std::string::npos) return false;
+    std::string line = bytes.substr(start, end - start);
+    start = end + LineEndLength;
+    if (line.empty() || line.find_first_of("\r\n") != std::string::npos ||
+        IsSpace(line.front()) || IsSpace(line.back())) {
+      return false;
+    }
+    if (line.front() == '[' && line.find(']') != std::string::npos) {
+      if (line.back() != ']') return false;
+      std::string name = line.substr(1, line.size() - 2);
+      if (name.empty() || IsSpace(name.front()) || IsSpace(name.back()))
+        return false;
+      image->AddSection(std::move(name), true);
+      continue;
+    }
+    const std::size_t equals = line.find('=');
+    if (equals == 0) return false;
+    if (equals != std::string::npos &&
+        (IsSpace(line[equals - 1]) ||
+         (equals + 1 < line.size() && IsSpace(line[equals + 1])))) {
+      return false;
+    }
+    if (image->Sections.empty()) image->AddSection(std::string(), false);
+    image->Sections.back().AddLine(std::move(line));
+  }
+  return true;
+}
+
+bool ReadStamp(FileHandle file, std::uint64_t* size, FILETIME* time) {
+  LARGE_INTEGER length{};
+  if (!GetFileSizeEx(file, &length) || !GetFileTime(file, nullptr, nullptr, time))
+    return false;
+  *size = static_cast<std::uint64_t>(length.QuadPart);
+  return true;
+}
+
+// Takes the writer's picture of the file from the file itself.
+void LoadImage(const char* path) {
+  Image.Clear();
+  Image.Path = path;
+  FileHandle file = OpenExistingFile(path, FileAccess::Read);
+  if (file == NoFile) return;
+  std::string bytes;
+  char buffer[16384];
+  std::uint32_t done = 0;
+  bool ok = true;
+  do {
+    ok = ReadFromFile(file, buffer, sizeof buffer, &done);
+    bytes.append(buffer, done);
+  } while (ok && done == sizeof buffer);
+  std::uint64_t size = 0;
+  FILETIME time{};
+  ok = ok && ReadStamp(file, &size, &time);
+  CloseFileHandle(file);
+  if (!ok || size != bytes.size() || !ParseImage(bytes, &Image)) {
+    Image.Clear();
+    return;
+  }
+  Image.Size = size;
+  Image.Time = time;
+  Image.Known = true;
+}
+
+bool PlatformWrite(const char* section, const char* key, const char* value,
+                   const char* file) {
+  // The platform may hold the file from an earlier call; it must read what
+  // is on disk now.
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
+  const bool written =
+      WritePrivateProfileStringA(section, key, value, file) != FALSE;
+  if (!written) RecordExtendedError(GetLastError());
+  return written;
+}
+
+enum class Outcome { Written, Failed, NotMine };
+
+Outcome FastWrite(const char* section, const char* key, const char* value,
+                  const char* path) {
+  if (!Image.Known || lstrcmpiA(Image.Path.c_str(), path) != 0)
+    return Outcome::NotMine;
+  FileHandle file = OpenExistingFile(path, FileAccess::ReadWrite);
+  if (file == NoFile) {
+    Image.Clear();
+    return Outcome::NotMine;
+  }
+  std::uint64_t size = 0;
+  FILETIME time{};
+  if (!ReadStamp(file, &size, &time) || size != Image.Size ||
+      CompareFileTime(&time, &Image.Time) != 0) {
+    // Someone else has written the file since.
+    CloseFileHandle(file);
+    Image.Clear();
+    return Outcome::NotMine;
+  }
+
+  std::uint64_t offset = 0;
+  std::string tail;
+  const auto found = Image.Index.find(Folded(std::string(section)));
+  if (found == Image.Index.end()) {
+    offset = Image.Size;
+    LogSection& added = Image.AddSection(section, true);
+    added.AddLine(std::string(key) + '=' + value);
+    Image.AppendTail(&tail, Image.Sections.size() - 1, 0);
+    tail.insert(0, std::string("[") + section + ']' + LineEnd);
+  } else {
+    const std::size_t index = found->second;
+    LogSection& target = Image.Sections[index];
+    const auto line = target.Keys.find(Folded(std::string(key)));
+    if (line == target.Keys.end()) {
+      offset = Image.SectionOffset(index) + target.Bytes;
+      target.AddLine(std::string(key) + '=' + value);
+      Image.AppendTail(&tail, index, target.Lines.size() - 1);
+    } else {
+      std::string& text = target.Lines[line->second];
+      const std::size_t equals = text.find('=');
+      if (equals != std::string::npos && text.compare(equals + 1,
+                                                      std::string::npos,
+                                                      value) == 0) {
+        // The platform leaves a file alone when nothing changes.
+        CloseFileHandle(file);
+        return Outcome::Written;
+      }
+      offset = Image.SectionOffset(index) + target.HeaderBytes();
+      for (std::size_t l = 0; l < line->second; ++l)
+        offset += target.Lines[l].size() + LineEndLength;
+      // The name keeps the spelling it has in the file.
+      std::string replaced =
+          text.substr(0, equals == std::string::npos ? text.size() : equals);
+      replaced += '=';
+      replaced += value;
+      target.Bytes += replaced.size();
+      target.Bytes -= text.size();
+      text = std::move(replaced);
+      Image.AppendTail(&tail, index, line->second);
+    }
+  }
+
+  const std::uint64_t newSize = offset + tail.size();
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  std::uint32_t done = 0;
+  bool ok = SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != FALSE;
+  if (!ok) RecordExtendedError(GetLastError());
+  ok = ok && WriteToFile(file, tail.data(),
+                         static_cast<std::uint32_t>(tail.size()), &done);
+  WrittenBytes += done;
+  if (ok && newSize < Image.Size && !SetEndOfFile(file)) {
+    RecordExtendedError(GetLastError());
+    ok = false;
+  }
+  ok = ok && ReadStamp(file, &Image.Size, &Image.Time) &&
+       Image.Size == newSize;
+  CloseFileHandle(file);
+  if (!ok) {
+    // The file is no longer what the lines say; read it again next time.
+    Image.Clear();
+    return Outcome::Failed;
+  }
+  return Outcome::Written;
+}
+
+}  // namespace
+
+bool WriteLogValue(const char* section, const char* key, const char* value,
+                   const char* file) {
+  if (section == nullptr || key == nullptr || value == nullptr ||
+      file == nullptr || file[0] == '\0') {
+    return false;
+  }
+  const bool plain = PlainWrite(section, key, value);
+  Outcome outcome = plain ? FastWrite(section, key, value, file)
+                          : Outcome::NotMine;
+  if (outcome == Outcome::NotMine) {
+    const bool written = PlatformWrite(section, key, value, file);
+    // After a plain write the platform has left every line as its next
+    // reading will take it; after any other the next write goes through it
+    // again.
+    if (written && plain) {
+      LoadImage(file);
+    } else {
+      Image.Clear();
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (written && GetFileAttributesExA(file, GetFileExInfoStandard, &data))
+      WrittenBytes += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                      data.nFileSizeLow;
+    outcome = written ? Outcome::Written : Outcome::Failed;
+  }
+  if (!MirrorPath.empty())
+    WritePrivateProfileStringA(section, key, value, MirrorPath.c_str());
+  return outcome == Outcome::Written;
+}
+
+void ForgetLogLines() {
+  Image.Clear();
+  if (!MirrorPath.empty()) {
+    HANDLE mirror = CreateFileA(MirrorPath.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (mirror != INVALID_HANDLE_VALUE) CloseHandle(mirror);
+  }
+}
+
+namespace logwriter_testing {
+void MirrorTo(const char* path) { MirrorPath = path != nullptr ? path : ""; }
+std::uint64_t BytesWritten() { return WrittenBytes; }
+}  // namespace logwriter_testing

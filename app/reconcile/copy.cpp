@@ -1,0 +1,401 @@
+#include "reconcile/copy.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/tasks.h"
+#include "core/userinterface.h"
+#include "resources/resource.h"
+#include "scan/filerecords.h"
+#include "scan/preview.h"
+#include "scan/runstate.h"
+#include "scan/subdirs.h"
+#include "services/filesystem.h"
+#include "services/messages.h"
+#include "services/paths.h"
+
+std::uint8_t* CopyBuffer = nullptr;
+
+const char ReservedTempName[] = "~DYXCOPY.TMP";
+
+namespace {
+
+// Entry i is the CRC of the single byte i.
+struct CrcTable {
+  std::uint16_t entry[256];
+  constexpr CrcTable() : entry() {
+    for (unsigned i = 0; i < 256; ++i) {
+      std::uint16_t crc = static_cast<std::uint16_t>(i << 8);
+      for (int bit = 0; bit < 8; ++bit) {
+        crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021
+                                                        : crc << 1);
+      }
+      entry[i] = crc;
+    }
+  }
+};
+constexpr CrcTable kCrcTable;
+
+// The failure of a step that was not retried: the copy ends as failed even
+// when the report found nothing to show.
+Result Failed(const DriveErrorResult& report, std::uint16_t* error) {
+  *error = report.error;
+  return ResultDriveError;
+}
+
+void CloseQuietly(FileHandle* file) {
+  if (*file != NoFile) CloseFileHandle(*file);
+  *file = NoFile;
+}
+
+// Removes the temporary file, also when it was left read-only.
+void DiscardTemp(const char* path) {
+  if (RemoveFile(path)) return;
+  if (GetExtendedError() != ERROR_ACCESS_DENIED) return;
+  SetFileAttributeByte(path, 0);
+  RemoveFile(path);
+}
+
+// Whether the destination is still what the preview read: there or not,
+// and when there, of the same size and date-time. A search that fails for
+// another reason than absence goes to the report.
+Result DestinationAsScanned(HWND owner, const char* path,
+                            const FileRecord* file, int side, bool* same,
+                            std::uint16_t* error) {
+  for (;;) {
+    FindState state;
+    DirEntry entry;
+    const bool found = FindFirstEntry(path, SearchAllEntries, &state, &entry);
+    EndFind(&state);
+    if (found) {
+      *same = file->FileExists[side] && !(entry.Attr & AttrDirectory) &&
+              entry.Size == file->FileSize[side] &&
+              entry.Time == file->FileTime[side];
+      return ResultOk;
+    }
+    const std::uint16_t why = GetExtendedError();
+    if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND ||
+        why == ERROR_NO_MORE_FILES) {
+      *same = !file->FileExists[side];
+      return ResultOk;
+    }
+    const DriveErrorResult report = ReportDriveError(owner, path);
+    if (report.result != ResultRetry) return Failed(report, error);
+  }
+}
+
+// Moves the finished temporary file into the destination's place. A
+// read-only destination loses that attribute only now, and gets it back
+// when the move fails.
+Result ReplaceDestination(HWND owner, const char* temp, const char* path,
+                          bool replacing, std::uint16_t* error) {
+  std::uint8_t oldAttr = 0;
+  const bool cleared = replacing && GetFileAttributeByte(path, &oldAttr) &&
+                       (oldAttr & AttrReadOnly) &&
+                       SetFileAttributeByte(path, 0);
+  const DWORD flags = replacing ? MOVEFILE_REPLACE_EXISTING : 0;
+  for (;;) {
+    if (MoveFileExA(temp, path, flags)) return ResultOk;
+    RecordExtendedError(GetLastError());
+    const DriveErrorResult report = ReportDriveError(owner, path);
+    if (report.result == ResultRetry) continue;
+    if (cleared) SetFileAttributeByte(path, oldAttr);
+    return Failed(report, error);
+  }
+}
+
+// The destination is probed before any block is copied, so that a file held
+// open by another program is reported at once. A read-only one cannot be
+// opened for writing (its attribute is kept until the replacement), so it is
+// opened for reading, which still finds a program that denies all sharing.
+// A destination gone since the preview shows nothing and fails all the same.
+Result ProbeDestination(HWND owner, const char* path, bool readOnly,
+                        std::uint16_t* error) {
+  for (;;) {
+    FileHandle probe =
+        OpenExistingFile(path, readOnly ? FileAccess::Read : FileAccess::Write);
+    if (probe != NoFile) {
+      CloseFileHandle(probe);
+      return ResultOk;
+    }
+    const DriveErrorResult report = ReportDriveError(owner, path);
+    if (report.result != ResultRetry) return Failed(report, error);
+  }
+}
+
+// Reads the finished temporary file back into a checksum.
+Result ChecksumOfCopy(HWND owner, const char* temp, const char* shownPath,
+                      std::uint16_t* checksum, std::uint16_t* error) {
+  FileHandle file = NoFile;
+  for (;;) {
+    file = OpenExistingFile(temp, FileAccess::Read);
+    if (file != NoFile) break;
+    const DriveErrorResult report = ReportDriveError(owner, shownPath);
+    if (report.result != ResultRetry) return Failed(report, error);
+  }
+  *checksum = 0;
+  std::uint32_t got = CopyBufferSize;
+  while (got == CopyBufferSize) {
+    while (!ReadFromFile(file, CopyBuffer, CopyBufferSize, &got)) {
+      const DriveErrorResult report = ReportDriveError(owner, shownPath);
+      if (report.result != ResultRetry) {
+        CloseQuietly(&file);
+        return Failed(report, error);
+      }
+    }
+    *checksum = UpdateCrc(CopyBuffer, got, *checksum);
+  }
+  CloseQuietly(&file);
+  return ResultOk;
+}
+
+}  // namespace
+
+Result AllocateCopyBuffer(HWND owner) {
+  if (CopyBuffer != nullptr) return ResultOk;
+  void* block =
+      AllocationFaultDue() ? nullptr : std::calloc(CopyBufferSize, 1);
+  if (block == nullptr) {
+    ShowNotEnoughMemory(owner);
+    return ResultFatal;
+  }
+  CopyBuffer = static_cast<std::uint8_t*>(block);
+  return ResultOk;
+}
+
+void FreeCopyBuffer() {
+  std::free(CopyBuffer);
+  CopyBuffer = nullptr;
+}
+
+bool IsReservedTempName(const char* name) {
+  return name != nullptr && lstrcmpiA(name, ReservedTempName) == 0;
+}
+
+std::uint16_t UpdateCrc(const void* buffer, std::size_t count,
+                        std::uint16_t checksum) {
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  for (std::size_t i = 0; i < count; ++i) {
+    checksum = static_cast<std::uint16_t>(
+        kCrcTable.entry[((checksum >> 8) ^ bytes[i]) & 0xFF] ^ (checksum << 8));
+  }
+  return checksum;
+}
+
+Result BuildDirectoryPair(HWND owner, const TaskRecord* task,
+                          const SubDirRecord* subDir, DirectoryPair* pair) {
+  for (int side = 0; side < 2; ++side) {
+    const Result result = JoinSidePath(owner, task, subDir, side, "",
+                                       pair->Dir[side], sizeof pair->Dir[side]);
+    if (result != ResultOk) return result;
+  }
+  return ResultOk;
+}
+
+Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
+                            SubDirRecord* subDir) {
+  for (int side = 0; side < 2; ++side) {
+    if (!subDir->SubDirToCreate[side] || subDir->SubDirStatus[side] != 0 ||
+        subDir->SubDirError[side] != 0)
+      continue;
+    // The path holds the source's full names, so the new directory gets
+    // them with their case.
+    char path[MAX_PATH];
+    const Result joined =
+        JoinSidePath(owner, task, subDir, side, "", path, sizeof path);
+    if (joined == ResultFatal) return joined;
+    if (CancelRequested) {
+      subDir->SubDirError[side] = SubDirErrorCancelled;
+      return ResultCancel;
+    }
+    if (joined != ResultOk) {
+      subDir->SubDirError[side] = SubDirErrorNotCreated;
+      return ResultDriveError;
+    }
+    ShowShortPath(owner, path);
+    GetUserInterface().ShowProgressLine(owner, ProgressActionLine,
+                                        LoadText(IDS_PROGRESS_CREATING_SUBDIR));
+    // CreateDirectoryPath reports the failure and passes log event 1005
+    // (SubDirCreated) on success; it is not repeated here.
+    if (CreateDirectoryPath(owner, path) != ResultOk) {
+      subDir->SubDirError[side] = SubDirErrorNotCreated;
+      return ResultDriveError;
+    }
+    subDir->SubDirCreated[side] = 1;
+  }
+  return ResultOk;
+}
+
+Result SetCopiedFileStamp(HWND owner, const char* path, const char* shownPath,
+                          const FileRecord* file, int sourceSide) {
+  FileHandle handle = NoFile;
+  for (;;) {
+    handle = OpenExistingFile(path, FileAccess::Write);
+    if (handle != NoFile) break;
+    if (ReportDriveError(owner, shownPath).result != ResultRetry)
+      return ResultDriveError;
+  }
+  while (!SetFileDateTime(handle, file->FileTime[sourceSide])) {
+    if (ReportDriveError(owner, shownPath).result != ResultRetry) {
+      CloseQuietly(&handle);
+      return ResultDriveError;
+    }
+  }
+  CloseQuietly(&handle);
+  while (!SetFileAttributeByte(path, file->FileAttr[sourceSide])) {
+    if (ReportDriveError(owner, shownPath).result != ResultRetry)
+      return ResultDriveError;
+  }
+  return ResultOk;
+}
+
+Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
+                    const DirectoryPair* dirs, bool verify,
+                    std::uint16_t* error) {
+  *error = 0;
+  const int destSide = 1 - sourceSide;
+  char source[MAX_PATH];
+  char dest[MAX_PATH];
+  char temp[MAX_PATH];
+  if (!JoinPath(source, sizeof source, dirs->Dir[sourceSide], "",
+                FileFullName(file, sourceSide)) ||
+      !JoinPath(dest, sizeof dest, dirs->Dir[destSide], "",
+                FileFullName(file, destSide)) ||
+      !JoinPath(temp, sizeof temp, dirs->Dir[destSide], "", ReservedTempName))
+    return ResultDriveError;
+  const Result buffer = AllocateCopyBuffer(owner);
+  if (buffer != ResultOk) return buffer;
+
+  FileHandle in = NoFile;
+  for (;;) {
+    in = OpenExistingFile(source, FileAccess::Read);
+    if (in != NoFile) break;
+    const DriveErrorResult report = ReportDriveError(owner, source);
+    if (report.result != ResultRetry) return Failed(report, error);
+  }
+
+  const bool replacing = file->FileExists[destSide] != 0;
+  if (replacing) {
+    const Result probed = ProbeDestination(
+        owner, dest, (file->FileAttr[destSide] & AttrReadOnly) != 0, error);
+    if (probed != ResultOk) {
+      CloseQuietly(&in);
+      return probed;
+    }
+  }
+
+  // A leftover of an interrupted run goes first; CreateTruncatedFile would
+  // refuse one that was left read-only.
+  DiscardTemp(temp);
+  FileHandle out = NoFile;
+  for (;;) {
+    out = CreateTruncatedFile(temp);
+    if (out != NoFile) break;
+    const DriveErrorResult report = ReportDriveError(owner, dest);
+    if (report.result != ResultRetry) {
+      CloseQuietly(&in);
+      return Failed(report, error);
+    }
+  }
+
+  // Abandons the copy: nothing open, no temporary file.
+  auto abandon = [&](const DriveErrorResult& report) {
+    CloseQuietly(&in);
+    CloseQuietly(&out);
+    DiscardTemp(temp);
+    return Failed(report, error);
+  };
+
+  std::uint16_t sourceCrc = 0;
+  std::uint32_t got = CopyBufferSize;
+  while (got == CopyBufferSize) {
+    while (!ReadFromFile(in, CopyBuffer, CopyBufferSize, &got)) {
+      const DriveErrorResult report = ReportDriveError(owner, source);
+      if (report.result != ResultRetry) return abandon(report);
+    }
+    if (verify) sourceCrc = UpdateCrc(CopyBuffer, got, sourceCrc);
+    GetUserInterface().PumpMessages(owner);
+    // After a short write only the rest of the block is written again: what
+    // was written is in the file already.
+    std::uint32_t written = 0;
+    for (;;) {
+      std::uint32_t done = 0;
+      if (WriteToFile(out, CopyBuffer + written, got - written, &done)) break;
+      written += done;
+      const DriveErrorResult report = ReportDriveError(owner, dest);
+      if (report.result != ResultRetry) return abandon(report);
+    }
+    GetUserInterface().StepProgress(owner);
+    GetUserInterface().PumpMessages(owner);
+  }
+  CloseQuietly(&in);
+  // The data is only safe once the file is closed without an error.
+  const bool closed = CloseFileHandle(out);
+  out = NoFile;
+  if (!closed) return abandon(ReportDriveError(owner, dest));
+
+  if (verify) {
+    std::uint16_t copyCrc = 0;
+    const Result read = ChecksumOfCopy(owner, temp, dest, &copyCrc, error);
+    if (read != ResultOk) {
+      DiscardTemp(temp);
+      return read;
+    }
+    if (copyCrc != sourceCrc) {
+      ShowMessageBox(owner, IDS_ERR_VERIFY, dest, nullptr, MessageShortenText1,
+                     MB_ICONINFORMATION | MB_OK);
+      DiscardTemp(temp);
+      return ResultVerifyFailed;
+    }
+  }
+
+  if (SetCopiedFileStamp(owner, temp, dest, file, sourceSide) != ResultOk) {
+    DiscardTemp(temp);
+    return ResultDriveError;
+  }
+
+  // A destination that changed or appeared since the preview was read is
+  // someone's newer work: it is left alone.
+  bool same = false;
+  const Result checked =
+      DestinationAsScanned(owner, dest, file, destSide, &same, error);
+  if (checked != ResultOk || !same) {
+    DiscardTemp(temp);
+    return ResultDriveError;
+  }
+
+  const Result replaced = ReplaceDestination(owner, temp, dest, replacing, error);
+  if (replaced != ResultOk) DiscardTemp(temp);
+  return replaced;
+}
+
+Result CopyOneFile(HWND owner, const TaskRecord* task,
+                   const SubDirRecord* subDir, FileRecord* file) {
+  if (file->Direction == 0) return ResultOk;
+  const int sourceSide = file->Direction > 0 ? 0 : 1;
+  DirectoryPair dirs;
+  const Result joined = BuildDirectoryPair(owner, task, subDir, &dirs);
+  if (joined == ResultFatal) return joined;
+
+  Result result = ResultDriveError;
+  std::uint16_t error = 0;
+  if (joined == ResultOk) {
+    result = CopyFileData(owner, sourceSide, file, &dirs,
+                          task->Options[VerifyUpdates] != 0, &error);
+    if (result == ResultFatal) return result;
+  }
+  if (result == ResultOk) {
+    file->FileDone = 1;
+  } else if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
+    file->FileError = FileErrorAccess;
+    result = ResultOk;
+  } else {
+    file->FileError = FileErrorCopying;
+    result = ResultDriveError;
+  }
+  // Log event 1006 (FileUpdated) with the task, sub-directory and file
+  // records belongs here, after every file the pass tried to copy, whatever
+  // the outcome; the log writer is not part of the program yet.
+  return result;
+}

@@ -1,0 +1,744 @@
+#include "reconcile/copy.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/masks.h"
+#include "core/memory.h"
+#include "core/tasks.h"
+#include "reconcile/space.h"
+#include "scan/filerecords.h"
+#include "scan/preview.h"
+#include "scan/runstate.h"
+#include "scan/subdirs.h"
+#include "services/filesystem.h"
+#include "support/message_responder.h"
+#include "support/trees.h"
+
+namespace {
+
+const PackedDateTime kOld = PackDate(1994, 3, 1, 12, 0, 0);
+const PackedDateTime kNew = PackDate(1996, 7, 9, 18, 30, 4);
+const PackedDateTime kOther = PackDate(1999, 1, 2, 3, 4, 6);
+
+std::string Upper(std::string text, bool upper = true) {
+  if (upper)
+    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+  else
+    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// Bytes that differ from block to block, so that a block written twice,
+// skipped or out of order shows.
+std::string Pattern(std::size_t size, unsigned seed = 1) {
+  std::string text(size, '\0');
+  unsigned value = seed * 2654435761u;
+  for (char& c : text) {
+    value = value * 1103515245u + 12345u;
+    c = static_cast<char>(value >> 16);
+  }
+  return text;
+}
+
+// Records steps, pumps and, per message, the steps done when it came; a
+// hook can act at a given step, as another program would during a copy.
+class CopyResponder : public MessageResponder {
+ public:
+  int ShowMessage(HWND owner, const char* text, const char* caption,
+                  UINT style) override {
+    stepsAtMessage.push_back(steps);
+    return MessageResponder::ShowMessage(owner, text, caption, style);
+  }
+  void StepProgress(HWND) override {
+    ++steps;
+    if (hookStep == steps && hook) hook();
+  }
+  void PumpMessages(HWND) override { ++pumps; }
+
+  int steps = 0;
+  int pumps = 0;
+  int hookStep = 0;
+  std::function<void()> hook;
+  std::vector<int> stepsAtMessage;
+};
+
+// What the copy pass did to one file or sub-directory: its record
+// afterwards and the result.
+struct Copied {
+  FileRecord record;
+  Result result;
+};
+struct Created {
+  SubDirRecord record;
+  Result result;
+};
+
+class CopyTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
+    CancelRequested = false;
+    one_ = scratch_.Path("ONE");
+    two_ = scratch_.Path("TWO");
+  }
+
+  void TearDown() override { ForgetRun(); }
+
+  // Frees the task and the run's records, so that a table case can start
+  // a run of its own.
+  void ForgetRun() {
+    CancelRequested = false;
+    filesystem_testing::ClearFaults();
+    if (task_ != 0) {
+      TaskRecord* task = nullptr;
+      ASSERT_EQ(LockGlobalMemory(nullptr, "test", task_, &task), ResultOk);
+      EXPECT_EQ(ClearSubDirList(nullptr, task), ResultOk);
+      EXPECT_EQ(DeleteAllMasksStructs(nullptr, task, IncludeSet), ResultOk);
+      UnlockGlobalMemory(nullptr, "test", task_);
+      FreeGlobalMemory(nullptr, task_);
+      task_ = 0;
+    }
+    RootTask = 0;
+    EXPECT_EQ(DeleteAllSpace(nullptr), ResultOk);
+    EXPECT_EQ(DeleteFileStruct(nullptr), ResultOk);
+  }
+
+  // One task over ONE and TWO, both written, sub-directories walked and
+  // created; `options` changes what a test needs.
+  void Preview(std::function<void(TaskRecord*)> options = {}) {
+    ASSERT_EQ(AllocGlobalMemory(nullptr, "test", sizeof(TaskRecord), &task_),
+              ResultOk);
+    TaskRecord* task = nullptr;
+    ASSERT_EQ(LockGlobalMemory(nullptr, "test", task_, &task), ResultOk);
+    lstrcpynA(task->TaskName, "Copy", sizeof task->TaskName);
+    // Base directories are held in lower case, as typed.
+    lstrcpynA(task->RecDir1, Upper(one_, false).c_str(), sizeof task->RecDir1);
+    lstrcpynA(task->RecDir2, Upper(two_, false).c_str(), sizeof task->RecDir2);
+    for (int option : {UpdateDir1, UpdateDir2, BackupSubs, CreateNewSubs})
+      task->Options[option] = 1;
+    task->EndTimeLimit = 0xFFFFFFFFu;
+    if (options) options(task);
+    ASSERT_EQ(AddMaskStruct(nullptr, task, IncludeSet, "*", "*"), ResultOk);
+    task->MaskCount[IncludeSet] = 1;
+    ASSERT_EQ(ResetSubDirs(nullptr, task), ResultOk);
+    UnlockGlobalMemory(nullptr, "test", task_);
+    RootTask = task_;
+    ASSERT_EQ(PrepareRun(nullptr, ReconcileRunMode), ResultOk);
+    ASSERT_EQ(ReadAllTasks(nullptr), ResultOk);
+    ui_.Clear();
+    ui_.stepsAtMessage.clear();
+    ui_.steps = ui_.pumps = 0;
+  }
+
+  // Both trees made afresh for a table case.
+  void MakeTrees(const Tree& one, const Tree& two) {
+    ForgetRun();
+    ASSERT_TRUE(RemoveTree(one_));
+    ASSERT_TRUE(RemoveTree(two_));
+    ASSERT_TRUE(MakeTree(one_, one));
+    ASSERT_TRUE(MakeTree(two_, two));
+  }
+
+  // The reconcile pass in small: sub-directories in pre-order, created
+  // where planned, then every planned file of each copied, by the source's
+  // full name; after a cancel nothing is copied. `created` gets what
+  // CreateSubDirsForCopy did, by tree 1's path.
+  std::map<std::string, Copied> CopyAll(
+      std::map<std::string, Created>* created = nullptr) {
+    std::map<std::string, Copied> copied;
+    TaskRecord* task = nullptr;
+    EXPECT_EQ(LockGlobalMemory(nullptr, "test", task_, &task), ResultOk);
+    if (task == nullptr) return copied;
+    MemHandle current = task->BaseSubDir;
+    while (current != 0) {
+      SubDirRecord* dir = nullptr;
+      EXPECT_EQ(LockGlobalMemory(nullptr, "test", current, &dir), ResultOk);
+      if (dir == nullptr) break;
+      const Result made = CreateSubDirsForCopy(nullptr, task, dir);
+      if (created) (*created)[dir->FullPath[0]] = {*dir, made};
+      for (FileIndex index = dir->FileList;
+           made != ResultDriveError && index != NoFileIndex;) {
+        FileRecord* file = nullptr;
+        EXPECT_EQ(LockFileStruct(nullptr, "test", index, &file), ResultOk);
+        if (file == nullptr) break;
+        if (file->Direction != 0 && !file->Exclusion && !file->FileError &&
+            !file->UserDecision && !CancelRequested) {
+          const int source = file->Direction > 0 ? 0 : 1;
+          std::string name = JoinName(dir->FullPath[source],
+                                      FileFullName(file, source));
+          Result result = CopyOneFile(nullptr, task, dir, file);
+          copied[name] = {*file, result};
+        }
+        index = file->NextFile;
+        UnlockFileStruct(nullptr, "test");
+      }
+      UnlockGlobalMemory(nullptr, "test", current);
+      EXPECT_EQ(NextSubDir(nullptr, &current), ResultOk);
+    }
+    UnlockGlobalMemory(nullptr, "test", task_);
+    return copied;
+  }
+
+  static std::string JoinName(const std::string& dir, const std::string& name) {
+    return dir.empty() ? name : dir + "\\" + name;
+  }
+
+  // No temporary file anywhere below a base.
+  testing::AssertionResult NoTempFile(const std::string& base) {
+    Tree tree;
+    testing::AssertionResult read = ReadTree(base, &tree);
+    if (!read) return read;
+    for (const TreeEntry& entry : tree) {
+      std::size_t slash = entry.path.rfind('\\');
+      std::string name =
+          slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
+      if (IsReservedTempName(name.c_str()))
+        return testing::AssertionFailure() << "left behind: " << entry.path;
+    }
+    return testing::AssertionSuccess();
+  }
+
+  ScratchDir scratch_;
+  CopyResponder ui_;
+  std::string one_, two_;
+  MemHandle task_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Checksum
+
+TEST(UpdateCrc, KnownValuesAndTable) {
+  struct Case {
+    std::string data;
+    std::uint16_t crc;
+  };
+  const Case cases[] = {
+      {"123456789", 0x31C3},
+      {"", 0x0000},
+      {"A", 0x58E5},
+      {std::string(1, '\x01'), 0x1021},  // table entries 1 and 2
+      {std::string(1, '\x02'), 0x2042},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UpdateCrc(c.data.data(), c.data.size(), 0), c.crc) << c.data;
+  }
+}
+
+// The table against the polynomial worked bit by bit, over data long
+// enough to reach every entry, folded whole and in pieces.
+TEST(UpdateCrc, MatchesBitwiseCrcInPieces) {
+  const std::string data = Pattern(70000, 7);
+  std::uint16_t bitwise = 0;
+  for (unsigned char byte : data) {
+    bitwise = static_cast<std::uint16_t>(bitwise ^ (byte << 8));
+    for (int bit = 0; bit < 8; ++bit)
+      bitwise = static_cast<std::uint16_t>(
+          (bitwise & 0x8000) ? (bitwise << 1) ^ 0x1021 : bitwise << 1);
+  }
+  EXPECT_EQ(UpdateCrc(data.data(), data.size(), 0), bitwise);
+  std::uint16_t pieces = 0;
+  for (std::size_t at = 0; at < data.size(); at += 16384) {
+    std::size_t count = std::min<std::size_t>(16384, data.size() - at);
+    pieces = UpdateCrc(data.data() + at, count, pieces);
+  }
+  EXPECT_EQ(pieces, bitwise);
+}
+
+TEST(ReservedTempName, IsRecognisedInAnyCaseOnly) {
+  struct Case {
+    const char* name;
+    bool reserved;
+  };
+  const Case cases[] = {
+      {ReservedTempName, true}, {"~dyxcopy.tmp", true}, {"~DyxCopy.Tmp", true},
+      {"~DYXCOPY.TM", false},   {"X~DYXCOPY.TMP", false}, {"", false},
+      {nullptr, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsReservedTempName(c.name), c.reserved)
+        << (c.name ? c.name : "null");
+}
+
+TEST(CopyBuffer, FailedAllocationCannotGoOn) {
+  MessageResponder ui;
+  FreeCopyBuffer();
+  memory_testing::FailNthAllocation(1);
+  EXPECT_EQ(AllocateCopyBuffer(nullptr), ResultFatal);
+  memory_testing::FailNthAllocation(0);
+  EXPECT_EQ(CopyBuffer, nullptr);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].text,
+            "Not enough memory to run.\rDyadex cannot continue.");
+  ASSERT_EQ(AllocateCopyBuffer(nullptr), ResultOk);
+  ASSERT_NE(CopyBuffer, nullptr);
+  const std::uint8_t* before = CopyBuffer;
+  EXPECT_EQ(AllocateCopyBuffer(nullptr), ResultOk);
+  EXPECT_EQ(CopyBuffer, before) << "allocated once";
+}
+
+// ---------------------------------------------------------------------------
+// Copies that succeed
+
+// Updates both ways, copies into a new sub-directory, a read-only
+// destination replaced, hidden and read-only sources: afterwards the two
+// trees are the same in names (with their case), content, dates and
+// attributes.
+TEST_F(CopyTest, UpdatesAndCopiesCarryNameDateAndAttributes) {
+  ASSERT_TRUE(MakeTree(one_, {
+      File("Readme.txt", "new text").At(kNew),
+      File("A Long Name.Doc", Pattern(20000)).At(kOld).WithAttr(AttrReadOnly),
+      File("Hidden.dat", "h").At(kOld).WithAttr(AttrHidden | AttrArchive),
+      File("Locked.txt", "newer over read-only").At(kNew),
+      File("Older.dat", "old").At(kOld),
+      File("New Sub\\Deeper Dir\\Inner File.TXT", "inner").At(kOld),
+  }));
+  ASSERT_TRUE(MakeTree(two_, {
+      File("README.TXT", "old").At(kOld),
+      File("Hidden.dat", "older").At(PackDate(1993, 1, 1, 0, 0, 0)).WithAttr(AttrSystem),
+      File("Locked.txt", "x").At(kOld).WithAttr(AttrReadOnly),
+      File("Older.dat", "newer in tree 2").At(kNew),
+  }));
+  Preview([](TaskRecord* t) {
+    t->Options[OverWriteROs] = 1;
+    t->Options[UpdateHiddenFiles] = 1;
+    t->Options[VerifyUpdates] = 1;
+  });
+  std::map<std::string, Created> subDirs;
+  auto copied = CopyAll(&subDirs);
+
+  EXPECT_EQ(copied.size(), 6u);
+  for (const auto& [name, c] : copied) {
+    EXPECT_EQ(c.result, ResultOk) << name;
+    EXPECT_EQ(c.record.FileDone, 1) << name;
+    EXPECT_EQ(c.record.FileError, 0) << name;
+  }
+  for (const auto& [path, made] : subDirs) {
+    EXPECT_EQ(made.result, ResultOk) << path;
+    EXPECT_EQ(made.record.SubDirCreated[1], path.empty() ? 0 : 1) << path;
+  }
+  EXPECT_TRUE(ui_.Messages().empty());
+  // The update keeps the destination's own name; the rest take the source's.
+  Tree expected = {
+      File("A Long Name.Doc", Pattern(20000)).At(kOld).WithAttr(AttrReadOnly),
+      File("Hidden.dat", "h").At(kOld).WithAttr(AttrHidden | AttrArchive),
+      File("Locked.txt", "newer over read-only").At(kNew),
+      Dir("New Sub"),
+      Dir("New Sub\\Deeper Dir"),
+      File("New Sub\\Deeper Dir\\Inner File.TXT", "inner").At(kOld),
+      File("Older.dat", "newer in tree 2").At(kNew),
+  };
+  Tree two = expected;
+  two.push_back(File("README.TXT", "new text").At(kNew));
+  Tree one = expected;
+  one.push_back(File("Readme.txt", "new text").At(kNew));
+  EXPECT_TRUE(TreeIs(two_, two));
+  EXPECT_TRUE(TreeIs(one_, one));
+  EXPECT_TRUE(NoTempFile(one_));
+  EXPECT_TRUE(NoTempFile(two_));
+}
+
+// Reads of a full block go on; so a size that is a multiple of the block
+// (the empty file too) ends with a read of nothing, still one write and one
+// step. Two pumps per block.
+TEST_F(CopyTest, BlocksAndStepsBySize) {
+  struct Case {
+    std::uint64_t size;
+    int steps;
+  };
+  const Case cases[] = {{0, 1},     {1, 1},     {16383, 1},
+                        {16384, 2}, {16385, 2}, {32768, 3}};
+  for (bool verify : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("size " + std::to_string(c.size) +
+                   (verify ? ", verified" : ""));
+      const std::string content = Pattern(static_cast<std::size_t>(c.size), 3);
+      MakeTrees({File("Data.bin", content).At(kNew)}, {});
+      Preview([verify](TaskRecord* t) { t->Options[VerifyUpdates] = verify; });
+      auto copied = CopyAll();
+      ASSERT_EQ(copied.size(), 1u);
+      EXPECT_EQ(copied.begin()->second.result, ResultOk);
+      EXPECT_EQ(ui_.steps, c.steps);
+      EXPECT_EQ(ui_.pumps, 2 * c.steps);
+      EXPECT_TRUE(TreeIs(two_, {File("Data.bin", content).At(kNew)}));
+    }
+  }
+}
+
+// A leftover temporary file (here read-only, as an interrupted stamp leaves
+// it) goes with the next copy into its directory.
+TEST_F(CopyTest, LeftoverTempFileIsRemoved) {
+  ASSERT_TRUE(MakeTree(one_, {File("A.txt", "a").At(kNew)}));
+  ASSERT_TRUE(MakeTree(two_, {File(ReservedTempName, "half").WithAttr(AttrReadOnly)}));
+  // Tree 1 is not written, so the leftover is not planned for copying even
+  // where the directory search does not skip it.
+  Preview([](TaskRecord* t) { t->Options[UpdateDir1] = 0; });
+  auto copied = CopyAll();
+  ASSERT_EQ(copied.count("A.txt"), 1u);
+  EXPECT_EQ(copied["A.txt"].result, ResultOk);
+  EXPECT_TRUE(TreeIs(two_, {File("A.txt", "a").At(kNew)}));
+}
+
+// A fault that the user retries is cured: the copy is whole.
+TEST_F(CopyTest, RetriedFaultsEndInAWholeCopy) {
+  struct Case {
+    const char* name;
+    FsCall kind;
+    unsigned nth;
+    std::uint16_t error;
+  };
+  const Case cases[] = {
+      {"second read, no disk", FsCall::Read, 2, 21},
+      {"second write, write-protected", FsCall::Write, 2, 19},
+      {"temporary file, no disk", FsCall::Create, 1, 21},
+      {"date-time, write-protected", FsCall::SetTime, 1, 19},
+  };
+  const std::string content = Pattern(40000, 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTrees({File("Data.bin", content).At(kNew)},
+              {File("Data.bin", "old").At(kOld)});
+    Preview([](TaskRecord* t) { t->Options[VerifyUpdates] = 1; });
+    filesystem_testing::FailNthCall(c.kind, c.nth, c.error);
+    ui_.Answer(IDRETRY);
+    auto copied = CopyAll();
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied.begin()->second.result, ResultOk);
+    EXPECT_EQ(copied.begin()->second.record.FileDone, 1);
+    EXPECT_EQ(ui_.Messages().size(), 1u);
+    EXPECT_TRUE(TreeIs(two_, {File("Data.bin", content).At(kNew)}));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Copies that fail leave the destination as it was and no temporary file
+
+struct FailureCase {
+  const char* name;
+  bool update;           // the destination exists (else a new copy)
+  bool readOnlyDest;     // and is read-only (OverWriteROs on)
+  FsCall kind;
+  unsigned nth;
+  std::uint16_t error;
+  int answer;            // to the message, when it offers Retry
+  // The message with {S} for the source path, {D} the destination path,
+  // {N} its name and {P} its directory, {Z} the drive; "" for none.
+  const char* message;
+  int stepsBeforeMessage;
+  std::uint8_t fileError;
+  Result result;
+};
+
+std::string Expand(std::string text, const std::map<char, std::string>& parts) {
+  for (std::size_t at = text.find('{'); at != std::string::npos;
+       at = text.find('{', at)) {
+    const std::string& part = parts.at(text[at + 1]);
+    text.replace(at, 3, part);
+    at += part.size();
+  }
+  return text;
+}
+
+const FailureCase kFailures[] = {
+    {"disk full at the second write", true, false, FsCall::Write, 2, 112, 0,
+     "An error occurred while accessing drive {Z}.", 1, 2, ResultDriveError},
+    {"disk full, read-only destination", true, true, FsCall::Write, 1, 112, 0,
+     "An error occurred while accessing drive {Z}.", 0, 2, ResultDriveError},
+    {"disk full in a new copy", false, false, FsCall::Write, 3, 112, 0,
+     "An error occurred while accessing drive {Z}.", 2, 2, ResultDriveError},
+    {"read error in the source", true, false, FsCall::Read, 2, 30, IDCANCEL,
+     "Unable to access drive {Z}:", 1, 2, ResultDriveError},
+    {"destination in use", true, false, FsCall::Open, 2, 32, 0,
+     "Unable to update the file {D}, as it is in use by another application.",
+     0, 3, ResultOk},
+    {"temporary file refused", true, false, FsCall::Create, 1, 5, 0,
+     "Access denied to file {N} in directory\r{P}.", 0, 3, ResultOk},
+    {"source cannot be opened", true, false, FsCall::Open, 1, 30, IDCANCEL,
+     "Unable to access drive {Z}:", 0, 2, ResultDriveError},
+    {"copy cannot be read back", true, false, FsCall::Read, 4, 30, IDCANCEL,
+     "Unable to access drive {Z}:", 3, 2, ResultDriveError},
+    {"date-time refused", true, true, FsCall::SetTime, 1, 19, IDCANCEL,
+     "The disk in drive {Z}: is write protected.\rChange write-protect tab "
+     "and try again.", 3, 2, ResultDriveError},
+    {"attributes refused", false, false, FsCall::SetAttributes, 1, 19,
+     IDCANCEL,
+     "The disk in drive {Z}: is write protected.\rChange write-protect tab "
+     "and try again.", 3, 2, ResultDriveError},
+};
+
+TEST_F(CopyTest, FailuresLeaveTheDestinationAsItWas) {
+  const std::string content = Pattern(40000, 9);
+  for (const FailureCase& c : kFailures) {
+    SCOPED_TRACE(c.name);
+    Tree before;
+    if (c.update) {
+      before.push_back(File("Data File.bin", "older copy")
+                           .At(kOld)
+                           .WithAttr(c.readOnlyDest ? AttrReadOnly : 0));
+    }
+    MakeTrees({File("Data File.bin", content).At(kNew)}, before);
+    Preview([](TaskRecord* t) {
+      t->Options[VerifyUpdates] = 1;
+      t->Options[OverWriteROs] = 1;
+    });
+    filesystem_testing::FailNthCall(c.kind, c.nth, c.error);
+    if (c.answer) ui_.Answer(c.answer);
+    auto copied = CopyAll();
+    filesystem_testing::ClearFaults();
+
+    ASSERT_EQ(copied.size(), 1u);
+    const Copied& result = copied.begin()->second;
+    EXPECT_EQ(result.result, c.result);
+    EXPECT_EQ(result.record.FileError, c.fileError);
+    EXPECT_EQ(result.record.FileDone, 0);
+    const std::map<char, std::string> parts = {
+        {'S', one_ + "\\Data File.bin"}, {'D', two_ + "\\Data File.bin"},
+        {'N', "Data File.bin"},          {'P', two_},
+        {'Z', two_.substr(0, 1)}};
+    ASSERT_EQ(ui_.Messages().size(), 1u);
+    EXPECT_EQ(Upper(ui_.Messages()[0].text),
+              Upper(Expand(c.message, parts)));
+    EXPECT_EQ(ui_.stepsAtMessage[0], c.stepsBeforeMessage);
+    EXPECT_TRUE(TreeIs(two_, before));
+    EXPECT_TRUE(NoTempFile(two_));
+  }
+}
+
+// Another program at work during the run: whatever it changed or holds is
+// left as it is.
+struct InterferenceCase {
+  const char* name;
+  bool update;
+  bool readOnlyDest;
+  int atStep;  // 0: after the preview, before the copy
+  void (*act)(const std::string& source, const std::string& dest,
+              std::vector<HANDLE>* held);
+  Tree after;            // tree 2 afterwards
+  const char* message;   // as in kFailures; "" for none
+  std::uint8_t fileError;
+  Result result;
+};
+
+HANDLE Hold(const std::string& path, DWORD share) {
+  return CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void Redate(const std::string& path, PackedDateTime when) {
+  SYSTEMTIME local = UnpackDate(when), utc;
+  FILETIME time;
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc));
+  ASSERT_TRUE(SystemTimeToFileTime(&utc, &time));
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+  CloseHandle(file);
+}
+
+const char kInUse[] =
+    "Unable to update the file {D}, as it is in use by another application.";
+// What the platform says when a file held open refuses to be replaced.
+const char kDenied[] = "Access denied to file {N} in directory\r{P}.";
+
+const InterferenceCase kInterference[] = {
+    {"destination rewritten", true, false, 1,
+     [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
+       EXPECT_TRUE(WriteFileText(dest, "someone's newer work"));
+     },
+     {File("Data File.bin", "someone's newer work")}, "", 2, ResultDriveError},
+    {"destination re-dated", true, false, 2,
+     [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
+       Redate(dest, kOther);
+     },
+     {File("Data File.bin", "older copy").At(kOther)}, "", 2,
+     ResultDriveError},
+    {"destination appeared", false, false, 1,
+     [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
+       EXPECT_TRUE(WriteFileText(dest, "appeared"));
+     },
+     {File("Data File.bin", "appeared")}, "", 2, ResultDriveError},
+    {"destination deleted", true, false, 3,
+     [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
+       EXPECT_TRUE(DeleteFileA(dest.c_str()));
+     },
+     {}, "", 2, ResultDriveError},
+    {"source deleted after the preview", true, false, 0,
+     [](const std::string& source, const std::string&, std::vector<HANDLE>*) {
+       EXPECT_TRUE(DeleteFileA(source.c_str()));
+     },
+     {File("Data File.bin", "older copy").At(kOld)}, "", 2, ResultDriveError},
+    {"destination held open", true, false, 0,
+     [](const std::string&, const std::string& dest, std::vector<HANDLE>* held) {
+       held->push_back(Hold(dest, 0));
+     },
+     {File("Data File.bin", "older copy").At(kOld)}, kInUse, 3, ResultOk},
+    {"read-only destination held open", true, true, 0,
+     [](const std::string&, const std::string& dest, std::vector<HANDLE>* held) {
+       held->push_back(Hold(dest, 0));
+     },
+     {File("Data File.bin", "older copy").At(kOld).WithAttr(AttrReadOnly)},
+     kInUse, 3, ResultOk},
+    {"destination opened during the copy", true, true, 1,
+     [](const std::string&, const std::string& dest, std::vector<HANDLE>* held) {
+       held->push_back(Hold(dest, FILE_SHARE_READ | FILE_SHARE_WRITE));
+     },
+     {File("Data File.bin", "older copy").At(kOld).WithAttr(AttrReadOnly)},
+     kDenied, 3, ResultOk},
+};
+
+TEST_F(CopyTest, ChangesByOthersDuringTheRunAreLeftAlone) {
+  const std::string content = Pattern(40000, 11);
+  for (const InterferenceCase& c : kInterference) {
+    SCOPED_TRACE(c.name);
+    Tree before;
+    if (c.update) {
+      before.push_back(File("Data File.bin", "older copy")
+                           .At(kOld)
+                           .WithAttr(c.readOnlyDest ? AttrReadOnly : 0));
+    }
+    MakeTrees({File("Data File.bin", content).At(kNew)}, before);
+    Preview([](TaskRecord* t) { t->Options[OverWriteROs] = 1; });
+    const std::string source = one_ + "\\Data File.bin";
+    const std::string dest = two_ + "\\Data File.bin";
+    std::vector<HANDLE> held;
+    if (c.atStep == 0) c.act(source, dest, &held);
+    ui_.hookStep = c.atStep;
+    ui_.hook = [&] { c.act(source, dest, &held); };
+    auto copied = CopyAll();
+    ui_.hook = nullptr;
+    ui_.hookStep = 0;
+    for (HANDLE handle : held) {
+      EXPECT_NE(handle, INVALID_HANDLE_VALUE);
+      CloseHandle(handle);
+    }
+
+    ASSERT_EQ(copied.size(), 1u);
+    const Copied& result = copied.begin()->second;
+    EXPECT_EQ(result.result, c.result);
+    EXPECT_EQ(result.record.FileError, c.fileError);
+    EXPECT_EQ(result.record.FileDone, 0);
+    if (*c.message) {
+      ASSERT_EQ(ui_.Messages().size(), 1u);
+      EXPECT_EQ(Upper(ui_.Messages()[0].text),
+                Upper(Expand(c.message, {{'D', dest},
+                                         {'N', "Data File.bin"},
+                                         {'P', two_}})));
+      if (c.atStep == 0) {
+        EXPECT_EQ(ui_.stepsAtMessage[0], 0);
+      }
+    } else {
+      EXPECT_TRUE(ui_.Messages().empty());
+    }
+    EXPECT_TRUE(TreeIs(two_, c.after));
+    EXPECT_TRUE(NoTempFile(two_));
+  }
+}
+
+// A copy that reads back differently is reported and never replaces the
+// destination.
+TEST_F(CopyTest, VerificationErrorKeepsTheOlderCopy) {
+  const std::string content = Pattern(40000, 13);
+  ASSERT_TRUE(MakeTree(one_, {File("Data File.bin", content).At(kNew)}));
+  ASSERT_TRUE(MakeTree(two_, {File("Data File.bin", "older copy").At(kOld)}));
+  Preview([](TaskRecord* t) { t->Options[VerifyUpdates] = 1; });
+  // The last block is on its way to the disk; a fault spoils the first.
+  ui_.hookStep = 3;
+  ui_.hook = [&] {
+    HANDLE temp = CreateFileA((two_ + "\\" + ReservedTempName).c_str(),
+                              GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(temp, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    EXPECT_TRUE(WriteFile(temp, "X", 1, &put, nullptr));
+    CloseHandle(temp);
+  };
+  auto copied = CopyAll();
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(copied.begin()->second.result, ResultDriveError);
+  EXPECT_EQ(copied.begin()->second.record.FileError, 2);
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  const std::string& text = ui_.Messages()[0].text;
+  EXPECT_EQ(text.rfind("Verification error with file ", 0), 0u) << text;
+  EXPECT_EQ(Upper(text.substr(text.size() - 15)), "\\DATA FILE.BIN.") << text;
+  EXPECT_TRUE(TreeIs(two_, {File("Data File.bin", "older copy").At(kOld)}));
+  EXPECT_TRUE(NoTempFile(two_));
+}
+
+// ---------------------------------------------------------------------------
+// Sub-directories
+
+struct SubDirCase {
+  const char* name;
+  void (*options)(TaskRecord*);
+  Result answer;           // to the creation question; 0: not asked
+  bool refuse;             // every directory creation fails
+  bool cancel;             // Cancel was pressed before the pass
+  Result outer, inner;     // CreateSubDirsForCopy for each level
+  std::uint8_t outerError, innerError;
+  bool created;            // both levels made in tree 2 (else neither)
+};
+
+void NoOptionChange(TaskRecord*) {}
+void AskFirst(TaskRecord* t) { t->Options[ConfirmCreateSubs] = 1; }
+void NoNewSubs(TaskRecord* t) { t->Options[CreateNewSubs] = 0; }
+
+const SubDirCase kSubDirCases[] = {
+    {"every level made with its case", NoOptionChange, 0, false, false,
+     ResultOk, ResultOk, 0, 0, true},
+    {"both levels confirmed", AskFirst, ResultYes, false, false, ResultOk,
+     ResultOk, 0, 0, true},
+    {"Cancel pressed", NoOptionChange, 0, false, true, ResultCancel,
+     ResultCancel, 6, 6, false},
+    {"creation refused", NoOptionChange, 0, true, false, ResultDriveError,
+     ResultDriveError, 5, 5, false},
+    // The inner level then has no parent to be made in.
+    {"declined by the user", AskFirst, ResultNo, false, false, ResultOk,
+     ResultOk, 0, 1, false},
+    {"creation not authorised", NoNewSubs, 0, false, false, ResultOk,
+     ResultOk, 0, 1, false},
+};
+
+TEST_F(CopyTest, SubDirectoriesCreatedWherePlanned) {
+  for (const SubDirCase& c : kSubDirCases) {
+    SCOPED_TRACE(c.name);
+    MakeTrees({File("Alpha Dir\\Beta Dir\\f.txt", "f").At(kOld)}, {});
+    if (c.answer) {
+      ui_.AnswerSubDirs(c.answer);
+      ui_.AnswerSubDirs(c.answer);
+    }
+    Preview(c.options);
+    if (c.refuse) filesystem_testing::FailNthCall(FsCall::MakeDir, 1, 5, 0);
+    CancelRequested = c.cancel;
+    std::map<std::string, Created> created;
+    auto copied = CopyAll(&created);
+    filesystem_testing::ClearFaults();
+
+    ASSERT_EQ(created.count("Alpha Dir"), 1u);
+    ASSERT_EQ(created.count("Alpha Dir\\Beta Dir"), 1u);
+    const Created& outer = created["Alpha Dir"];
+    const Created& inner = created["Alpha Dir\\Beta Dir"];
+    EXPECT_EQ(outer.result, c.outer);
+    EXPECT_EQ(inner.result, c.inner);
+    EXPECT_EQ(outer.record.SubDirError[1], c.outerError);
+    EXPECT_EQ(inner.record.SubDirError[1], c.innerError);
+    EXPECT_EQ(outer.record.SubDirCreated[1], c.created ? 1 : 0);
+    EXPECT_EQ(inner.record.SubDirCreated[1], c.created ? 1 : 0);
+    EXPECT_EQ(outer.record.SubDirError[0], 0);
+    if (c.created) {
+      EXPECT_TRUE(TreeIs(two_, {File("Alpha Dir\\Beta Dir\\f.txt", "f").At(kOld)}));
+      EXPECT_EQ(copied.size(), 1u);
+    } else {
+      EXPECT_TRUE(TreeIs(two_, {}));
+    }
+  }
+}
+
+}  // namespace

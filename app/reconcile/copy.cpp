@@ -330,10 +330,17 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
     GetUserInterface().PumpMessages(owner);
   }
   CloseQuietly(&in);
-  // The data is only safe once the file is closed without an error.
+  // The data is only safe once the file is closed without an error. The
+  // handle is gone either way, so Retry starts the copy again.
   const bool closed = CloseFileHandle(out);
   out = NoFile;
-  if (!closed) return abandon(ReportDriveError(owner, dest));
+  if (!closed) {
+    const DriveErrorResult report = ReportDriveError(owner, dest);
+    abandon(report);
+    if (report.result == ResultRetry)
+      return CopyFileData(owner, sourceSide, file, dirs, verify, error);
+    return ResultDriveError;
+  }
 
   if (verify) {
     std::uint16_t copyCrc = 0;

@@ -397,6 +397,7 @@ TEST_F(CopyTest, RetriedFaultsEndInAWholeCopy) {
       {"second write, write-protected", FsCall::Write, 2, 19},
       {"temporary file, no disk", FsCall::Create, 1, 21},
       {"date-time, write-protected", FsCall::SetTime, 1, 19},
+      {"closing the copy, write fault", FsCall::Close, 3, 29},
   };
   const std::string content = Pattern(40000, 5);
   for (const Case& c : cases) {
@@ -461,6 +462,8 @@ const FailureCase kFailures[] = {
     {"source cannot be opened", true, false, FsCall::Open, 1, 30, IDCANCEL,
      "Unable to access drive {Z}:", 0, 2, ResultDriveError},
     {"copy cannot be read back", true, false, FsCall::Read, 4, 30, IDCANCEL,
+     "Unable to access drive {Z}:", 3, 2, ResultDriveError},
+    {"copy cannot be closed", true, false, FsCall::Close, 3, 29, IDCANCEL,
      "Unable to access drive {Z}:", 3, 2, ResultDriveError},
     {"date-time refused", true, true, FsCall::SetTime, 1, 19, IDCANCEL,
      "The disk in drive {Z}: is write protected.\rChange write-protect tab "

@@ -85,6 +85,11 @@ class PreviewTest : public testing::Test {
   void TearDown() override {
     CancelRequested = false;
     filesystem_testing::ClearFaults();
+    ClearTasks();
+  }
+
+  // Frees every task with its tree and masks, the drives and the store.
+  void ClearTasks() {
     for (MemHandle handle : tasks_) {
       TaskRecord* task = nullptr;
       ASSERT_EQ(LockGlobalMemory(nullptr, "test", handle, &task), ResultOk);
@@ -97,6 +102,7 @@ class PreviewTest : public testing::Test {
     RootTask = 0;
     EXPECT_EQ(DeleteAllSpace(nullptr), ResultOk);
     EXPECT_EQ(DeleteFileStruct(nullptr), ResultOk);
+    tasks_.clear();
   }
 
   // Base directories are held in lower case, as typed.
@@ -251,16 +257,7 @@ TEST_F(PreviewTest, MasksDecideWhichDirectoriesAndFilesTakePart) {
 
   for (const MaskCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (MemHandle handle : tasks_) {
-      TaskRecord* task = nullptr;
-      ASSERT_EQ(LockGlobalMemory(nullptr, "test", handle, &task), ResultOk);
-      ClearSubDirList(nullptr, task);
-      DeleteAllMasksStructs(nullptr, task, IncludeSet);
-      DeleteAllMasksStructs(nullptr, task, ExcludeSet);
-      UnlockGlobalMemory(nullptr, "test", handle);
-      FreeGlobalMemory(nullptr, handle);
-    }
-    tasks_.clear();
+    ClearTasks();
     TaskSetup setup = Setup("ONE", "TWO");
     setup.include = c.include;
     setup.exclude = c.exclude;
@@ -550,30 +547,42 @@ TEST_F(PreviewTest, AFailedSearchStepIsRetriedOrEndsThePass) {
 }
 
 TEST_F(PreviewTest, RunningOutOfMemoryWhileRecordingEndsThePass) {
-  Tree entries;
-  for (int i = 0; i < 6; ++i) entries.push_back(File("F" + std::to_string(i) + ".TXT"));
-  entries.push_back(Dir("SUB"));
-  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), entries));
+  // Files and sub-directories each in their own pair of trees.
+  Tree files, dirs;
+  for (int i = 0; i < 4; ++i) {
+    files.push_back(File("F" + std::to_string(i) + ".TXT"));
+    dirs.push_back(Dir("D" + std::to_string(i)));
+  }
+  ASSERT_TRUE(MakeTree(scratch_.Path("FILES"), files));
+  ASSERT_TRUE(MakeTree(scratch_.Path("DIRS"), dirs));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
-  MemHandle task = AddTask(Setup("ONE", "TWO"));
-  // The first allocation of the pass is the drive's space record; the
-  // later ones record entries.
-  for (unsigned failing = 2; failing <= 5; ++failing) {
-    SCOPED_TRACE(failing);
-    ui_.Clear();
-    ASSERT_EQ(PrepareRun(nullptr, PreviewMode), ResultOk);
-    memory_testing::FailNthAllocation(failing);
-    Result result = ReadAllTasks(nullptr);
-    memory_testing::FailNthAllocation(0);
-    EXPECT_EQ(result, ResultNoMemory);
-    ASSERT_EQ(ui_.Messages().size(), 1u);
-    EXPECT_NE(ui_.Messages()[0].text.find("Ref: InsertInto"), std::string::npos)
-        << ui_.Messages()[0].text;
-    // What was recorded before stays reachable; nothing after it was read.
-    TreeSeen seen = Seen(task);
-    std::size_t recorded = seen.size() - 1;
-    for (const auto& [path, dir] : seen) recorded += dir.files.size();
-    EXPECT_EQ(recorded, failing - 2);
+  struct Case {
+    const char* tree;
+    const char* tag;
+  } cases[] = {{"FILES", "Ref: InsertIntoFileList"},
+               {"DIRS", "Ref: InsertIntoSubDirList"}};
+  for (const Case& c : cases) {
+    ClearTasks();
+    MemHandle task = AddTask(Setup(c.tree, "TWO"));
+    // The first allocation of the pass is the drive's space record; the
+    // later ones record entries.
+    for (unsigned failing = 2; failing <= 5; ++failing) {
+      SCOPED_TRACE(std::string(c.tree) + " " + std::to_string(failing));
+      ui_.Clear();
+      ASSERT_EQ(PrepareRun(nullptr, PreviewMode), ResultOk);
+      memory_testing::FailNthAllocation(failing);
+      Result result = ReadAllTasks(nullptr);
+      memory_testing::FailNthAllocation(0);
+      EXPECT_EQ(result, ResultNoMemory);
+      ASSERT_EQ(ui_.Messages().size(), 1u);
+      EXPECT_NE(ui_.Messages()[0].text.find(c.tag), std::string::npos)
+          << ui_.Messages()[0].text;
+      // What was recorded before stays reachable; nothing after it was read.
+      TreeSeen seen = Seen(task);
+      std::size_t recorded = seen.size() - 1;
+      for (const auto& [path, dir] : seen) recorded += dir.files.size();
+      EXPECT_EQ(recorded, failing - 2);
+    }
   }
 }
 

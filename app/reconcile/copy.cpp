@@ -255,6 +255,10 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
                     std::uint16_t* error) {
   *error = 0;
   const int destSide = 1 - sourceSide;
+  // A leftover temporary file is never copied, and never copied over.
+  if (IsReservedTempName(FileFullName(file, sourceSide)) ||
+      IsReservedTempName(FileFullName(file, destSide)))
+    return ResultDriveError;
   char source[MAX_PATH];
   char dest[MAX_PATH];
   char temp[MAX_PATH];

@@ -384,6 +384,21 @@ TEST_F(CopyTest, LeftoverTempFileIsRemoved) {
   EXPECT_TRUE(TreeIs(two_, {File("A.txt", "a").At(kNew)}));
 }
 
+// A leftover in a source tree is not copied, even where the directory
+// search has not skipped it and the preview planned it.
+TEST_F(CopyTest, LeftoverTempFileIsNeverCopied) {
+  ASSERT_TRUE(MakeTree(one_, {File(ReservedTempName, "half").At(kOld)}));
+  ASSERT_TRUE(MakeTree(two_, {}));
+  Preview();
+  auto copied = CopyAll();
+  for (const auto& [name, c] : copied) {
+    EXPECT_EQ(c.result, ResultDriveError) << name;
+    EXPECT_EQ(c.record.FileError, 2) << name;
+  }
+  EXPECT_TRUE(TreeIs(one_, {File(ReservedTempName, "half").At(kOld)}));
+  EXPECT_TRUE(TreeIs(two_, {}));
+}
+
 // A fault that the user retries is cured: the copy is whole.
 TEST_F(CopyTest, RetriedFaultsEndInAWholeCopy) {
   struct Case {

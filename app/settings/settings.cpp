@@ -1,0 +1,324 @@
+#include "settings/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/tasks.h"
+#include "log/logfile.h"
+#include "resources/resource.h"
+#include "script/scriptfile.h"
+#include "services/dialogs.h"
+#include "services/filesystem.h"
+#include "services/messages.h"
+#include "services/paths.h"
+#include "services/profile.h"
+
+char ProgramDir[MAX_PATH] = "";
+char HelpFile[MAX_PATH] = "";
+char IniFile[MAX_PATH] = "";
+char StartupDir[MAX_PATH] = "";
+char ScriptDir[MAX_PATH] = "";
+char LogBrowseDir[MAX_PATH] = "";
+
+WindowRect MainWindowRect = {60, 60, 550, 420};
+std::int16_t MainWindowShow = SW_SHOWNORMAL;
+std::int16_t SeparatorDefault = 120;
+char RecentScripts[RecentScriptCount][MAX_PATH] = {};
+char LogViewerPath[MAX_PATH] = "";
+std::uint16_t NoWin95Warning = 0;
+std::uint16_t NoWinNTWarning = 0;
+
+namespace {
+
+constexpr char kHelpFileName[] = "DYADEX16.HLP";
+constexpr char kIniFileName[] = "DYADEX.INI";
+constexpr char kViewerName[] = "notepad.exe";
+constexpr char kNameKey[] = "TaskName";
+
+// Values of section "Dyadex" are read with room for 143 characters; paths
+// get a whole path's room.
+constexpr std::size_t kValueSize = 144;
+
+void CopyCut(char* dest, std::size_t size, const char* text) {
+  std::snprintf(dest, size, "%s", text);
+}
+
+// The 8.3 form of a path, lower case: base directories are typed and
+// checked in that form, and the program directory is their default.
+void ShortLowerPath(char* path, std::size_t size) {
+  char shortPath[MAX_PATH];
+  DWORD length = GetShortPathNameA(path, shortPath, sizeof shortPath);
+  if (length > 0 && length < sizeof shortPath) CopyCut(path, size, shortPath);
+  CharLowerA(path);
+}
+
+void ReadDefault(const char* key, const char* defaultValue, char* dest,
+                 std::size_t size) {
+  ReadProfileText(kScriptSection, key, defaultValue, dest, size, IniFile);
+}
+
+void WriteNumber(const char* key, long value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%ld", value);
+  WriteProfileText(kScriptSection, key, text, IniFile);
+}
+
+// Up to `count` comma-separated numbers; pieces the text lacks keep what
+// `values` held.
+void ReadNumbers(const char* text, int* values, int count) {
+  const char* p = text;
+  for (int i = 0; i < count && *p != '\0'; ++i) {
+    values[i] = ReadScriptNumber(p, &p);
+    while (*p != '\0' && *p != ',') ++p;
+    if (*p == ',') ++p;
+  }
+}
+
+// Collects a section as the platform's whole-section writer takes it:
+// "key=value" strings one after another, the list ended by an empty one.
+class SectionBuffer : public TaskSectionWriter {
+ public:
+  ~SectionBuffer() override { std::free(text_); }
+  bool WriteKey(const char* key, const char* value) override {
+    char line[1024];
+    if (!FormatProfileLine(line, sizeof line, key, value)) return false;
+    std::size_t length = std::strlen(line) + 1;
+    if (!Reserve(length + 1)) return false;
+    std::memcpy(text_ + used_, line, length);
+    used_ += length;
+    text_[used_] = '\0';
+    return true;
+  }
+  const char* Text() const { return text_; }
+  bool OutOfMemory() const { return outOfMemory_; }
+
+ private:
+  bool Reserve(std::size_t more) {
+    if (used_ + more <= size_) return true;
+    std::size_t size = size_ == 0 ? 4096 : size_;
+    while (size < used_ + more) size *= 2;
+    char* grown = static_cast<char*>(std::realloc(text_, size));
+    if (grown == nullptr) {
+      outOfMemory_ = true;
+      return false;
+    }
+    text_ = grown;
+    size_ = size;
+    return true;
+  }
+
+  char* text_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t size_ = 0;
+  bool outOfMemory_ = false;
+};
+
+}  // namespace
+
+void SetProgramPaths() {
+  char module[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
+  if (length == 0 || length >= sizeof module) module[0] = '\0';
+  ShortLowerPath(module, sizeof module);
+  char* last = std::strrchr(module, '\\');
+  if (last != nullptr) *last = '\0';
+  if (std::strlen(module) == 2) std::strcat(module, "\\");  // a drive root
+  CopyCut(ProgramDir, sizeof ProgramDir, module);
+  CopyCut(ScriptDir, sizeof ScriptDir, ProgramDir);
+  CopyCut(LogBrowseDir, sizeof LogBrowseDir, ProgramDir);
+  if (!JoinPath(HelpFile, sizeof HelpFile, ProgramDir, "", kHelpFileName))
+    HelpFile[0] = '\0';
+  if (!JoinPath(IniFile, sizeof IniFile, ProgramDir, "", kIniFileName))
+    IniFile[0] = '\0';
+
+  LogSettings.LogFileName[0] = '\0';
+  CurrentScript[0] = '\0';
+
+  if (!GetDriveDirectory(0, StartupDir, sizeof StartupDir))
+    StartupDir[0] = '\0';
+  if (StartupDir[0] == '\0') {
+    CopyCut(StartupDir, sizeof StartupDir, ProgramDir);
+    ChangeToDirectory(StartupDir);
+  }
+  ShortLowerPath(StartupDir, sizeof StartupDir);
+}
+
+Result IniReadTaskDefaults(HWND owner) {
+  MemHandle handle = 0;
+  // The allocation message says that memory ran out.
+  if (AllocGlobalMemory(owner, "IniReadTaskDefaults", sizeof(TaskRecord),
+                        &handle) != ResultOk)
+    return ResultFatal;
+  DefaultTask = handle;
+  TaskRecord* task = nullptr;
+  Result result =
+      LockGlobalMemory(owner, "IniReadTaskDefaults (1)", handle, &task);
+  if (result != ResultOk) return ResultFatal;
+
+  char section[32];
+  CopyCut(section, sizeof section, LoadText(IDS_SECTION_DEFAULTS));
+  char name[MaxTaskName + 1];
+  ReadProfileText(section, kNameKey, "", name, sizeof name, IniFile);
+  CopyCut(task->TaskName, sizeof task->TaskName,
+          name[0] != '\0' ? name : LoadText(IDS_DEFAULT_TASK_NAME));
+  result = ReadTaskSection(owner, section, IniFile, task);
+  if (result != ResultOk) return ResultFatal;
+  result = UnlockGlobalMemory(owner, "IniReadTaskDefaults (2)", handle);
+  return result == ResultOk ? ResultOk : ResultFatal;
+}
+
+void ParseFontText(const char* text, LOGFONTA* font) {
+  std::memset(font, 0, sizeof *font);
+  long numbers[13] = {};
+  const char* p = text;
+  int piece = 0;
+  for (; piece < 13 && *p != '\0'; ++piece) {
+    numbers[piece] = ReadScriptNumber(p, &p);
+    while (*p != '\0' && *p != ',') ++p;
+    if (*p == ',') ++p;
+  }
+  font->lfHeight = numbers[0];
+  font->lfWidth = numbers[1];
+  font->lfEscapement = numbers[2];
+  font->lfOrientation = numbers[3];
+  font->lfWeight = numbers[4];
+  font->lfItalic = static_cast<BYTE>(numbers[5]);
+  font->lfUnderline = static_cast<BYTE>(numbers[6]);
+  font->lfStrikeOut = static_cast<BYTE>(numbers[7]);
+  font->lfCharSet = static_cast<BYTE>(numbers[8]);
+  font->lfOutPrecision = static_cast<BYTE>(numbers[9]);
+  font->lfClipPrecision = static_cast<BYTE>(numbers[10]);
+  font->lfQuality = static_cast<BYTE>(numbers[11]);
+  font->lfPitchAndFamily = static_cast<BYTE>(numbers[12]);
+  if (piece < 13) return;  // no face name in the text
+  std::size_t length = std::strcspn(p, ",");
+  if (length >= sizeof font->lfFaceName) length = sizeof font->lfFaceName - 1;
+  std::memcpy(font->lfFaceName, p, length);
+  font->lfFaceName[length] = '\0';
+}
+
+void FormatFontText(const LOGFONTA* font, char* dest, std::size_t destSize) {
+  std::snprintf(dest, destSize, "%d,%d,%d,%d,%d,%u,%u,%u,%u,%u,%u,%u,%u,%s",
+                static_cast<std::int16_t>(font->lfHeight),
+                static_cast<std::int16_t>(font->lfWidth),
+                static_cast<std::int16_t>(font->lfEscapement),
+                static_cast<std::int16_t>(font->lfOrientation),
+                static_cast<std::int16_t>(font->lfWeight), font->lfItalic,
+                font->lfUnderline, font->lfStrikeOut, font->lfCharSet,
+                font->lfOutPrecision, font->lfClipPrecision, font->lfQuality,
+                font->lfPitchAndFamily, font->lfFaceName);
+}
+
+void IniReadDefaults() {
+  char value[MAX_PATH];
+  char key[32];
+
+  // Pieces the value lacks keep the default's.
+  int rect[4] = {};
+  ReadNumbers(LoadText(IDS_DEFAULT_MAIN_WND_SIZE), rect, 4);
+  ReadDefault(LoadText(IDS_KEY_MAIN_WND_SIZE),
+              LoadText(IDS_DEFAULT_MAIN_WND_SIZE), value, kValueSize);
+  ReadNumbers(value, rect, 4);
+  MainWindowRect = {static_cast<std::int16_t>(rect[0]),
+                    static_cast<std::int16_t>(rect[1]),
+                    static_cast<std::int16_t>(rect[2]),
+                    static_cast<std::int16_t>(rect[3])};
+
+  ReadDefault(LoadText(IDS_KEY_SHOW_MAIN_WINDOW), "1", value, kValueSize);
+  MainWindowShow = ReadScriptNumber(value);
+  ReadDefault(LoadText(IDS_KEY_VERT_SEP_POS), "120", value, kValueSize);
+  SeparatorDefault = ReadScriptNumber(value);
+
+  ReadDefault(LoadText(IDS_KEY_CURR_FONT), LoadText(IDS_DEFAULT_CURR_FONT),
+              value, kValueSize);
+  ParseFontText(value, &DisplayFontDesc);
+  RebuildDisplayFont();
+
+  for (int i = 0; i < RecentScriptCount; ++i) {
+    std::snprintf(key, sizeof key, LoadText(IDS_KEY_FILE_LIST), i);
+    ReadDefault(key, "", RecentScripts[i], sizeof RecentScripts[i]);
+  }
+
+  ReadDefault(LoadText(IDS_KEY_LOG_VIEWER), "", value, sizeof value);
+  if (std::strchr(value, '\\') != nullptr) {
+    CopyCut(LogViewerPath, sizeof LogViewerPath, value);
+  } else {
+    char windows[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(windows, sizeof windows);
+    if (length == 0 || length >= sizeof windows ||
+        !JoinPath(LogViewerPath, sizeof LogViewerPath, windows, "",
+                  kViewerName))
+      CopyCut(LogViewerPath, sizeof LogViewerPath, kViewerName);
+  }
+
+  ReadDefault(LoadText(IDS_KEY_WIN95_NO_WARN), "-1", value, kValueSize);
+  NoWin95Warning = ReadScriptNumber(value) == 1 ? 1 : 0;
+  ReadDefault(LoadText(IDS_KEY_WINNT_NO_WARN), "-1", value, kValueSize);
+  NoWinNTWarning = ReadScriptNumber(value) == 1 ? 1 : 0;
+}
+
+Result IniWriteDefaults(HWND owner) {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (owner != nullptr && IsWindow(owner) &&
+      GetWindowPlacement(owner, &placement)) {
+    MainWindowShow = static_cast<std::int16_t>(placement.showCmd);
+    const RECT& r = placement.rcNormalPosition;
+    MainWindowRect = {static_cast<std::int16_t>(r.left),
+                      static_cast<std::int16_t>(r.top),
+                      static_cast<std::int16_t>(r.right),
+                      static_cast<std::int16_t>(r.bottom)};
+  }
+  char value[MAX_PATH];
+  WriteNumber(LoadText(IDS_KEY_SHOW_MAIN_WINDOW), MainWindowShow);
+  std::snprintf(value, sizeof value, "%d,%d,%d,%d", MainWindowRect.left,
+                MainWindowRect.top, MainWindowRect.right,
+                MainWindowRect.bottom);
+  WriteProfileText(kScriptSection, LoadText(IDS_KEY_MAIN_WND_SIZE), value,
+                   IniFile);
+  WriteNumber(LoadText(IDS_KEY_VERT_SEP_POS), SeparatorDefault);
+  FormatFontText(&DisplayFontDesc, value, sizeof value);
+  WriteProfileText(kScriptSection, LoadText(IDS_KEY_CURR_FONT), value,
+                   IniFile);
+  // Keys after the first empty entry are left as the file has them.
+  for (int i = 0; i < RecentScriptCount && RecentScripts[i][0] != '\0'; ++i) {
+    char key[32];
+    std::snprintf(key, sizeof key, LoadText(IDS_KEY_FILE_LIST), i);
+    WriteProfileText(kScriptSection, key, RecentScripts[i], IniFile);
+  }
+  WriteProfileText(kScriptSection, LoadText(IDS_KEY_LOG_VIEWER), LogViewerPath,
+                   IniFile);
+  WriteNumber(LoadText(IDS_KEY_WIN95_NO_WARN), NoWin95Warning == 1 ? 1 : 0);
+  WriteNumber(LoadText(IDS_KEY_WINNT_NO_WARN), NoWinNTWarning == 1 ? 1 : 0);
+  return ResultOk;
+}
+
+Result IniWriteTaskDefaults(HWND owner) {
+  TaskRecord* task = nullptr;
+  Result result =
+      LockGlobalMemory(owner, "IniWriteTaskDefaults (1)", DefaultTask, &task);
+  if (result != ResultOk) return ResultFatal;
+  SectionBuffer section;
+  bool collected = false;
+  result = WriteTaskSection(owner, task, 0, section, &collected);
+  if (result != ResultOk) return result;
+  result = UnlockGlobalMemory(owner, "IniWriteTaskDefaults (4)", DefaultTask);
+  if (result != ResultOk) return ResultFatal;
+  if (section.OutOfMemory()) {
+    ShowNotEnoughMemory(owner);
+    return ResultNoMemory;
+  }
+  // One call replaces the whole section, so a write that fails leaves the
+  // old section on disk rather than an emptied one.
+  if (!collected ||
+      !WritePrivateProfileSectionA(LoadText(IDS_SECTION_DEFAULTS),
+                                   section.Text(), IniFile)) {
+    ShowMessageBox(owner, IDS_ERR_CANT_WRITE, LoadText(IDS_FILE_KIND_INI),
+                   IniFile,
+                   MessageUpperText1 | MessageUpperText2 | MessageShortenText2,
+                   MB_ICONEXCLAMATION | MB_OK);
+    return ResultDriveError;
+  }
+  return ResultOk;
+}

@@ -1,0 +1,607 @@
+#include "script/scriptfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "resources/resource.h"
+#include "script/taskfixture.h"
+#include "services/filesystem.h"
+#include "services/profile.h"
+
+namespace {
+
+// What a task holds that a script keeps.
+struct TaskSnapshot {
+  std::string name, dir1, dir2;
+  std::vector<std::string> include, exclude;
+  int includeCount = 0, excludeCount = 0;
+  PackedDateTime start = 0, end = 0;
+  std::string options;
+  int disabled = 0;
+  bool operator==(const TaskSnapshot&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TaskSnapshot& t) {
+  out << "{" << t.name << ", " << t.dir1 << ", " << t.dir2 << ", inc";
+  for (const auto& m : t.include) out << " " << m;
+  out << " (" << t.includeCount << "), exc";
+  for (const auto& m : t.exclude) out << " " << m;
+  return out << " (" << t.excludeCount << "), " << DateText(t.start) << " - "
+             << DateText(t.end) << ", " << t.options << ", disabled "
+             << t.disabled << "}";
+}
+
+TaskSnapshot Snapshot(MemHandle handle) {
+  TaskSnapshot s;
+  WithTask(handle, [&](TaskRecord& t) {
+    s.name = t.TaskName;
+    s.dir1 = t.RecDir1;
+    s.dir2 = t.RecDir2;
+    s.include = MaskTexts(t, IncludeSet);
+    s.exclude = MaskTexts(t, ExcludeSet);
+    s.includeCount = t.MaskCount[IncludeSet];
+    s.excludeCount = t.MaskCount[ExcludeSet];
+    s.start = t.StartTimeLimit;
+    s.end = t.EndTimeLimit;
+    for (int j = 0; j < OptionCount; ++j) s.options += t.Options[j] ? '1' : '0';
+    s.disabled = t.TaskDisabled;
+  });
+  return s;
+}
+
+std::vector<TaskSnapshot> AllTasks() {
+  std::vector<TaskSnapshot> all;
+  for (MemHandle h : TaskHandles()) all.push_back(Snapshot(h));
+  return all;
+}
+
+void SetOptions(TaskRecord& t, const char* flags) {
+  for (int j = 0; j < OptionCount; ++j) t.Options[j] = flags[j] == '1';
+}
+
+std::string Read(const std::string& file, const std::string& section,
+                 const std::string& key) {
+  char value[512];
+  ReadProfileText(section.c_str(), key.c_str(), "<none>", value, sizeof value,
+                  file.c_str());
+  return value;
+}
+
+class ScriptFileTest : public TaskListFixture {
+ protected:
+  void TearDown() override {
+    filesystem_testing::ClearFaults();
+    TaskListFixture::TearDown();
+  }
+
+  MemHandle AddNamedTask(const char* name) {
+    AddTaskRequest request{};
+    std::strcpy(request.TaskName, name);
+    request.FromDefaults = 1;
+    MemHandle handle = 0;
+    EXPECT_EQ(AddTask(nullptr, &request, &handle), ResultOk);
+    return handle;
+  }
+
+  // Three tasks of different settings, the second one's window active.
+  void MakeThreeTasks() {
+    std::vector<MemHandle> tasks = {RootTask, AddNamedTask("Second"),
+                                    AddNamedTask("Third")};
+    WithTask(tasks[0], [](TaskRecord& t) {
+      std::strcpy(t.TaskName, "Docs");
+      std::strcpy(t.RecDir1, "c:\\docs");
+      std::strcpy(t.RecDir2, "d:\\backup\\docs");
+      SetMasks(t, IncludeSet, {{"*", "*.DOC"}, {"LETTERS", "*.TXT"},
+                               {"*", "README"}});
+      SetMasks(t, ExcludeSet, {{"TMP\\*", "*"}, {"*", "*.BAK"}});
+      t.StartTimeLimit = PackDate(1994, 3, 1, 12, 0, 0);
+      t.EndTimeLimit = PackDate(2001, 12, 31, 18, 30, 10);
+      SetOptions(t, "10101010101");
+    });
+    WithTask(tasks[1], [](TaskRecord& t) {
+      std::strcpy(t.RecDir1, "a:\\");
+      std::strcpy(t.RecDir2, "e:\\x.y\\z");
+      SetMasks(t, IncludeSet, {{"SRC\\*", "*.C"}});
+      SetMasks(t, ExcludeSet, {});
+      SetOptions(t, "01010101010");
+    });
+    WithTask(tasks[2], [](TaskRecord& t) {
+      std::strcpy(t.RecDir1, "c:\\a");
+      std::strcpy(t.RecDir2, "c:\\b");
+      SetMasks(t, IncludeSet, {{"*", "*"}});
+      SetMasks(t, ExcludeSet, {{"*", "~*.*"}});
+      t.StartTimeLimit = PackDate(1980, 1, 1, 0, 0, 0);
+      t.EndTimeLimit = PackDate(2099, 12, 31, 23, 59, 58);
+      SetOptions(t, "11111111111");
+    });
+    WithTask(tasks[1], [&](TaskRecord& t) { windows.active = t.TaskWnd; });
+  }
+
+  Result Load(const std::string& path) {
+    ScriptVersion version = CheckScriptVersion(nullptr, path.c_str());
+    if (version.result != ResultOk) return version.result;
+    return ScriptLoaders(version.major)(nullptr, path.c_str());
+  }
+
+  void Reset() {
+    ASSERT_EQ(DeleteTasksBelowRoot(nullptr), ResultOk);
+    windows.active = nullptr;
+    responder.Clear();
+  }
+
+  // A version-two script of the given task sections after a [Dyadex]
+  // section with Version=2.00.16.
+  std::string WriteScript(const std::string& name, const std::string& tasks,
+                          const std::string& head = "Version=2.00.16\r\n") {
+    std::string path = PathOf(name);
+    EXPECT_TRUE(WriteFileText(path, "[Dyadex]\r\n" + head + tasks));
+    return path;
+  }
+
+  std::string SectionOf(const std::string& body, const char* dirs =
+                            "RecDir1=c:\\one\r\nRecDir2=c:\\two\r\n") {
+    return std::string(dirs) + body;
+  }
+};
+
+TEST_F(ScriptFileTest, SavedTaskSetReadsBackTheSame) {
+  MakeThreeTasks();
+  std::vector<TaskSnapshot> saved = AllTasks();
+  std::string path = PathOf("SET.DYX");
+  ASSERT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);
+  EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
+
+  EXPECT_EQ(Read(path, "Dyadex", "Version"), "2.00.16");
+  EXPECT_EQ(Read(path, "Dyadex", "HasFocus"), "2");
+  EXPECT_EQ(Read(path, "Task 3", "TaskName"), "Third");
+  EXPECT_EQ(Read(path, "Task 4", "TaskName"), "<none>");
+  EXPECT_EQ(Read(path, "Task 1", "IncludeMask0"), "*|*.DOC");
+  EXPECT_EQ(Read(path, "Task 1", "EndTimeLimit"), "31-Dec-2001 18:30:10");
+
+  Reset();
+  ASSERT_EQ(Load(path), ResultOk);
+  EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
+  EXPECT_EQ(AllTasks(), saved);
+  EXPECT_EQ(TaskCount, 3);
+}
+
+TEST_F(ScriptFileTest, VersionQuestions) {
+  struct Case {
+    const char* version;  // nullptr: no Version key
+    int answer;
+    Result result;
+    int message;  // 0: no question
+  } cases[] = {
+      {"2.00.16", 0, ResultOk, 0},
+      {"2.00", 0, ResultOk, 0},
+      {"2.01", IDYES, ResultOk, IDS_ASK_NEWER_SCRIPT},
+      {"2.01", IDNO, ResultCancel, IDS_ASK_NEWER_SCRIPT},
+      {"3.00", IDYES, ResultOk, IDS_ASK_NEWER_SCRIPT},
+      {"1.00", IDYES, ResultOk, IDS_ASK_VERSION_ONE_SCRIPT},
+      {"1.50", IDNO, ResultCancel, IDS_ASK_VERSION_ONE_SCRIPT},
+      {"0.90", IDYES, ResultOk, IDS_ASK_OLDER_SCRIPT},
+      {nullptr, 0, ResultBadScript, IDS_ERR_BAD_SCRIPT},
+      {"-2.00", 0, ResultBadScript, IDS_ERR_BAD_SCRIPT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version ? c.version : "no Version key");
+    std::string head = c.version ? std::string("Version=") + c.version + "\r\n"
+                                 : "LogFileOn=0\r\n";
+    std::string path = WriteScript("V.DYX", "", head);
+    responder.Clear();
+    if (c.answer != 0) responder.Answer(c.answer);
+    ScriptVersion version = CheckScriptVersion(nullptr, path.c_str());
+    EXPECT_EQ(version.result, c.result);
+    if (c.result == ResultOk) {
+      EXPECT_EQ(version.major, c.version[0] - '0');
+      EXPECT_EQ(ScriptLoaders(version.major),
+                version.major == 1 ? &LoadVersionOneScript
+                                   : &LoadVersionTwoScript);
+    }
+    if (c.message == 0) {
+      EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
+    } else {
+      EXPECT_TRUE(MessagesAre(responder.Messages(), {c.message}));
+    }
+  }
+}
+
+TEST_F(ScriptFileTest, MissingScriptIsReported) {
+  responder.Clear();
+  ScriptVersion version =
+      CheckScriptVersion(nullptr, PathOf("ABSENT.DYX").c_str());
+  EXPECT_EQ(version.result, ResultNoScript);
+  EXPECT_TRUE(MessagesAre(responder.Messages(), {IDS_ERR_NO_SCRIPT}));
+}
+
+TEST_F(ScriptFileTest, VersionTwoMasks) {
+  struct Case {
+    const char* value;
+    int set;
+    const char* stored;  // nullptr: rejected with message 220
+  } cases[] = {
+      {"*|*.TXT", IncludeSet, "*|*.TXT"},
+      {"docs\\*|*.doc", ExcludeSet, "DOCS\\*|*.DOC"},
+      {"*||*.TXT", IncludeSet, "*|*.TXT"},
+      {"|*|*.TXT", IncludeSet, "*|*.TXT"},
+      {"*|*.TXT|JUNK", IncludeSet, "*|*.TXT"},
+      {"*.TXT", IncludeSet, nullptr},
+      {"*|", ExcludeSet, nullptr},
+      {"A B|*", IncludeSet, nullptr},
+      {"C:\\DATA|*", IncludeSet, nullptr},
+      {"*|TOOLONGNAME.TXT", ExcludeSet, nullptr},
+      {"", IncludeSet, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    responder.Clear();
+    WithTask(RootTask, [&](TaskRecord& t) {
+      SetMasks(t, c.set, {});
+      Result result = ParseVersionTwoMask(nullptr, &t, c.value, c.set);
+      if (c.stored != nullptr) {
+        EXPECT_EQ(result, ResultOk);
+        EXPECT_EQ(MaskTexts(t, c.set), std::vector<std::string>{c.stored});
+        EXPECT_EQ(t.MaskCount[c.set], 1);
+        EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
+      } else {
+        EXPECT_EQ(result, ResultMaskRejected);
+        EXPECT_TRUE(MaskTexts(t, c.set).empty());
+        EXPECT_EQ(t.MaskCount[c.set], 0);
+        ASSERT_TRUE(MessagesAre(responder.Messages(), {IDS_ERR_SCRIPT_MASK}));
+        EXPECT_NE(responder.Messages()[0].text.find(LoadText(
+                      c.set == IncludeSet ? IDS_MASK_KIND_INCLUDE
+                                          : IDS_MASK_KIND_EXCLUDE)),
+                  std::string::npos);
+      }
+    });
+  }
+}
+
+TEST_F(ScriptFileTest, MaskSetsOfASection) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::vector<std::string> include, exclude;
+    int rejected;
+  } cases[] = {
+      {"invalid mask between two valid ones",
+       "IncludeMask0=*|*.DOC\r\nIncludeMask1=*|BAD NAME\r\n"
+       "IncludeMask2=*|*.TXT\r\n",
+       {"*|*.DOC", "*|*.TXT"}, {}, 1},
+      {"no mask keys", "", {"*|*"}, {}, 0},
+      {"gap in the numbers ends the set",
+       "ExcludeMask0=*|*.BAK\r\nExcludeMask2=*|*.OLD\r\n", {"*|*"},
+       {"*|*.BAK"}, 0},
+      {"include numbers from 1: *|* stands in for 0",
+       "IncludeMask1=*|*.DOC\r\n", {"*|*", "*|*.DOC"}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    std::string path = WriteScript("M.DYX", "[Task 1]\r\n" + SectionOf(c.keys));
+    ASSERT_EQ(LoadVersionTwoScript(nullptr, path.c_str()), ResultOk);
+    TaskSnapshot t = Snapshot(RootTask);
+    EXPECT_EQ(t.include, c.include);
+    EXPECT_EQ(t.includeCount, static_cast<int>(c.include.size()));
+    EXPECT_EQ(t.exclude, c.exclude);
+    EXPECT_EQ(t.excludeCount, static_cast<int>(c.exclude.size()));
+    EXPECT_TRUE(MessagesAre(responder.Messages(),
+                            std::vector<int>(c.rejected, IDS_ERR_SCRIPT_MASK)));
+  }
+}
+
+TEST_F(ScriptFileTest, OptionsFlags) {
+  struct Case {
+    const char* value;  // nullptr: no key
+    const char* options;
+  } cases[] = {
+      {"00100111111", "00100111111"},
+      {"0010011111", "11011000000"},
+      {"001001111110", "11011000000"},
+      {"", "11011000000"},
+      {nullptr, "11011000000"},
+      {"2x1 1000001", "00101000001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "no key");
+    Reset();
+    std::string keys = c.value ? std::string("OptionsFlags=") + c.value + "\r\n"
+                               : "";
+    std::string path = WriteScript("O.DYX", "[Task 1]\r\n" + SectionOf(keys));
+    ASSERT_EQ(LoadVersionTwoScript(nullptr, path.c_str()), ResultOk);
+    EXPECT_EQ(Snapshot(RootTask).options, c.options);
+  }
+}
+
+TEST_F(ScriptFileTest, ScriptDates) {
+  const PackedDateTime start = PackDate(1980, 1, 1, 0, 0, 0);
+  const PackedDateTime finish = PackDate(2099, 12, 31, 23, 59, 58);
+  struct Case {
+    const char* text;
+    int which;
+    int read;
+    PackedDateTime value;
+  } cases[] = {
+      {"31-Dec-2107 23:59:58", FinishLimit, 1, finish},
+      {"31-Dec-2107 23:59:58", StartLimit, 0, start},
+      {"31-Dec-2099 23:59:59", FinishLimit, 1, finish},
+      {"05-Jan-1996 09:07:04", StartLimit, 1, PackDate(1996, 1, 5, 9, 7, 4)},
+      {"29-feb-1996 23:00:01", FinishLimit, 1, PackDate(1996, 2, 29, 23, 0, 0)},
+      {"05-Jan-1996", StartLimit, 1, PackDate(1996, 1, 5, 0, 0, 0)},
+      {"05-Jan-1996 10", StartLimit, 1, PackDate(1996, 1, 5, 10, 0, 0)},
+      {"31-Feb-1995 10:00:00", StartLimit, 0, start},
+      {"05-Foo-1996 09:07:04", FinishLimit, 0, finish},
+      {"05-January-1996 09:07:04", StartLimit, 0, start},
+      {"05-Jan-1979 09:07:04", StartLimit, 0, start},
+      {"05-Jan-1996 24:00:00", FinishLimit, 0, finish},
+      {"05-Jan-1996 09:60:00", FinishLimit, 0, finish},
+      {"05-Jan", StartLimit, 0, start},
+      {"", FinishLimit, 0, finish},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    responder.Clear();
+    PackedDateTime value = 0x12345678;
+    EXPECT_EQ(ParseScriptDate(nullptr, c.text, &value, c.which), c.read);
+    EXPECT_EQ(value, c.value) << DateText(value);
+    if (c.read) {
+      EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
+    } else {
+      ASSERT_TRUE(MessagesAre(responder.Messages(), {IDS_ERR_SCRIPT_DATE}));
+      EXPECT_NE(responder.Messages()[0].text.find(LoadText(
+                    c.which == StartLimit ? IDS_LIMIT_START : IDS_LIMIT_FINISH)),
+                std::string::npos);
+    }
+  }
+}
+
+TEST_F(ScriptFileTest, VersionOneMaskLists) {
+  struct Case {
+    const char* text;
+    int set;
+    std::vector<std::string> masks;
+    std::vector<std::string> dropped;
+  } cases[] = {
+      {"*.DOC,*.TXT,*.*,*.BAK", IncludeSet, {"*|*.DOC", "*|*.TXT", "*|*"}, {}},
+      {"", IncludeSet, {"*|*"}, {}},
+      {"", ExcludeSet, {}, {}},
+      {"*.doc,BAD NAME,,*.TXT", ExcludeSet, {"*|*.DOC", "*|*.TXT"},
+       {"BAD NAME"}},
+      {"TOOLONGNAME.TXT,*.*", IncludeSet, {"*|*"}, {"TOOLONGNAME.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    responder.Clear();
+    WithTask(RootTask, [&](TaskRecord& t) {
+      SetMasks(t, c.set, {});
+      ASSERT_EQ(ParseVersionOneMasks(nullptr, c.text, c.set, &t), ResultOk);
+      EXPECT_EQ(MaskTexts(t, c.set), c.masks);
+      EXPECT_EQ(t.MaskCount[c.set], c.masks.size());
+    });
+    ASSERT_TRUE(MessagesAre(responder.Messages(),
+                            std::vector<int>(c.dropped.size(),
+                                             IDS_ERR_SCRIPT_FILE_MASK)));
+    for (std::size_t i = 0; i < c.dropped.size(); ++i)
+      EXPECT_NE(responder.Messages()[i].text.find(c.dropped[i]),
+                std::string::npos);
+  }
+}
+
+TEST_F(ScriptFileTest, VersionOneScriptFillsTheFirstTask) {
+  std::string path = PathOf("OLD.DYX");
+  ASSERT_TRUE(WriteFileText(path,
+                            "[Dyadex]\r\nVersion=1.00\r\nRecDir1=C:\\WORK\r\n"
+                            "RecDir2=a:\\\r\nIncludeMasks=*.DOC,*.TXT\r\n"
+                            "ExcludeMasks=~*.*\r\n"
+                            "StartTimeLimit=01-Mar-1994 12:00:00\r\n"
+                            "ConfirmCopies=0\r\nOverWriteROs=1\r\n"
+                            "UpdateDir2=5\r\nCreateNewSubs=1\r\n"));
+  responder.Answer(IDYES);
+  ASSERT_EQ(Load(path), ResultOk);
+  EXPECT_TRUE(MessagesAre(responder.Messages(), {IDS_ASK_VERSION_ONE_SCRIPT}));
+  TaskSnapshot t = Snapshot(RootTask);
+  EXPECT_EQ(t.dir1, "c:\\work");
+  EXPECT_EQ(t.dir2, "a:\\");
+  EXPECT_EQ(t.include, (std::vector<std::string>{"*|*.DOC", "*|*.TXT"}));
+  EXPECT_EQ(t.exclude, std::vector<std::string>{"*|~*.*"});
+  EXPECT_EQ(t.start, PackDate(1994, 3, 1, 12, 0, 0));
+  EXPECT_EQ(t.end, PackDate(2099, 12, 31, 23, 59, 58));
+  // Absent keys take the pattern 11011000000; 5 is not 1.
+  EXPECT_EQ(t.options, "01110010000");
+  EXPECT_EQ(TaskCount, 1);
+}
+
+// A save that fails at any point leaves the old script as it was and no
+// temporary file behind.
+TEST_F(ScriptFileTest, FailedSaveKeepsTheOldScript) {
+  MakeThreeTasks();
+  std::string path = PathOf("KEEP.DYX");
+  const std::string old = "[Dyadex]\r\nVersion=2.00.16\r\n[Task 1]\r\n"
+                          "TaskName=Old\r\n";
+  struct Case {
+    FsCall kind;
+    unsigned nth;
+  } cases[] = {
+      {FsCall::Create, 1}, {FsCall::Write, 1}, {FsCall::Write, 2},
+      {FsCall::Write, 9},  {FsCall::Write, 30}, {FsCall::Close, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " #"
+                                    << c.nth);
+    ASSERT_TRUE(WriteFileText(path, old));
+    responder.Clear();
+    ScriptModified = 1;
+    filesystem_testing::FailNthCall(c.kind, c.nth, 29);  // write fault
+    EXPECT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultDriveError);
+    filesystem_testing::ClearFaults();
+    EXPECT_EQ(ReadFileText(path), old);
+    EXPECT_EQ(ScriptModified, 1);
+    ASSERT_TRUE(MessagesAre(responder.Messages(), {IDS_ERR_CANT_WRITE}));
+    EXPECT_NE(responder.Messages()[0].text.find(LoadText(IDS_FILE_KIND_SCRIPT)),
+              std::string::npos);
+    Tree left;
+    ASSERT_TRUE(ReadTree(dir, &left));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].path, "KEEP.DYX");
+  }
+  // The same set saves once the disk behaves.
+  responder.Clear();
+  EXPECT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);
+  EXPECT_EQ(Read(path, "Task 3", "TaskName"), "Third");
+}
+
+TEST_F(ScriptFileTest, TaskNamedMinusOneIsATask) {
+  std::string path = WriteScript(
+      "N.DYX", "[Task 1]\r\nTaskName=A\r\n[Task 2]\r\nTaskName=-1\r\n"
+               "[Task 3]\r\nTaskName=B\r\n[Task 5]\r\nTaskName=C\r\n");
+  ASSERT_EQ(LoadVersionTwoScript(nullptr, path.c_str()), ResultOk);
+  std::vector<std::string> names;
+  for (const TaskSnapshot& t : AllTasks()) names.push_back(t.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "-1", "B"}));
+
+  // Saved and read again, the name survives.
+  ASSERT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);
+  Reset();
+  ASSERT_EQ(LoadVersionTwoScript(nullptr, path.c_str()), ResultOk);
+  EXPECT_EQ(TaskCount, 3);
+  EXPECT_EQ(Snapshot(TaskHandles()[1]).name, "-1");
+}
+
+TEST_F(ScriptFileTest, FirstTaskWithoutNameIsTheDefaultTask) {
+  for (const char* section : {"[Task 1]\r\nRecDir1=c:\\x\r\n",
+                              "[Task 1]\r\nTaskName=\r\n", ""}) {
+    SCOPED_TRACE(section);
+    Reset();
+    WithTask(RootTask, [](TaskRecord& t) { std::strcpy(t.TaskName, "Else"); });
+    std::string path = WriteScript("D.DYX", section);
+    ASSERT_EQ(LoadVersionTwoScript(nullptr, path.c_str()), ResultOk);
+    EXPECT_EQ(Snapshot(RootTask).name, LoadText(IDS_DEFAULT_TASK_NAME));
+    EXPECT_EQ(TaskCount, 1);
+  }
+}
+
+TEST_F(ScriptFileTest, BadBaseDirectoriesDisableTheTask) {
+  const std::string longDir = "c:\\" + std::string(8, 'a') + "\\" +
+                              std::string(8, 'b') + "\\" + std::string(8, 'c') +
+                              "\\" + std::string(8, 'd') + "\\" +
+                              std::string(8, 'e') + "\\" + std::string(8, 'f') +
+                              "\\" + std::string(8, 'g') + "\\h";
+  ASSERT_GT(longDir.size(), static_cast<std::size_t>(MaxBaseDir));
+  struct Case {
+    std::string keys;
+    int number;  // 0: both valid
+    std::string dir1, dir2;
+  } cases[] = {
+      {"RecDir1=data\r\nRecDir2=c:\\two\r\n", 1, "data", "c:\\two"},
+      {"RecDir1=c:\\one\r\nRecDir2=\r\n", 2, "c:\\one", ""},
+      {"RecDir1=" + longDir + "\r\nRecDir2=c:\\two\r\n", 1, "", "c:\\two"},
+      {"RecDir1=c:\\toolongname\r\nRecDir2=c:\\two\r\n", 1, "c:\\toolongname",
+       "c:\\two"},
+      {"RecDir1=C:\\ONE\r\nRecDir2=c:\\two\r\n", 0, "c:\\one", "c:\\two"},
+      {"RecDir2=c:\\two\r\n", 0, ScriptDir, "c:\\two"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Reset();
+    std::string path =
+        WriteScript("B.DYX", "[Task 1]\r\nTaskName=Work\r\n" + c.keys);
+    ASSERT_EQ(LoadVersionTwoScript(nullptr, path.c_str()), ResultOk);
+    TaskSnapshot t = Snapshot(RootTask);
+    EXPECT_EQ(t.dir1, c.dir1);
+    EXPECT_EQ(t.dir2, c.dir2);
+    HWND window = nullptr;
+    WithTask(RootTask, [&](TaskRecord& r) { window = r.TaskWnd; });
+    if (c.number == 0) {
+      EXPECT_EQ(t.disabled, 0);
+      EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
+      EXPECT_EQ(windows.titles[window], "Work");
+    } else {
+      EXPECT_EQ(t.disabled, 1);
+      ASSERT_TRUE(MessagesAre(responder.Messages(), {IDS_ERR_DIR_FORMAT}));
+      EXPECT_NE(responder.Messages()[0].text.find(std::to_string(c.number)),
+                std::string::npos);
+      EXPECT_EQ(windows.titles[window],
+                std::string("Work") + kDisabledTitleSuffix);
+    }
+  }
+}
+
+TEST_F(ScriptFileTest, DisabledTaskStaysDisabled) {
+  MakeThreeTasks();
+  WithTask(TaskHandles()[2], [](TaskRecord& t) { t.TaskDisabled = 1; });
+  std::string path = PathOf("OFF.DYX");
+  ASSERT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);
+  EXPECT_EQ(Read(path, "Task 3", "TaskDisabled"), "1");
+  EXPECT_EQ(Read(path, "Task 1", "TaskDisabled"), "<none>");
+  EXPECT_EQ(Read(path, "Task 2", "TaskDisabled"), "<none>");
+
+  // The first task was disabled before; the script says it is not.
+  Reset();
+  WithTask(RootTask, [](TaskRecord& t) { t.TaskDisabled = 1; });
+  ASSERT_EQ(LoadVersionTwoScript(nullptr, path.c_str()), ResultOk);
+  std::vector<int> disabled;
+  for (const TaskSnapshot& t : AllTasks()) disabled.push_back(t.disabled);
+  EXPECT_EQ(disabled, (std::vector<int>{0, 0, 1}));
+  EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
+}
+
+// Writing the file ourselves gives what the platform's profile writer gives
+// for the same keys.
+TEST_F(ScriptFileTest, SavedScriptIsWhatProfileWritesMake) {
+  AddNamedTask("  Padded ");
+  WithTask(RootTask, [](TaskRecord& t) {
+    std::strcpy(t.RecDir1, "c:\\one");
+    std::strcpy(t.RecDir2, "c:\\two");
+    SetMasks(t, IncludeSet, {{"*", "*.DOC"}, {"A\\B", "*.TXT"}});
+    SetMasks(t, ExcludeSet, {{"*", "*.BAK"}});
+    t.StartTimeLimit = PackDate(1990, 6, 15, 8, 30, 0);
+    SetOptions(t, "10000000001");
+  });
+  LogSettings.LoggingOn = 1;
+  std::strcpy(LogSettings.LogFileName, "c:\\logs\\run.log");
+  std::string path = PathOf("OWN.DYX");
+  ASSERT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);
+
+  std::string reference = PathOf("REF.DYX");
+  auto put = [&](const char* section, const char* key, const char* value) {
+    ASSERT_TRUE(WriteProfileText(section, key, value, reference.c_str()));
+  };
+  put("Dyadex", "Version", "2.00.16");
+  put("Dyadex", "LogFileOn", "1");
+  put("Dyadex", "LogFileName", "c:\\logs\\run.log");
+  put("Dyadex", "EraseOldLogs", "0");
+  put("Dyadex", "IsMaximised", "0");
+  const char* window[] = {"TaskWndState", "1", "TaskWndSize", "0,0,300,200"};
+  put("Task 1", window[0], window[1]);
+  put("Task 1", window[2], window[3]);
+  put("Task 1", "TaskName", LoadText(IDS_DEFAULT_TASK_NAME));
+  put("Task 1", "RecDir1", "c:\\one");
+  put("Task 1", "RecDir2", "c:\\two");
+  put("Task 1", "IncludeMask0", "*|*.DOC");
+  put("Task 1", "IncludeMask1", "A\\B|*.TXT");
+  put("Task 1", "ExcludeMask0", "*|*.BAK");
+  put("Task 1", "StartTimeLimit", "15-Jun-1990 08:30:00");
+  put("Task 1", "EndTimeLimit", "31-Dec-2099 23:59:58");
+  put("Task 1", "OptionsFlags", "10000000001");
+  put("Task 2", window[0], window[1]);
+  put("Task 2", window[2], window[3]);
+  put("Task 2", "TaskName", "  Padded ");
+  put("Task 2", "RecDir1", ScriptDir);
+  put("Task 2", "RecDir2", ScriptDir);
+  put("Task 2", "IncludeMask0", "*|*");
+  put("Task 2", "StartTimeLimit", "01-Jan-1980 00:00:00");
+  put("Task 2", "EndTimeLimit", "31-Dec-2099 23:59:58");
+  put("Task 2", "OptionsFlags", "11011000000");
+  bool ok = false;
+  std::string expected = ReadFileText(reference, &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ReadFileText(path), expected);
+
+  // The padded name reads back with its blanks.
+  EXPECT_EQ(Read(path, "Task 2", "TaskName"), "  Padded ");
+}
+
+}  // namespace

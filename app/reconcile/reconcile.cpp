@@ -1,0 +1,129 @@
+#include "reconcile/reconcile.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/tasks.h"
+#include "core/userinterface.h"
+#include "reconcile/confirm.h"
+#include "reconcile/copy.h"
+#include "resources/resource.h"
+#include "scan/filerecords.h"
+#include "scan/runstate.h"
+#include "scan/subdirs.h"
+#include "services/messages.h"
+
+namespace {
+
+bool PlannedForCopy(const FileRecord* file) {
+  return file->Direction != 0 && file->Exclusion == 0 &&
+         file->FileError == 0 && file->UserDecision == 0;
+}
+
+// "Updating NAME on D:" or "Copying NAME to D:", D the destination's drive.
+void ShowCopyAction(HWND owner, const TaskRecord* task,
+                    const FileRecord* file) {
+  const int text = std::abs(file->Direction) == 1 ? IDS_PROGRESS_UPDATING
+                                                  : IDS_PROGRESS_COPYING;
+  const char* destDir = file->Direction > 0 ? task->RecDir2 : task->RecDir1;
+  char drive[2] = {destDir[0], '\0'};
+  CharUpperBuffA(drive, 1);
+  char action[MAX_PATH + 64];
+  FillMessageText(action, sizeof action, LoadText(text), file->FileName,
+                  drive);
+  GetUserInterface().ShowProgressLine(owner, ProgressActionLine, action);
+}
+
+// "..\" and the sub-directory's path below the base.
+void ShowSubDirInHand(HWND owner, const SubDirRecord* subDir) {
+  static const char prefix[] = "..\\";
+  char shown[sizeof prefix + sizeof subDir->SubDirPath];
+  std::memcpy(shown, prefix, sizeof prefix - 1);
+  const std::size_t length =
+      strnlen(subDir->SubDirPath, sizeof subDir->SubDirPath - 1);
+  std::memcpy(shown + sizeof prefix - 1, subDir->SubDirPath, length);
+  shown[sizeof prefix - 1 + length] = '\0';
+  ShowShortPath(owner, shown);
+}
+
+// Copies (or, after Cancel, marks) every planned file of the sub-directory.
+Result ReconcileFiles(HWND owner, const TaskRecord* task,
+                      const SubDirRecord* subDir) {
+  UserInterface& ui = GetUserInterface();
+  FileIndex index = subDir->FileList;
+  while (index != NoFileIndex) {
+    ui.PumpMessages(owner);
+    FileRecord* file = nullptr;
+    Result result =
+        LockFileStruct(owner, "ReconcileOneTask (3)", index, &file);
+    if (result != ResultOk) return result;
+    if (PlannedForCopy(file)) {
+      if (CancelRequested) {
+        file->UserDecision = UserCancelled;
+      } else {
+        ShowCopyAction(owner, task, file);
+        // Whatever the copy gives, the pass goes on; the record is marked.
+        result = CopyOneFile(owner, task, subDir, file);
+        if (result == ResultFatal) return result;
+        // Log event 1006 (FileUpdated) with the task, sub-directory and file
+        // records belongs here, after every file the pass tried to copy; the
+        // log writer is not part of the program yet.
+      }
+    }
+    const FileIndex next = file->NextFile;
+    result = UnlockFileStruct(owner, "ReconcileOneTask (4)");
+    if (result != ResultOk) return result;
+    index = next;
+  }
+  return ResultOk;
+}
+
+}  // namespace
+
+Result ReconcileOneTask(HWND owner, TaskRecord* task) {
+  GetUserInterface().ShowProgressLine(owner, ProgressTaskLine, task->TaskName);
+  MemHandle current = task->BaseSubDir;
+  while (current != 0) {
+    SubDirRecord* subDir = nullptr;
+    Result result =
+        LockGlobalMemory(owner, "ReconcileOneTask (1)", current, &subDir);
+    if (result != ResultOk) return result;
+    result = CreateSubDirsForCopy(owner, task, subDir);
+    if (result == ResultFatal) return result;
+    if (result == ResultDriveError) {
+      // Not created: nothing can be copied into it.
+      result = UnlockGlobalMemory(owner, "ReconcileOneTask (2)", current);
+    } else {
+      ShowSubDirInHand(owner, subDir);
+      result = ReconcileFiles(owner, task, subDir);
+      if (result == ResultFatal) return result;
+      const Result unlocked =
+          UnlockGlobalMemory(owner, "ReconcileOneTask (5)", current);
+      if (result == ResultOk) result = unlocked;
+    }
+    if (result != ResultOk) return result;
+    result = NextSubDir(owner, &current);
+    if (result != ResultOk) return result;
+  }
+  return ResultOk;
+}
+
+Result ReconcileAllTasks(HWND owner) {
+  MemHandle handle = RootTask;
+  while (handle != 0) {
+    TaskRecord* task = nullptr;
+    Result result =
+        LockGlobalMemory(owner, "ReconcileAllTasks (1)", handle, &task);
+    if (result != ResultOk) return result;
+    result = ReconcileOneTask(owner, task);
+    if (result == ResultFatal) return result;
+    const MemHandle next = task->NextTask;
+    const Result unlocked =
+        UnlockGlobalMemory(owner, "ReconcileAllTasks (2)", handle);
+    if (result != ResultOk) return result;
+    if (unlocked != ResultOk) return unlocked;
+    handle = next;
+  }
+  return ResultOk;
+}

@@ -1,0 +1,318 @@
+#include "reconcile/reconcile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/filecounts.h"
+#include "core/userinterface.h"
+#include "reconcile/confirm.h"
+#include "reconcile/copy.h"
+#include "scan/preview.h"
+#include "scan/runstate.h"
+#include "scan/status.h"
+#include "services/filesystem.h"
+#include "support/message_responder.h"
+#include "support/trees.h"
+#include "reconcile/runtasks.h"
+
+namespace {
+
+// Records the progress a pass reports; with cancelAtStep, that progress step
+// sets CancelRequested as the Cancel button would.
+class RunResponder : public MessageResponder {
+ public:
+  void ShowProgressLine(HWND, int line, const char* text) override {
+    lines.emplace_back(line, text);
+  }
+  void AddProgressBlocks(HWND, std::uint64_t count) override {
+    blocks += count;
+  }
+  void StepProgress(HWND) override {
+    ++steps;
+    if (cancelAtStep != 0 && steps == cancelAtStep) CancelRequested = true;
+  }
+  bool Showed(int line, const std::string& text) const {
+    return std::find(lines.begin(), lines.end(), std::make_pair(line, text)) !=
+           lines.end();
+  }
+  std::vector<std::string> LinesOf(int line) const {
+    std::vector<std::string> texts;
+    for (const auto& [id, text] : lines)
+      if (id == line) texts.push_back(text);
+    return texts;
+  }
+
+  std::vector<std::pair<int, std::string>> lines;
+  std::uint64_t blocks = 0;
+  int steps = 0;
+  int cancelAtStep = 0;
+};
+
+const PackedDateTime kOld = PackDate(1996, 5, 1, 10, 0, 0);
+const PackedDateTime kNew = PackDate(1997, 8, 2, 16, 30, 0);
+
+class ReconcileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
+    CancelRequested = false;
+  }
+  void TearDown() override {
+    CancelRequested = false;
+    filesystem_testing::ClearFaults();
+  }
+
+  RunTaskSetup Pair(const char* one, const char* two) const {
+    RunTaskSetup setup;
+    setup.dir1 = scratch_.Path(one);
+    setup.dir2 = scratch_.Path(two);
+    return setup;
+  }
+
+  // The preview pass, and in a Reconcile run the reconcile pass after it.
+  Result Run(std::uint16_t mode) {
+    EXPECT_EQ(PrepareRun(nullptr, mode), ResultOk);
+    Result result = ReadAllTasks(nullptr);
+    if (result != ResultOk || mode != ReconcileRunMode) return result;
+    return ReconcileAllTasks(nullptr);
+  }
+
+  ScratchDir scratch_;
+  RunResponder ui_;
+};
+
+TEST_F(ReconcileTest, BringsBothTreesInStepAndASecondPreviewFindsNothing) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {
+      File("a.txt", "only in one").At(kNew),
+      File("Both.txt", "newer in one").At(kNew).WithAttr(AttrReadOnly),
+      File("Back.txt", "older in one").At(kOld),
+      File("Old Projects\\Quarterly Report.txt", "figures").At(kNew)
+          .WithAttr(AttrArchive),
+  }));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {
+      File("Both.txt", "older in two").At(kOld),
+      File("Back.txt", "newer in two, longer").At(kNew).WithAttr(AttrArchive),
+      File("Only Two\\Deep Down\\Notes.doc", "notes").At(kOld),
+  }));
+  RunTasks tasks;
+  const MemHandle task = tasks.Add(Pair("ONE", "TWO"));
+
+  ASSERT_EQ(Run(ReconcileRunMode), ResultOk);
+
+  // Contents, dates, attributes and every name with its case.
+  EXPECT_TRUE(SameTrees(scratch_.Path("ONE"), scratch_.Path("TWO")));
+  for (const auto& [key, file] : tasks.Files(task)) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(file.record.FileDone, 1);
+    EXPECT_EQ(file.record.FileError, 0);
+  }
+  const auto dirs = tasks.Seen(task);
+  int created = 0;
+  for (const auto& [path, dir] : dirs) {
+    if (path.empty()) continue;
+    const int side = dir.record.SubDirExists[0] ? 1 : 0;
+    EXPECT_EQ(dir.record.SubDirCreated[side], 1) << path;
+    ++created;
+  }
+  EXPECT_EQ(created, 3);
+
+  // The progress lines name the action, the file and the destination drive,
+  // and the directory in hand below the base.
+  const std::string drive = scratch_.Path().substr(0, 1);
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Copying A.TXT to " + drive + ":"));
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Updating BOTH.TXT on " + drive + ":"));
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Updating BACK.TXT on " + drive + ":"));
+  EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, "..\\"));
+  for (const auto& [path, dir] : dirs) {
+    if (!path.empty()) {
+      EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine,
+                             "..\\" + std::string(dir.record.SubDirPath)))
+          << path;
+    }
+  }
+
+  ASSERT_EQ(Run(PreviewMode), ResultOk);
+  EXPECT_EQ(AllTaskCounts[CountCopied], 0u);
+  EXPECT_EQ(SubDirsToCreate, 0u);
+  const auto after = tasks.Files(task);
+  EXPECT_EQ(after.size(), 5u);
+  EXPECT_EQ(AllTaskCounts[CountUpToDate], after.size());
+  for (const auto& [key, file] : after) {
+    EXPECT_EQ(file.record.Direction, 0) << key;
+    EXPECT_EQ(file.record.Exclusion, 0) << key;
+  }
+}
+
+TEST_F(ReconcileTest, EveryBlockWrittenIsOneProgressStep) {
+  struct Case {
+    std::uint64_t size;
+    std::uint64_t announced;
+    int steps;
+  };
+  // A copy whose size is a whole number of blocks ends with an empty read,
+  // which is a step too.
+  const Case cases[] = {{0, 0, 1}, {16384, 1, 2}, {16385, 2, 2}, {32768, 2, 3}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size));
+    const std::string one = "S" + std::to_string(n) + "A";
+    const std::string two = "S" + std::to_string(n++) + "B";
+    ASSERT_TRUE(MakeTree(scratch_.Path(one),
+                         {File("Data File.bin", std::string(c.size, 'd')).At(kNew)}));
+    ASSERT_TRUE(MakeTree(scratch_.Path(two), {}));
+    RunTasks tasks;
+    tasks.Add(Pair(one.c_str(), two.c_str()));
+    ui_.blocks = 0;
+    ui_.steps = 0;
+    ASSERT_EQ(Run(ReconcileRunMode), ResultOk);
+    EXPECT_EQ(ui_.blocks, c.announced);
+    EXPECT_EQ(ui_.steps, c.steps);
+    EXPECT_TRUE(SameTrees(scratch_.Path(one), scratch_.Path(two)));
+  }
+}
+
+TEST_F(ReconcileTest, CancelMarksEveryRemainingPlannedFileAndCreatesNothing) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {
+      File("A.TXT", "a").At(kNew), File("B.TXT", "b").At(kNew),
+      File("C.TXT", "c").At(kOld), File("New Dir\\D.TXT", "d").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {File("C.TXT", "c2").At(kNew)}));
+  RunTasks tasks;
+  const MemHandle task = tasks.Add(Pair("ONE", "TWO"));
+  // Cancel comes while the first file is copied; that copy is finished.
+  ui_.cancelAtStep = 1;
+
+  ASSERT_EQ(Run(ReconcileRunMode), ResultOk);
+
+  const auto files = tasks.Files(task);
+  ASSERT_EQ(files.size(), 4u);
+  EXPECT_EQ(files.at("|A.TXT").record.FileDone, 1);
+  for (const char* key : {"|B.TXT", "|C.TXT", "New Dir|D.TXT"}) {
+    SCOPED_TRACE(key);
+    const auto found = files.find(key);
+    ASSERT_NE(found, files.end());
+    EXPECT_EQ(found->second.record.UserDecision, UserCancelled);
+    EXPECT_EQ(found->second.record.FileDone, 0);
+  }
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {File("A.TXT", "a").At(kNew),
+                                            File("C.TXT", "c2").At(kNew)}));
+  EXPECT_TRUE(TreeIs(scratch_.Path("ONE"), {
+      File("A.TXT", "a").At(kNew), File("B.TXT", "b").At(kNew),
+      File("C.TXT", "c").At(kOld), File("New Dir\\D.TXT", "d").At(kNew)}));
+  const auto dirs = tasks.Seen(task);
+  ASSERT_EQ(dirs.count("New Dir"), 1u);
+  EXPECT_EQ(dirs.at("New Dir").record.SubDirError[1], SubDirErrorCancelled);
+}
+
+TEST_F(ReconcileTest, FailuresAreMarkedAndThePassGoesOn) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {
+      File("A.TXT", "a").At(kNew), File("B.TXT", "b").At(kNew),
+      File("Sub\\S.TXT", "s").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("THREE"), {File("T.TXT", "t").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("FOUR"), {}));
+  RunTasks tasks;
+  const MemHandle first = tasks.Add(Pair("ONE", "TWO"));
+  const MemHandle second = tasks.Add(Pair("THREE", "FOUR"));
+  ASSERT_EQ(PrepareRun(nullptr, ReconcileRunMode), ResultOk);
+  ASSERT_EQ(ReadAllTasks(nullptr), ResultOk);
+  // The drive is "not ready" for the first file's copy (not retried) and
+  // refuses every new directory.
+  filesystem_testing::FailNthCall(FsCall::Create, 1, ERROR_NOT_READY);
+  filesystem_testing::FailNthCall(FsCall::MakeDir, 1, ERROR_ACCESS_DENIED, 0);
+  ui_.Answer(IDCANCEL);
+
+  ASSERT_EQ(ReconcileAllTasks(nullptr), ResultOk);
+  filesystem_testing::ClearFaults();
+
+  const auto files = tasks.Files(first);
+  EXPECT_EQ(files.at("|A.TXT").record.FileError, FileErrorCopying);
+  EXPECT_EQ(files.at("|B.TXT").record.FileDone, 1);
+  // Nothing is tried in a sub-directory that could not be made.
+  const FileRecord& skipped = files.at("Sub|S.TXT").record;
+  EXPECT_EQ(skipped.FileDone, 0);
+  EXPECT_EQ(skipped.FileError, 0);
+  EXPECT_EQ(skipped.UserDecision, 0);
+  EXPECT_EQ(tasks.Seen(first).at("Sub").record.SubDirError[1],
+            SubDirErrorNotCreated);
+  EXPECT_EQ(tasks.Files(second).at("|T.TXT").record.FileDone, 1);
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {File("B.TXT", "b").At(kNew)}));
+  EXPECT_TRUE(TreeIs(scratch_.Path("FOUR"), {File("T.TXT", "t").At(kNew)}));
+}
+
+TEST_F(ReconcileTest, ADisabledTaskIsVisitedButNothingIsDoneForIt) {
+  for (const char* dir : {"ONE", "THREE", "FIVE"})
+    ASSERT_TRUE(MakeTree(scratch_.Path(dir), {File("F.TXT", dir).At(kNew)}));
+  for (const char* dir : {"TWO", "FOUR", "SIX"})
+    ASSERT_TRUE(MakeTree(scratch_.Path(dir), {}));
+  RunTasks tasks;
+  tasks.Add(Pair("ONE", "TWO"));
+  RunTaskSetup disabled = Pair("THREE", "FOUR");
+  disabled.disabled = true;
+  tasks.Add(disabled);
+  tasks.Add(Pair("FIVE", "SIX"));
+  ASSERT_EQ(PrepareRun(nullptr, ReconcileRunMode), ResultOk);
+  ASSERT_EQ(ReadAllTasks(nullptr), ResultOk);
+  ui_.lines.clear();
+
+  ASSERT_EQ(ReconcileAllTasks(nullptr), ResultOk);
+
+  EXPECT_EQ(ui_.LinesOf(ProgressTaskLine),
+            (std::vector<std::string>{"Task 1", "Task 2", "Task 3"}));
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {File("F.TXT", "ONE").At(kNew)}));
+  EXPECT_TRUE(TreeIs(scratch_.Path("FOUR"), {}));
+  EXPECT_TRUE(TreeIs(scratch_.Path("SIX"), {File("F.TXT", "FIVE").At(kNew)}));
+}
+
+TEST_F(ReconcileTest, ABrokenRecordEndsThePassWithItsRefTag) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("A.TXT", "a").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  enum class Broken { NextTask, BaseSubDir, FileList };
+  struct Case {
+    Broken what;
+    const char* tag;
+  };
+  const Case cases[] = {{Broken::NextTask, "ReconcileAllTasks (1)"},
+                        {Broken::BaseSubDir, "ReconcileOneTask (1)"},
+                        {Broken::FileList, "ReconcileOneTask (3)"}};
+  constexpr MemHandle kNoSuchBlock = 0x7FFF0000u;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    RunTasks tasks;
+    const MemHandle handle = tasks.Add(Pair("ONE", "TWO"));
+    ASSERT_EQ(PrepareRun(nullptr, ReconcileRunMode), ResultOk);
+    ASSERT_EQ(ReadAllTasks(nullptr), ResultOk);
+    TaskRecord* task = nullptr;
+    ASSERT_EQ(LockGlobalMemory(nullptr, "test", handle, &task), ResultOk);
+    const MemHandle base = task->BaseSubDir;
+    SubDirRecord* record = nullptr;
+    ASSERT_EQ(LockGlobalMemory(nullptr, "test", base, &record), ResultOk);
+    const FileIndex files = record->FileList;
+    if (c.what == Broken::NextTask) task->NextTask = kNoSuchBlock;
+    if (c.what == Broken::BaseSubDir) task->BaseSubDir = kNoSuchBlock;
+    if (c.what == Broken::FileList) record->FileList = FileStructCount() + 1;
+    UnlockGlobalMemory(nullptr, "test", base);
+    UnlockGlobalMemory(nullptr, "test", handle);
+    ui_.Clear();
+
+    EXPECT_EQ(ReconcileAllTasks(nullptr), ResultFatal);
+    ASSERT_FALSE(ui_.Messages().empty());
+    EXPECT_NE(ui_.Messages().back().text.find(std::string("Ref: ") + c.tag),
+              std::string::npos)
+        << ui_.Messages().back().text;
+
+    // Mended, so that the records can be freed.
+    ASSERT_EQ(LockGlobalMemory(nullptr, "test", handle, &task), ResultOk);
+    task->NextTask = 0;
+    task->BaseSubDir = base;
+    ASSERT_EQ(LockGlobalMemory(nullptr, "test", base, &record), ResultOk);
+    record->FileList = files;
+    UnlockGlobalMemory(nullptr, "test", base);
+    UnlockGlobalMemory(nullptr, "test", handle);
+  }
+}
+
+}  // namespace

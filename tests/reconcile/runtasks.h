@@ -1,0 +1,142 @@
+// Tasks for tests of whole runs: made straight in the handle table (no task
+// windows), each pairing two scratch trees with the include mask "*" :: "*",
+// and what a run left in their records, copied out.
+#pragma once
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/masks.h"
+#include "core/memory.h"
+#include "core/tasks.h"
+#include "reconcile/space.h"
+#include "scan/filerecords.h"
+#include "scan/subdirs.h"
+
+struct RunTaskSetup {
+  std::string dir1, dir2;
+  bool disabled = false;
+  bool confirmCopies = false;
+};
+
+struct FileSeen {
+  FileRecord record;
+  std::string fullName[2];
+};
+struct SubDirSeen {
+  SubDirRecord record;
+  std::vector<FileSeen> files;
+};
+
+// Base directories are held in lower case, as typed.
+inline std::string LowerCase(std::string text) {
+  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+class RunTasks {
+ public:
+  RunTasks() = default;
+  RunTasks(const RunTasks&) = delete;
+  RunTasks& operator=(const RunTasks&) = delete;
+
+  ~RunTasks() {
+    for (MemHandle handle : tasks_) {
+      TaskRecord* task = nullptr;
+      if (LockGlobalMemory(nullptr, "test", handle, &task) != ResultOk) continue;
+      ClearSubDirList(nullptr, task);
+      DeleteAllMasksStructs(nullptr, task, IncludeSet);
+      DeleteAllMasksStructs(nullptr, task, ExcludeSet);
+      UnlockGlobalMemory(nullptr, "test", handle);
+      FreeGlobalMemory(nullptr, handle);
+    }
+    RootTask = 0;
+    DeleteAllSpace(nullptr);
+    DeleteFileStruct(nullptr);
+  }
+
+  // Appends a task that may write both trees and creates sub-directories.
+  MemHandle Add(const RunTaskSetup& setup) {
+    MemHandle handle = 0;
+    EXPECT_EQ(AllocGlobalMemory(nullptr, "test", sizeof(TaskRecord), &handle),
+              ResultOk);
+    TaskRecord* task = nullptr;
+    EXPECT_EQ(LockGlobalMemory(nullptr, "test", handle, &task), ResultOk);
+    if (task == nullptr) return 0;
+    const std::string name = "Task " + std::to_string(tasks_.size() + 1);
+    lstrcpynA(task->TaskName, name.c_str(), sizeof task->TaskName);
+    lstrcpynA(task->RecDir1, LowerCase(setup.dir1).c_str(), sizeof task->RecDir1);
+    lstrcpynA(task->RecDir2, LowerCase(setup.dir2).c_str(), sizeof task->RecDir2);
+    task->Options[UpdateDir1] = 1;
+    task->Options[UpdateDir2] = 1;
+    task->Options[BackupSubs] = 1;
+    task->Options[CreateNewSubs] = 1;
+    task->Options[ConfirmCopies] = setup.confirmCopies ? 1 : 0;
+    task->TaskDisabled = setup.disabled ? 1 : 0;
+    task->StartTimeLimit = 0;
+    task->EndTimeLimit = 0xFFFFFFFFu;
+    EXPECT_EQ(AddMaskStruct(nullptr, task, IncludeSet, "*", "*"), ResultOk);
+    task->MaskCount[IncludeSet] = 1;
+    EXPECT_EQ(ResetSubDirs(nullptr, task), ResultOk);
+    if (!tasks_.empty()) {
+      task->PrevTask = tasks_.back();
+      TaskRecord* last = nullptr;
+      EXPECT_EQ(LockGlobalMemory(nullptr, "test", tasks_.back(), &last), ResultOk);
+      if (last != nullptr) last->NextTask = handle;
+      UnlockGlobalMemory(nullptr, "test", tasks_.back());
+    } else {
+      RootTask = handle;
+    }
+    UnlockGlobalMemory(nullptr, "test", handle);
+    tasks_.push_back(handle);
+    return handle;
+  }
+
+  // Every sub-directory of the task's tree by its full path below the base
+  // (as tree 1 has it or would name it), with its files in list order.
+  std::map<std::string, SubDirSeen> Seen(MemHandle taskHandle) const {
+    std::map<std::string, SubDirSeen> seen;
+    TaskRecord* task = nullptr;
+    EXPECT_EQ(LockGlobalMemory(nullptr, "test", taskHandle, &task), ResultOk);
+    MemHandle current = task != nullptr ? task->BaseSubDir : 0;
+    UnlockGlobalMemory(nullptr, "test", taskHandle);
+    while (current != 0) {
+      SubDirRecord* record = nullptr;
+      EXPECT_EQ(LockGlobalMemory(nullptr, "test", current, &record), ResultOk);
+      if (record == nullptr) break;
+      SubDirSeen& dir = seen[record->FullPath[0]];
+      dir.record = *record;
+      for (FileIndex index = record->FileList; index != NoFileIndex;) {
+        FileRecord* file = nullptr;
+        EXPECT_EQ(LockFileStruct(nullptr, "test", index, &file), ResultOk);
+        if (file == nullptr) break;
+        dir.files.push_back(
+            {*file, {FileFullName(file, 0), FileFullName(file, 1)}});
+        index = file->NextFile;
+        UnlockFileStruct(nullptr, "test");
+      }
+      UnlockGlobalMemory(nullptr, "test", current);
+      EXPECT_EQ(NextSubDir(nullptr, &current), ResultOk);
+    }
+    return seen;
+  }
+
+  // Every file record of the task, keyed "sub-directory full path|full
+  // name" (tree 1's spelling).
+  std::map<std::string, FileSeen> Files(MemHandle taskHandle) const {
+    std::map<std::string, FileSeen> files;
+    for (const auto& [path, dir] : Seen(taskHandle)) {
+      for (const FileSeen& file : dir.files) {
+        files[path + "|" + file.fullName[0]] = file;
+      }
+    }
+    return files;
+  }
+
+ private:
+  std::vector<MemHandle> tasks_;
+};

@@ -416,11 +416,16 @@ TEST_F(ShowSpaceDialogTest, ButtonsFollowTheParameterAndEndTheDialog) {
   auto postSystemClose = [](HWND dialog) {
     PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
   };
-  // Enter presses the default button, OK, only while it is enabled.
+  // Enter presses the default button, OK, only while it is enabled; nor
+  // does an OK command that comes some other way end the dialog then.
   auto pressEnter = [](HWND dialog) {
     HWND focus = GetFocus();
     HWND target = focus != nullptr && IsChild(dialog, focus) ? focus : dialog;
     PostMessageA(target, WM_KEYDOWN, VK_RETURN, 0);
+  };
+  auto postOk = [](HWND dialog) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
   };
   struct Case {
     const char* what;
@@ -437,9 +442,9 @@ TEST_F(ShowSpaceDialogTest, ButtonsFollowTheParameterAndEndTheDialog) {
        [](WindowSteps& s) { s.Cancel(); }, IDCANCEL},
       {"short: system menu Close", ShowSpaceReconcileShort,
        [&](WindowSteps& s) { s.Do(postSystemClose); }, IDCANCEL},
-      {"short: Enter does not press the disabled OK", ShowSpaceReconcileShort,
+      {"short: neither Enter nor an OK command ends it", ShowSpaceReconcileShort,
        [&](WindowSteps& s) {
-         s.Do(pressEnter).Do([](HWND) {}).Press(IDC_SPACE_STOP);
+         s.Do(pressEnter).Do(postOk).Press(IDC_SPACE_STOP);
        },
        IDC_SPACE_STOP},
       {"view: OK", ShowSpaceView, [](WindowSteps& s) { s.Press(IDOK); }, IDOK},

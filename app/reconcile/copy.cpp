@@ -6,6 +6,7 @@
 #include "core/memory.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
+#include "log/logfile.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
 #include "scan/preview.h"
@@ -405,8 +406,10 @@ Result CopyOneFile(HWND owner, const TaskRecord* task,
     file->FileError = FileErrorCopying;
     result = ResultDriveError;
   }
-  // Log event 1006 (FileUpdated) with the task, sub-directory and file
-  // records belongs here, after every file the pass tried to copy, whatever
-  // the outcome; the log writer is not part of the program yet.
+  // Every file the pass tried to copy is logged, whatever the outcome, with
+  // the marks just set, which the log shows as the file's status.
+  const Result logged = LogEvent(owner, EventFileUpdated, LogArg(task),
+                                 LogArg(subDir), LogArg(file));
+  if (logged == ResultFatal) return logged;
   return result;
 }

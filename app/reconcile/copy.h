@@ -61,7 +61,8 @@ Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
 // task's VerifyUpdates is set. The file record (locked by the caller) gets
 // FileDone when the copy was made; FileError 3 when access was denied or the
 // file was in use (ResultOk all the same), FileError 2 for any other failure
-// (ResultDriveError). ResultFatal after an internal memory error.
+// (ResultDriveError). Passes log event 1006 (FileUpdated) for the file
+// whatever the outcome. ResultFatal after an internal memory error.
 Result CopyOneFile(HWND owner, const TaskRecord* task,
                    const SubDirRecord* subDir, FileRecord* file);
 

@@ -11,6 +11,7 @@
 #include "core/masks.h"
 #include "core/memory.h"
 #include "core/tasks.h"
+#include "log/logfile.h"
 #include "reconcile/space.h"
 #include "scan/filerecords.h"
 #include "scan/preview.h"
@@ -688,6 +689,40 @@ TEST_F(CopyTest, VerificationErrorKeepsTheOlderCopy) {
   EXPECT_EQ(Upper(text.substr(text.size() - 15)), "\\DATA FILE.BIN.") << text;
   EXPECT_TRUE(TreeIs(two_, {File("Data File.bin", "older copy").At(kOld)}));
   EXPECT_TRUE(NoTempFile(two_));
+}
+
+// Every file tried is logged with its outcome.
+TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
+  ASSERT_TRUE(MakeTree(one_, {File("Good.txt", "g").At(kNew),
+                              File("Bad.txt", "b").At(kNew)}));
+  ASSERT_TRUE(MakeTree(two_, {}));
+  const LogSettingsRecord settings = LogSettings;
+  const std::string log = scratch_.Path("RUN.LOG");
+  LogSettings.LoggingOn = 1;
+  lstrcpynA(LogSettings.LogFileName, log.c_str(), sizeof LogSettings.LogFileName);
+  ASSERT_EQ(LogEvent(nullptr, EventSessionStart), ResultOk);
+  Preview();
+  // Bad.txt comes first in the list: its temporary file cannot be made.
+  filesystem_testing::FailNthCall(FsCall::Create, 1, 29);
+  ui_.Answer(IDCANCEL);
+  auto copied = CopyAll();
+  filesystem_testing::ClearFaults();
+  const std::string section = LogWriter.SessionSection;
+  LogSettings = settings;
+  LogWriter.SessionOpen = 0;
+
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied["Bad.txt"].record.FileError, 2);
+  EXPECT_EQ(copied["Good.txt"].record.FileDone, 1);
+  char entries[2][512];
+  for (int i = 0; i < 2; ++i) {
+    GetPrivateProfileStringA(section.c_str(), ("File" + std::to_string(i + 1)).c_str(),
+                             "", entries[i], sizeof entries[i], log.c_str());
+  }
+  EXPECT_NE(std::strstr(entries[0], "BAD.TXT"), nullptr) << entries[0];
+  EXPECT_NE(std::strstr(entries[0], "ERROR IN COPYING TO"), nullptr) << entries[0];
+  EXPECT_NE(std::strstr(entries[1], "GOOD.TXT"), nullptr) << entries[1];
+  EXPECT_NE(std::strstr(entries[1], "COPIED TO"), nullptr) << entries[1];
 }
 
 // ---------------------------------------------------------------------------

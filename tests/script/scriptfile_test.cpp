@@ -604,4 +604,82 @@ TEST_F(ScriptFileTest, SavedScriptIsWhatProfileWritesMake) {
   EXPECT_EQ(Read(path, "Task 2", "TaskName"), "  Padded ");
 }
 
+int setupAnswer = 0;
+int setupOpened = 0;
+int AnswerLogSetup(HWND) {
+  ++setupOpened;
+  return setupAnswer;
+}
+Result answerLogError = ResultNoLogging;
+Result answerQuery = ResultNoLogging;
+Result AnswerLogError(HWND, const char*) { return answerLogError; }
+Result AnswerQuery(HWND, const char*) { return answerQuery; }
+
+TEST_F(ScriptFileTest, ScriptLogFile) {
+  std::string lower = dir;
+  CharLowerA(lower.data());
+  ASSERT_TRUE(WriteFileText(PathOf("NOTLOG.TXT"), "plain text\r\n"));
+  struct Case {
+    const char* name;
+    std::string head;
+    Result query;      // QueryLogFile's answer for a file that is no log
+    int setup;         // LogSetup's answer; -1: no dialog installed
+    Result result;
+    std::string logFile;  // "": logging off afterwards
+    int modified;
+  } cases[] = {
+      {"relative name counts from the script",
+       "LogFileOn=1\r\nLogFileName=RUN.LOG\r\n", ResultNoLogging, 0,
+       ResultOk, lower + "\\run.log", 0},
+      {"relative name with a parent step",
+       "LogFileOn=1\r\nLogFileName=..\\" + dir.substr(dir.rfind('\\') + 1) +
+           "\\UP.LOG\r\n",
+       ResultNoLogging, 0,
+       ResultOk, lower + "\\up.log", 0},
+      {"full name", "LogFileOn=1\r\nLogFileName=" + dir + "\\ABS.LOG\r\n",
+       ResultNoLogging, 0, ResultOk, lower + "\\abs.log", 0},
+      {"logging off reads no name", "LogFileOn=0\r\nLogFileName=RUN.LOG\r\n",
+       ResultNoLogging, 0, ResultOk, "", 0},
+      {"no name", "LogFileOn=1\r\n", ResultNoLogging, 0, ResultNoLogging, "",
+       0},
+      {"no log, turned off", "LogFileOn=1\r\nLogFileName=NOTLOG.TXT\r\n",
+       ResultNoLogging, 0, ResultNoLogging, "", 1},
+      {"no log, new one chosen", "LogFileOn=1\r\nLogFileName=NOTLOG.TXT\r\n",
+       ResultNewLogFile, 1, ResultOk, "", 1},
+      {"no log, new one cancelled",
+       "LogFileOn=1\r\nLogFileName=NOTLOG.TXT\r\n", ResultNewLogFile, 0,
+       ResultNewLogFile, "", 1},
+      {"no log, no dialog", "LogFileOn=1\r\nLogFileName=NOTLOG.TXT\r\n",
+       ResultNewLogFile, -1, ResultNewLogFile, "", 1},
+  };
+  SetLogFileQuestions(AnswerLogError, AnswerQuery);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    LogSettings = LogSettingsRecord{};
+    ScriptModified = 0;
+    answerQuery = c.query;
+    setupAnswer = c.setup;
+    setupOpened = 0;
+    SetLogSetupDialog(c.setup < 0 ? nullptr : AnswerLogSetup);
+    std::string path = WriteScript("L.DYX", "[Task 1]\r\nTaskName=T\r\n",
+                                   "Version=2.00.16\r\n" + c.head);
+    EXPECT_EQ(LoadVersionTwoScript(nullptr, path.c_str()), c.result);
+    EXPECT_EQ(ScriptModified, c.modified);
+    EXPECT_EQ(setupOpened, c.query == ResultNewLogFile && c.setup >= 0);
+    // The dialog sets the new file itself; here it only says OK.
+    if (c.setup == 1) continue;
+    EXPECT_EQ(LogSettings.LogFileName, c.logFile);
+    EXPECT_EQ(LogSettings.LoggingOn, c.logFile.empty() ? 0 : 1);
+    EXPECT_EQ(LogSettings.LogFileChosen, c.logFile.empty() ? 0 : 1);
+    if (!c.logFile.empty()) {
+      EXPECT_EQ(IsLogFile(nullptr, c.logFile.c_str(), 0), ResultOk);
+    }
+    // Tasks are read whatever became of logging.
+    EXPECT_EQ(Snapshot(RootTask).name, "T");
+  }
+  SetLogSetupDialog(nullptr);
+  SetLogFileQuestions(nullptr, nullptr);
+}
+
 }  // namespace

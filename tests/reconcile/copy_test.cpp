@@ -61,6 +61,11 @@ class CopyResponder : public MessageResponder {
     if (hookStep == steps && hook) hook();
   }
   void PumpMessages(HWND) override { ++pumps; }
+  void ShowProgressLine(HWND, int line, const char* text) override {
+    lines.push_back(std::to_string(line) + " " + text);
+  }
+
+  std::vector<std::string> lines;
 
   int steps = 0;
   int pumps = 0;
@@ -133,6 +138,7 @@ class CopyTest : public testing::Test {
     ASSERT_EQ(PrepareRun(nullptr, ReconcileRunMode), ResultOk);
     ASSERT_EQ(ReadAllTasks(nullptr), ResultOk);
     ui_.Clear();
+    ui_.lines.clear();
     ui_.stepsAtMessage.clear();
     ui_.steps = ui_.pumps = 0;
   }
@@ -788,6 +794,13 @@ TEST_F(CopyTest, SubDirectoriesCreatedWherePlanned) {
     if (c.created) {
       EXPECT_TRUE(TreeIs(two_, {File("Alpha Dir\\Beta Dir\\f.txt", "f").At(kOld)}));
       EXPECT_EQ(copied.size(), 1u);
+      // Each creation shows its path, lower case, and what is being done.
+      const std::vector<std::string> shown = {
+          "403 " + Upper(two_ + "\\Alpha Dir", false),
+          "404 Creating sub-directory",
+          "403 " + Upper(two_ + "\\Alpha Dir\\Beta Dir", false),
+          "404 Creating sub-directory"};
+      EXPECT_EQ(ui_.lines, shown);
     } else {
       EXPECT_TRUE(TreeIs(two_, {}));
     }

@@ -1,0 +1,315 @@
+#include "reconcile/dorec.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/filecounts.h"
+#include "core/userinterface.h"
+#include "reconcile/confirm.h"
+#include "reconcile/space.h"
+#include "resources/resource.h"
+#include "scan/runstate.h"
+#include "services/filesystem.h"
+#include "services/messages.h"
+#include "services/pump.h"
+#include "support/autopilot.h"
+#include "support/message_responder.h"
+#include "support/trees.h"
+#include "reconcile/runtasks.h"
+
+namespace {
+
+// The user behind the progress dialog: message boxes are shown for real, so
+// the autopilot meets them; questions are answered from the queues. Before
+// a box or a question the user takes their time: until the steps queued for
+// the progress dialog have run (the last of them sets dialogStepsDone), and
+// then, the first time, does `meanwhile` with the progress dialog.
+class PilotedUser : public MessageResponder {
+ public:
+  int ShowMessage(HWND owner, const char* text, const char* caption,
+                  UINT style) override {
+    TakeTime(owner);
+    return MessageBoxA(owner, text, caption, style);
+  }
+  Result ConfirmUpdateFile(HWND owner, TaskRecord* task, SubDirRecord* subDir,
+                           FileRecord* file) override {
+    TakeTime(owner);
+    return MessageResponder::ConfirmUpdateFile(owner, task, subDir, file);
+  }
+
+  bool dialogStepsDone = true;
+  std::function<void(HWND)> meanwhile;
+
+ private:
+  void TakeTime(HWND dialog) {
+    const DWORD start = GetTickCount();
+    while (!dialogStepsDone && GetTickCount() - start < 10000) {
+      DispatchWaitingMessages();
+      Sleep(1);
+    }
+    if (meanwhile) {
+      auto action = std::move(meanwhile);
+      meanwhile = nullptr;
+      action(dialog);
+    }
+  }
+};
+
+// A click on the progress dialog's Cancel button, as the mouse makes it.
+void ClickCancel(HWND dialog) {
+  SendDlgItemMessageA(dialog, IDCANCEL, BM_CLICK, 0, 0);
+  DispatchWaitingMessages();
+}
+
+const PackedDateTime kOld = PackDate(1996, 5, 1, 10, 0, 0);
+const PackedDateTime kNew = PackDate(1997, 8, 2, 16, 30, 0);
+
+class DoRecTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_WINDOWS();
+    ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
+  }
+  void TearDown() override {
+    CancelRequested = false;
+    filesystem_testing::ClearFaults();
+  }
+
+  RunTaskSetup Pair(const char* one, const char* two,
+                    bool confirmCopies = false) const {
+    RunTaskSetup setup;
+    setup.dir1 = scratch_.Path(one);
+    setup.dir2 = scratch_.Path(two);
+    setup.confirmCopies = confirmCopies;
+    return setup;
+  }
+
+  INT_PTR Run(std::uint16_t mode) {
+    EXPECT_EQ(PrepareRun(nullptr, mode), ResultOk);
+    return RunDoRecDialog(nullptr);
+  }
+
+  // The progress dialog; the steps given are followed by the one that lets
+  // the user go on.
+  WindowSteps& ExpectProgressDialog(Autopilot& pilot) {
+    user_.dialogStepsDone = false;
+    return pilot.Expect();
+  }
+  std::function<void(HWND)> DialogStepsDone() {
+    return [this](HWND) { user_.dialogStepsDone = true; };
+  }
+
+  ScratchDir scratch_;
+  PilotedUser user_;
+  RunTasks tasks_;
+};
+
+TEST_F(DoRecTest, ReconcileRunCopiesAndAnotherRunFindsNothingToDo) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {
+      File("Old Projects\\Quarterly Report.txt", std::string(16384, 'q'))
+          .At(kNew),
+      File("a.txt", "newer").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {File("a.txt", "older").At(kOld)}));
+  tasks_.Add(Pair("ONE", "TWO", true));
+  user_.AnswerUpdates(ResultYes);
+
+  {
+    Autopilot pilot;
+    pilot.SetTimeout(30000);
+    std::string caption;
+    ExpectProgressDialog(pilot)
+        .Do([&](HWND dialog) {
+          char text[64] = "";
+          GetWindowTextA(dialog, text, sizeof text);
+          caption = text;
+        })
+        .ReadText(IDC_DOREC_TASK)
+        .ReadEnabled(IDCANCEL)
+        .Do(DialogStepsDone());
+    EXPECT_EQ(Run(ReconcileRunMode), 1);
+    ASSERT_TRUE(pilot.Done());
+    EXPECT_EQ(caption, "Previewing");
+    EXPECT_EQ(pilot.Seen()[0].Read(IDC_DOREC_TASK), "Task 1");
+    EXPECT_EQ(pilot.Seen()[0].Read(IDCANCEL), "enabled");
+  }
+  EXPECT_EQ(RunOutcome, RunReconciled);
+  EXPECT_EQ(user_.UpdateQuestions(), 1);
+  EXPECT_TRUE(SameTrees(scratch_.Path("ONE"), scratch_.Path("TWO")));
+  // One block each announced; the 16384-byte copy takes two steps.
+  EXPECT_EQ(ProgressTotal, 2);
+  EXPECT_EQ(ProgressCount, 3);
+  EXPECT_EQ(LastDrawnPercentage, 100);
+
+  for (std::uint16_t mode : {PreviewMode, ReconcileRunMode}) {
+    SCOPED_TRACE(mode == PreviewMode ? "Preview" : "Reconcile");
+    Autopilot pilot;
+    pilot.SetTimeout(30000);
+    ExpectProgressDialog(pilot).Do(DialogStepsDone());
+    pilot.Expect("Dyadex").Press(IDOK);
+    EXPECT_EQ(Run(mode), 1);
+    ASSERT_TRUE(pilot.Done());
+    EXPECT_EQ(pilot.Seen()[1].text, "Nothing to do!");
+    EXPECT_EQ(RunOutcome, RunPreviewed);
+    // No bar in a run that ends after its preview.
+    EXPECT_EQ(LastDrawnPercentage, -1);
+    EXPECT_EQ(ProgressCount, 0);
+  }
+}
+
+TEST_F(DoRecTest, TheBarCountsStepsAgainstAnnouncedBlocks) {
+  struct Case {
+    std::uint64_t size;
+    std::int64_t total;
+    std::int64_t count;
+  };
+  // Every case steps past what was announced; the bar stops at 100, also
+  // when nothing was announced (an empty file).
+  const Case cases[] = {{0, 0, 1}, {16384, 1, 2}, {16385, 2, 2}, {32768, 2, 3}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size));
+    const std::string one = "P" + std::to_string(n) + "A";
+    const std::string two = "P" + std::to_string(n++) + "B";
+    ASSERT_TRUE(MakeTree(scratch_.Path(one),
+                         {File("Data.bin", std::string(c.size, 'd')).At(kNew)}));
+    ASSERT_TRUE(MakeTree(scratch_.Path(two), {}));
+    RunTasks tasks;
+    tasks.Add(Pair(one.c_str(), two.c_str()));
+    EXPECT_EQ(Run(ReconcileRunMode), 1);
+    EXPECT_EQ(RunOutcome, RunReconciled);
+    EXPECT_EQ(ProgressTotal, c.total);
+    EXPECT_EQ(ProgressCount, c.count);
+    EXPECT_EQ(LastDrawnPercentage, 100);
+    EXPECT_TRUE(SameTrees(scratch_.Path(one), scratch_.Path(two)));
+  }
+}
+
+TEST_F(DoRecTest, ProgressPercentageIsTheWholeShareUpTo100) {
+  struct Case {
+    std::int64_t count, total;
+    int percentage;
+  };
+  const Case cases[] = {{0, 0, 0},   {1, 0, 100}, {0, 5, 0},   {1, 3, 33},
+                        {2, 3, 66},  {3, 3, 100}, {5, 3, 100},
+                        // Far beyond what 32-bit arithmetic holds.
+                        {30000000000, 40000000000, 75}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProgressPercentage(c.count, c.total), c.percentage)
+        << c.count << " of " << c.total;
+  }
+}
+
+TEST_F(DoRecTest, CancelDuringThePreviewEndsTheRunAsCancelled) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {
+      File("a.txt", "a").At(kNew), File("sub\\b.txt", "b").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  tasks_.Add(Pair("ONE", "TWO", true));
+  user_.AnswerUpdates(ResultYes);
+
+  Autopilot pilot;
+  pilot.SetTimeout(30000);
+  bool pushed = false;
+  std::string acknowledged;
+  // Before answering the question about a.txt, the user presses Cancel.
+  ExpectProgressDialog(pilot).Do(DialogStepsDone());
+  user_.meanwhile = [&](HWND dialog) {
+    ClickCancel(dialog);
+    pushed = (SendDlgItemMessageA(dialog, IDCANCEL, BM_GETSTATE, 0, 0) &
+              BST_PUSHED) != 0;
+    char text[64] = "";
+    GetDlgItemTextA(dialog, IDC_DOREC_CANCEL_ACK, text, sizeof text);
+    acknowledged = text;
+  };
+  EXPECT_EQ(Run(ReconcileRunMode), 2);
+  ASSERT_TRUE(pilot.Done());
+  EXPECT_EQ(acknowledged, "Cancel request acknowledged");
+  EXPECT_TRUE(pushed);
+  EXPECT_EQ(user_.UpdateQuestions(), 1);
+  EXPECT_EQ(RunOutcome, RunCancelled);
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {}));
+}
+
+TEST_F(DoRecTest, CancelDuringTheReconcilePassMarksWhatIsLeft) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {
+      File("A.TXT", "a").At(kNew), File("B.TXT", "b").At(kNew),
+      File("C.TXT", "c").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  const MemHandle task = tasks_.Add(Pair("ONE", "TWO"));
+  // The first copy meets a drive that is not ready; while its message is
+  // up the user presses Cancel in the progress dialog, then Cancel on the
+  // message.
+  filesystem_testing::FailNthCall(FsCall::Create, 1, ERROR_NOT_READY);
+
+  Autopilot pilot;
+  pilot.SetTimeout(30000);
+  ExpectProgressDialog(pilot).Do(DialogStepsDone());
+  user_.meanwhile = ClickCancel;
+  pilot.Expect("Dyadex").Press(IDCANCEL);
+  EXPECT_EQ(Run(ReconcileRunMode), 1);
+  ASSERT_TRUE(pilot.Done());
+  EXPECT_EQ(RunOutcome, RunReconciled);
+  const auto files = tasks_.Files(task);
+  EXPECT_EQ(files.at("|A.TXT").record.FileError, 2);
+  EXPECT_EQ(files.at("|B.TXT").record.UserDecision, UserCancelled);
+  EXPECT_EQ(files.at("|C.TXT").record.UserDecision, UserCancelled);
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {}));
+}
+
+TEST_F(DoRecTest, ADriveErrorNotRetriedEndsTheRunAsFailed) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "a").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  tasks_.Add(Pair("ONE", "TWO"));
+  filesystem_testing::FailNthCall(FsCall::FindFirst, 1, ERROR_NOT_READY, 0);
+
+  Autopilot pilot;
+  pilot.SetTimeout(30000);
+  ExpectProgressDialog(pilot).Do(DialogStepsDone());
+  pilot.Expect("Dyadex").Press(IDCANCEL);
+  EXPECT_EQ(Run(ReconcileRunMode), 2);
+  ASSERT_TRUE(pilot.Done());
+  EXPECT_EQ(pilot.Seen()[1].buttons, (std::vector<int>{IDRETRY, IDCANCEL}));
+  EXPECT_EQ(RunOutcome, RunFailed);
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {}));
+}
+
+TEST_F(DoRecTest, ShortSpaceIsShownAndStopEndsTheRunAsPreviewed) {
+  struct Case {
+    Result answer;
+    std::int16_t outcome;
+    bool copied;
+  };
+  const Case cases[] = {{ResultStop, RunPreviewed, false},
+                        {ResultOk, RunReconciled, true}};
+  // Far more than any test disk holds; sparse, so it costs nothing.
+  constexpr std::uint64_t kHuge = 4ull << 40;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copied ? "Continue" : "Stop");
+    const std::string one = "Q" + std::to_string(n) + "A";
+    const std::string two = "Q" + std::to_string(n++) + "B";
+    ASSERT_TRUE(MakeTree(scratch_.Path(one), {
+        File("Huge.bin").OfSize(kHuge).At(kNew),
+        File("small.txt", "s").At(kNew)}));
+    ASSERT_TRUE(MakeTree(scratch_.Path(two), {}));
+    RunTasks tasks;
+    tasks.Add(Pair(one.c_str(), two.c_str()));
+    user_.AnswerDriveSpace(c.answer);
+    const int asked = user_.DriveSpaceQuestions();
+
+    EXPECT_EQ(Run(ReconcileRunMode), 1);
+    EXPECT_EQ(user_.DriveSpaceQuestions(), asked + 1);
+    EXPECT_EQ(InsufficientSpace, 1);
+    EXPECT_EQ(RunOutcome, c.outcome);
+    if (c.copied) {
+      EXPECT_TRUE(TreeIs(scratch_.Path(two), {File("small.txt", "s").At(kNew)}));
+    } else {
+      EXPECT_TRUE(TreeIs(scratch_.Path(two), {}));
+    }
+    EXPECT_TRUE(RemoveTree(scratch_.Path(one)));
+  }
+}
+
+}  // namespace

@@ -170,18 +170,22 @@ void LogSubDirCreated(const char* path) {
 void LogFileUpdated(const TaskRecord* task, const SubDirRecord* subDir,
                     const FileRecord* file) {
   if (task == nullptr || subDir == nullptr || file == nullptr) return;
+  // The name and the directory in upper case, the status text as it stands.
   char value[FileEntrySize];
-  std::snprintf(value, sizeof value, "%s %s", file->FileName,
+  CopyText(value, sizeof value, file->FileName);
+  CharUpperA(value);
+  std::size_t used = std::strlen(value);
+  std::snprintf(value + used, sizeof value - used, " %s",
                 FileStatusText(file, 1));
   // The directory the file was copied into: the base of the tree written.
   const char* base = file->Direction < 0 ? task->RecDir1 : task->RecDir2;
   char directory[MAX_PATH];
   if (JoinPath(directory, sizeof directory, base, subDir->SubDirPath,
                nullptr)) {
-    const std::size_t used = std::strlen(value);
+    CharUpperA(directory);
+    used = std::strlen(value);
     CopyText(value + used, sizeof value - used, directory);
   }
-  CharUpperA(value);
   WriteNumberedValue(FileKey, &LogWriter.LoggedFileCount, value);
 }
 

@@ -62,7 +62,8 @@ Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
 // FileDone when the copy was made; FileError 3 when access was denied or the
 // file was in use (ResultOk all the same), FileError 2 for any other failure
 // (ResultDriveError). Passes log event 1006 (FileUpdated) for the file
-// whatever the outcome. ResultFatal after an internal memory error.
+// whatever the outcome, so the caller must not pass it again. ResultFatal
+// after an internal memory error.
 Result CopyOneFile(HWND owner, const TaskRecord* task,
                    const SubDirRecord* subDir, FileRecord* file);
 

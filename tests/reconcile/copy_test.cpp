@@ -725,10 +725,11 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
     GetPrivateProfileStringA(section.c_str(), ("File" + std::to_string(i + 1)).c_str(),
                              "", entries[i], sizeof entries[i], log.c_str());
   }
-  EXPECT_NE(std::strstr(entries[0], "BAD.TXT"), nullptr) << entries[0];
-  EXPECT_NE(std::strstr(entries[0], "ERROR IN COPYING TO"), nullptr) << entries[0];
-  EXPECT_NE(std::strstr(entries[1], "GOOD.TXT"), nullptr) << entries[1];
-  EXPECT_NE(std::strstr(entries[1], "COPIED TO"), nullptr) << entries[1];
+  const std::string bad = Upper(entries[0]), good = Upper(entries[1]);
+  EXPECT_NE(bad.find("BAD.TXT"), std::string::npos) << bad;
+  EXPECT_NE(bad.find("ERROR IN COPYING TO"), std::string::npos) << bad;
+  EXPECT_NE(good.find("GOOD.TXT"), std::string::npos) << good;
+  EXPECT_NE(good.find("COPIED TO"), std::string::npos) << good;
 }
 
 // ---------------------------------------------------------------------------

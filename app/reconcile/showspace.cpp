@@ -234,6 +234,12 @@ bool OnInit(HWND dialog, ShowSpaceData* data) {
   return true;
 }
 
+HFONT HeaderFont(HWND dialog) {
+  const ShowSpaceData* data = DataOf(dialog);
+  return data != nullptr && data->HeaderFont != nullptr ? data->HeaderFont
+                                                        : DialogFont(dialog);
+}
+
 // A button ends the dialog only while it is enabled: OK stays the default
 // button even when a run disables it, and Enter must not press it then.
 void EndWithButton(HWND dialog, int id) {
@@ -443,16 +449,23 @@ INT_PTR CALLBACK SHOWSPACEDLGPROC(HWND dialog, UINT message, WPARAM wParam,
       return TRUE;
     }
     case WM_PAINT: {
-      const ShowSpaceData* data = DataOf(dialog);
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(dialog, &paint);
       if (dc != nullptr) {
-        HFONT font = data != nullptr && data->HeaderFont != nullptr
-                         ? data->HeaderFont
-                         : DialogFont(dialog);
-        PaintHeaders(dialog, dc, font);
+        PaintHeaders(dialog, dc, HeaderFont(dialog));
         EndPaint(dialog, &paint);
       }
+      return TRUE;
+    }
+    // Drawing into a given context (PrintWindow and the like).
+    case WM_PRINTCLIENT: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      if ((lParam & PRF_ERASEBKGND) != 0) {
+        RECT client;
+        GetClientRect(dialog, &client);
+        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+      }
+      PaintHeaders(dialog, dc, HeaderFont(dialog));
       return TRUE;
     }
     case WM_SYSCOLORCHANGE:

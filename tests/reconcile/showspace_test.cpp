@@ -412,6 +412,122 @@ TEST_F(ShowSpaceDialogTest, OneRowPerDriveLowestLetterFirstWithItsMark) {
   EXPECT_LE(SpaceColumns[5].Left + SpaceMarks.CellWidth, rowWidth);
 }
 
+// The dialog's client area as it paints itself, in a bitmap of its own
+// (a window's screen pixels cannot be read back reliably under Wine).
+class PaintedDialog {
+ public:
+  explicit PaintedDialog(HWND dialog) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    HDC screen = GetDC(nullptr);
+    dc_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    old_ = SelectObject(dc_, bitmap_);
+    SendMessageA(dialog, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc_),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+  }
+  ~PaintedDialog() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  std::vector<COLORREF> Pixels(const RECT& area) const {
+    std::vector<COLORREF> pixels;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        pixels.push_back(GetPixel(dc_, x, y));
+      }
+    }
+    return pixels;
+  }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+};
+
+// Where the headers go: above each column, ending at the list's frame.
+struct HeaderBand {
+  int top, bottom, originX;
+};
+HeaderBand HeaderBandOf(HWND dialog) {
+  HWND list = GetDlgItem(dialog, IDC_SPACE_LIST);
+  RECT frame;
+  GetWindowRect(list, &frame);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&frame), 2);
+  POINT origin = {0, 0};
+  MapWindowPoints(list, dialog, &origin, 1);
+  RECT units = {0, 0, 0, 30};
+  MapDialogRect(dialog, &units);
+  return {frame.top - units.bottom, frame.top, origin.x};
+}
+
+TEST_F(ShowSpaceDialogTest, HeadersArePaintedAboveTheFigureColumnsOnly) {
+  Add({'C', 4096, 10, 20, 10, 0, 0});
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  // Per opening: the pixels of the four boxes, and how many pixels of the
+  // band above the drive and mark columns are not plain dialog.
+  struct Painted {
+    std::vector<COLORREF> boxes[4];
+    int besideBoxes = 0;
+  };
+  auto paint = [&](std::int16_t outcome) {
+    RunOutcome = outcome;
+    Painted painted;
+    Autopilot pilot;
+    pilot.Expect(kCaption)
+        .Do([&](HWND dialog) {
+          const PaintedDialog shown(dialog);
+          const HeaderBand band = HeaderBandOf(dialog);
+          for (int column = 1; column <= 4; ++column) {
+            const int left = band.originX + SpaceColumns[column].Left;
+            painted.boxes[column - 1] = shown.Pixels(
+                {left, band.top, left + SpaceColumns[column].Width,
+                         band.bottom});
+          }
+          const int driveLeft = band.originX + SpaceColumns[0].Left;
+          const int markLeft = band.originX + SpaceColumns[4].Left +
+                               SpaceColumns[4].Width + 1;
+          for (const RECT& beside :
+               {RECT{driveLeft, band.top, band.originX + SpaceColumns[1].Left,
+                     band.bottom},
+                RECT{markLeft, band.top,
+                     markLeft + SpaceColumns[5].Width + 10, band.bottom}}) {
+            for (COLORREF pixel : shown.Pixels(beside)) {
+              if (pixel != face) ++painted.besideBoxes;
+            }
+          }
+        })
+        .Press(IDOK);
+    EXPECT_EQ(Run(ShowSpaceView), IDOK);
+    EXPECT_TRUE(pilot.Done());
+    return painted;
+  };
+  const Painted previewed = paint(RunPreviewed);
+  const Painted reconciled = paint(RunReconciled);
+
+  for (int box = 0; box < 4; ++box) {
+    SCOPED_TRACE(box + 1);
+    ASSERT_FALSE(previewed.boxes[box].empty());
+    int marked = 0;
+    for (COLORREF pixel : previewed.boxes[box]) {
+      if (pixel != face) ++marked;
+    }
+    // A border and a text, not the whole box.
+    EXPECT_GT(marked, static_cast<int>(previewed.boxes[box].size()) / 20);
+    EXPECT_LT(marked, static_cast<int>(previewed.boxes[box].size()) / 2);
+  }
+  EXPECT_EQ(previewed.besideBoxes, 0);
+  EXPECT_EQ(reconciled.besideBoxes, 0);
+  // Only the third header changes its text after a reconciliation.
+  EXPECT_EQ(previewed.boxes[0], reconciled.boxes[0]);
+  EXPECT_EQ(previewed.boxes[1], reconciled.boxes[1]);
+  EXPECT_NE(previewed.boxes[2], reconciled.boxes[2]);
+  EXPECT_EQ(previewed.boxes[3], reconciled.boxes[3]);
+}
+
 TEST_F(ShowSpaceDialogTest, ButtonsFollowTheParameterAndEndTheDialog) {
   auto postSystemClose = [](HWND dialog) {
     PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -63,7 +63,8 @@ constexpr std::size_t kLongValueSize = 512;
 constexpr std::size_t kFlagValueSize = 81;
 constexpr std::size_t kOptionsValueSize = 32;
 constexpr std::size_t kVersionValueSize = 6;  // "2.00.16" reads as "2.00."
-constexpr std::size_t kLogNameValueSize = 81;
+// A log path that does not fit a path buffer is refused, never cut.
+constexpr std::size_t kLogNameValueSize = MAX_PATH + 2;
 constexpr std::size_t kMaskListValueSize = 256;
 constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kLineSize = 1024;
@@ -651,7 +652,11 @@ Result LoadVersionOneScript(HWND owner, const char* path) {
                     set == IncludeSet ? kIncludeListKey : kExcludeListKey, "",
                     value, sizeof value, path);
     result = ParseVersionOneMasks(owner, value, set, task);
-    if (result != ResultOk) return result;
+    if (result != ResultOk) {
+      if (result != ResultFatal)
+        UnlockGlobalMemory(owner, "LoadVersionOneScript (2)", RootTask);
+      return result;
+    }
   }
 
   ReadProfileText(kScriptSection, kStartKey, LoadText(IDS_DEFAULT_START_LIMIT),
@@ -689,7 +694,7 @@ Result CheckScriptLogFile(HWND owner, const char* path) {
   char full[MAX_PATH];
   char scriptDir[MAX_PATH];
   // A relative name counts from the script's own directory.
-  bool made = name[0] != '\0' &&
+  bool made = name[0] != '\0' && std::strlen(name) < MAX_PATH &&
               ParentDirectory(path, scriptDir, sizeof scriptDir) &&
               MakeFullPath(full, sizeof full, name, scriptDir);
   if (!made) {
@@ -818,7 +823,13 @@ Result SaveTaskToFile(HWND owner, const char* section, const char* path,
 Result SaveScriptFile(HWND owner, const char* path) {
   char directory[MAX_PATH];
   char temporary[MAX_PATH];
-  bool made = ParentDirectory(path, directory, sizeof directory) &&
+  // Replacing a file renames over it, which some file systems allow even
+  // for a read-only file; a read-only script is not to be overwritten.
+  std::uint8_t attributes = 0;
+  bool readOnly = GetFileAttributeByte(path, &attributes) &&
+                  (attributes & AttrReadOnly) != 0;
+  bool made = !readOnly &&
+              ParentDirectory(path, directory, sizeof directory) &&
               GetTempFileNameA(directory, "DYX", 0, temporary) != 0;
   if (!made) {
     ReportNotWritten(owner, path);

@@ -447,6 +447,14 @@ TEST_F(ScriptFileTest, FailedSaveKeepsTheOldScript) {
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].path, "KEEP.DYX");
   }
+  // A read-only script is not replaced either.
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  responder.Clear();
+  EXPECT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultDriveError);
+  EXPECT_EQ(ReadFileText(path), old);
+  EXPECT_TRUE(MessagesAre(responder.Messages(), {IDS_ERR_CANT_WRITE}));
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+
   // The same set saves once the disk behaves.
   responder.Clear();
   EXPECT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);

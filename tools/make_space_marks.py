@@ -45,7 +45,8 @@ def no_entry(x, y):
 
 def distance_to_segment(px, py, ax, ay, bx, by):
     dx, dy = bx - ax, by - ay
-    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    along = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)
+    t = max(0.0, min(1.0, along))
     return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
 
 

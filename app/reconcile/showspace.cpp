@@ -59,7 +59,8 @@ int BottomLeftIndex(const BITMAPINFOHEADER* header, const unsigned char* bits) {
   const std::size_t stride =
       ((static_cast<std::size_t>(header->biWidth) * bitCount + 31) / 32) * 4;
   // Bottom-up DIBs (positive height) begin with their lowest line.
-  const std::size_t line = height > 0 ? 0 : static_cast<std::size_t>(-height) - 1;
+  const std::size_t line =
+      height > 0 ? 0 : static_cast<std::size_t>(-height) - 1;
   const unsigned char first = bits[line * stride];
   switch (bitCount) {
     case 1: return first >> 7;
@@ -87,9 +88,8 @@ HBITMAP MakeMarksBitmap(COLORREF background, int* width, int* height) {
   if (found == nullptr) return nullptr;
   HGLOBAL loaded = LoadResource(module, found);
   const DWORD size = SizeofResource(module, found);
-  const auto* resource =
-      loaded != nullptr ? static_cast<const unsigned char*>(LockResource(loaded))
-                        : nullptr;
+  const auto* resource = static_cast<const unsigned char*>(
+      loaded != nullptr ? LockResource(loaded) : nullptr);
   if (resource == nullptr || size < sizeof(BITMAPINFOHEADER)) return nullptr;
 
   BITMAPINFOHEADER header;
@@ -99,8 +99,9 @@ HBITMAP MakeMarksBitmap(COLORREF background, int* width, int* height) {
       header.biBitCount > 8 || header.biPlanes != 1) {
     return nullptr;
   }
-  const std::size_t colours =
-      header.biClrUsed != 0 ? header.biClrUsed : std::size_t{1} << header.biBitCount;
+  const std::size_t colours = header.biClrUsed != 0
+                                  ? header.biClrUsed
+                                  : std::size_t{1} << header.biBitCount;
   const std::size_t tableOffset = header.biSize;
   const std::size_t bitsOffset = tableOffset + colours * sizeof(RGBQUAD);
   if (colours > (std::size_t{1} << header.biBitCount) ||
@@ -198,7 +199,8 @@ void PaintHeaders(HWND dialog, HDC dc, HFONT font) {
     RECT measured = edge;
     DrawTextA(dc, text, -1, &measured, DT_CENTER | DT_NOPREFIX | DT_CALCRECT);
     RECT place = edge;
-    place.top += ((edge.bottom - edge.top) - (measured.bottom - measured.top)) / 2;
+    place.top +=
+        ((edge.bottom - edge.top) - (measured.bottom - measured.top)) / 2;
     DrawTextA(dc, text, -1, &place, DT_CENTER | DT_NOPREFIX);
   }
   SetBkMode(dc, oldMode);

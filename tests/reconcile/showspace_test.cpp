@@ -172,7 +172,7 @@ TEST_F(ShowSpaceTest, ARecordThatCannotBeLockedIsReportedWithItsTag) {
 // ---------------------------------------------------------------------------
 // Headers and summary follow the run.
 
-TEST_F(ShowSpaceTest, TheThirdHeaderNamesTheSpaceActuallyUsedAfterAReconciliation) {
+TEST_F(ShowSpaceTest, TheThirdHeaderNamesTheSpaceUsedOnceReconciled) {
   struct Case {
     std::int16_t outcome;
     const char* third;
@@ -558,7 +558,8 @@ TEST_F(ShowSpaceDialogTest, ButtonsFollowTheParameterAndEndTheDialog) {
        [](WindowSteps& s) { s.Cancel(); }, IDCANCEL},
       {"short: system menu Close", ShowSpaceReconcileShort,
        [&](WindowSteps& s) { s.Do(postSystemClose); }, IDCANCEL},
-      {"short: neither Enter nor an OK command ends it", ShowSpaceReconcileShort,
+      {"short: neither Enter nor an OK command ends it",
+       ShowSpaceReconcileShort,
        [&](WindowSteps& s) {
          s.Do(pressEnter).Do(postOk).Press(IDC_SPACE_STOP);
        },
@@ -585,7 +586,8 @@ TEST_F(ShowSpaceDialogTest, ButtonsFollowTheParameterAndEndTheDialog) {
     const SeenWindow& seen = pilot.Seen()[0];
     const bool shortInRun = c.parameter == ShowSpaceReconcileShort;
     EXPECT_EQ(seen.Read(IDOK), shortInRun ? "disabled" : "enabled");
-    EXPECT_EQ(seen.Read(IDC_SPACE_CONTINUE), shortInRun ? "enabled" : "disabled");
+    EXPECT_EQ(seen.Read(IDC_SPACE_CONTINUE),
+              shortInRun ? "enabled" : "disabled");
     EXPECT_EQ(seen.Read(IDC_SPACE_STOP), shortInRun ? "enabled" : "disabled");
     EXPECT_EQ(seen.Read(IDC_SPACE_HELP), "enabled");
     EXPECT_TRUE(responder.Messages().empty());
@@ -605,7 +607,8 @@ TEST_F(ShowSpaceDialogTest, TheSummaryFollowsTheRunOutcomeThenTheShortage) {
        "There is insufficient space to\rcomplete the reconciliation."},
       {RunPreviewed, 1,
        "There is insufficient space to\rcomplete the reconciliation."},
-      {RunPreviewed, 0, "There is enough space to\rcomplete the reconciliation."},
+      {RunPreviewed, 0,
+       "There is enough space to\rcomplete the reconciliation."},
       {RunReconciled, 1, "After reconciliation: updates completed."},
       {RunCancelled, 0, "User cancelled: data may be incomplete."},
       {RunFailed, 1, "Error in update: data may be incomplete."},
@@ -709,7 +712,8 @@ TEST_F(ShowSpaceDialogTest, MarksThatCannotBeMadeEndTheDialogAsFatal) {
     const char* what;
     bool whileOpen;  // else before the dialog opens, with no marks yet
   };
-  for (const Case c : {Case{"at opening", false}, Case{"on a colour change", true}}) {
+  for (const Case c :
+       {Case{"at opening", false}, Case{"on a colour change", true}}) {
     SCOPED_TRACE(c.what);
     MessageResponder responder;
     Autopilot pilot;

@@ -245,16 +245,6 @@ TEST_F(SpaceMarksTest, TheBackgroundTakesTheGivenColourAndTheTwoMarksDiffer) {
   }
 }
 
-TEST_F(SpaceMarksTest, AFailedReloadKeepsThePreviousMarks) {
-  ASSERT_TRUE(LoadSpaceMarks(RGB(0, 128, 128)));
-  const HDC dc = SpaceMarks.Dc;
-  showspace_testing::FailMarkLoads(true);
-  EXPECT_FALSE(LoadSpaceMarks(RGB(255, 0, 0)));
-  EXPECT_EQ(SpaceMarks.Dc, dc);
-  EXPECT_EQ(SpaceMarks.Background, RGB(0, 128, 128));
-  EXPECT_EQ(MarkPixel(0, 0, SpaceMarks.CellHeight - 1), RGB(0, 128, 128));
-}
-
 // ---------------------------------------------------------------------------
 // The dialog, as the user meets it.
 

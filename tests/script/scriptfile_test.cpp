@@ -690,4 +690,129 @@ TEST_F(ScriptFileTest, ScriptLogFile) {
   SetLogFileQuestions(nullptr, nullptr);
 }
 
+// Task windows that are real MDI children of a frame of the test's own, so
+// that placement and focus go through the platform as in the program.
+class MdiTaskWindows : public TaskWindows {
+ public:
+  MdiTaskWindows() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA frameClass{};
+    frameClass.lpfnWndProc = FrameProc;
+    frameClass.hInstance = instance;
+    frameClass.lpszClassName = "DxTestFrame";
+    RegisterClassA(&frameClass);
+    WNDCLASSA childClass{};
+    childClass.lpfnWndProc = DefMDIChildProcA;
+    childClass.hInstance = instance;
+    childClass.lpszClassName = "DxTestTask";
+    RegisterClassA(&childClass);
+    frame = CreateWindowA("DxTestFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0,
+                          800, 600, nullptr, nullptr, instance, nullptr);
+    CLIENTCREATESTRUCT ccs{};
+    client = CreateWindowA("MDICLIENT", nullptr,
+                           WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 780,
+                           560, frame, nullptr, instance, &ccs);
+    ShowWindow(frame, SW_SHOWNORMAL);
+  }
+  ~MdiTaskWindows() override {
+    if (frame != nullptr) DestroyWindow(frame);
+  }
+
+  HWND CreateTaskWindow(HWND, MemHandle, const char* title) override {
+    return CreateMDIWindowA("DxTestTask", title, WS_VISIBLE, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                            client, GetModuleHandleA(nullptr), 0);
+  }
+  void DestroyTaskWindow(HWND window) override {
+    if (window != nullptr)
+      SendMessageA(client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(window), 0);
+  }
+  HWND ActiveTaskWindow() override {
+    return reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+  }
+  void SetTaskWindowTitle(HWND window, const char* title) override {
+    SetWindowTextA(window, title);
+  }
+  MemHandle TaskWindowInfo(HWND) override { return 0; }
+
+  std::string Placement(HWND window) const {
+    WINDOWPLACEMENT p{};
+    p.length = sizeof p;
+    GetWindowPlacement(window, &p);
+    const RECT& r = p.rcNormalPosition;
+    return std::to_string(p.showCmd) + ":" + std::to_string(r.left) + "," +
+           std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  }
+
+  HWND frame = nullptr;
+  HWND client = nullptr;
+
+ private:
+  static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM w,
+                                    LPARAM l) {
+    return DefFrameProcA(window, nullptr, message, w, l);
+  }
+};
+
+class ScriptWindowsTest : public ScriptFileTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(mdi.client, nullptr) << "no display for the MDI frame";
+    ScriptFileTest::SetUp();
+    SetTaskWindows(&mdi);
+    // The fixture's first task has a fake window; give it a real one.
+    WithTask(RootTask, [&](TaskRecord& t) {
+      t.TaskWnd = mdi.CreateTaskWindow(nullptr, RootTask, t.TaskName);
+    });
+  }
+  std::vector<HWND> Windows() {
+    std::vector<HWND> all;
+    for (MemHandle h : TaskHandles())
+      WithTask(h, [&](TaskRecord& t) { all.push_back(t.TaskWnd); });
+    return all;
+  }
+
+  MdiTaskWindows mdi;
+};
+
+TEST_F(ScriptWindowsTest, WindowPlacementAndFocusGoThroughTheScript) {
+  MakeThreeTasks();
+  std::vector<HWND> w = Windows();
+  ASSERT_EQ(w.size(), 3u);
+  MoveWindow(w[0], 10, 20, 200, 150, TRUE);
+  MoveWindow(w[1], 30, 40, 250, 100, TRUE);
+  MoveWindow(w[2], 50, 60, 220, 120, TRUE);
+  ShowWindow(w[2], SW_MINIMIZE);
+  SendMessageA(mdi.client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w[1]), 0);
+  ASSERT_EQ(mdi.ActiveTaskWindow(), w[1]);
+  std::vector<std::string> placed = {mdi.Placement(w[0]), mdi.Placement(w[1]),
+                                     mdi.Placement(w[2])};
+
+  std::string path = PathOf("WIN.DYX");
+  ASSERT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);
+  EXPECT_EQ(Read(path, "Task 1", "TaskWndSize"), "10,20,210,170");
+  EXPECT_EQ(Read(path, "Task 1", "TaskWndState"), "1");
+  EXPECT_EQ(Read(path, "Task 3", "TaskWndState"), "2");
+  EXPECT_EQ(Read(path, "Dyadex", "HasFocus"), "2");
+  EXPECT_EQ(Read(path, "Dyadex", "IsMaximised"), "0");
+
+  Reset();
+  HWND first = Windows()[0];
+  MoveWindow(first, 0, 0, 100, 100, TRUE);
+  ASSERT_EQ(LoadVersionTwoScript(nullptr, path.c_str()), ResultOk);
+  w = Windows();
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_EQ(mdi.ActiveTaskWindow(), w[1]);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(mdi.Placement(w[i]), placed[i]) << "task " << i + 1;
+
+  // A maximised active window is written so.
+  ShowWindow(w[1], SW_MAXIMIZE);
+  ASSERT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);
+  EXPECT_EQ(Read(path, "Dyadex", "IsMaximised"), "1");
+  EXPECT_EQ(Read(path, "Task 2", "TaskWndState"), "3");
+  EXPECT_EQ(Read(path, "Task 2", "TaskWndSize"), "30,40,280,140");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "core/tasks.h"
 #include "core/userinterface.h"
+#include "log/logfile.h"
 #include "reconcile/reconcile.h"
 #include "reconcile/space.h"
 #include "resources/resource.h"
@@ -14,6 +15,7 @@
 #include "services/messages.h"
 #include "services/paths.h"
 #include "services/pump.h"
+#include "settings/settings.h"
 
 std::int64_t ProgressTotal = 0;
 std::int64_t ProgressCount = 0;
@@ -81,8 +83,7 @@ class DoRecInterface final : public UserInterface {
 
 struct DoRecData {
   DoRecInterface* ui;
-  WNDPROC barProc;       // the bar control's own procedure
-  char startDir[MAX_PATH];  // current when the dialog opened; "" if unknown
+  WNDPROC barProc;  // the bar control's own procedure
 };
 
 DoRecData* DataOf(HWND dialog) {
@@ -151,20 +152,14 @@ LRESULT CALLBACK BarProc(HWND bar, UINT message, WPARAM wParam,
   return result;
 }
 
-// The run's log events. The log writer is not part of the program yet: the
-// events pass through these call sites, and until it is, each is accepted
-// unrecorded.
-Result LogSessionStart(HWND) { return ResultOk; }      // 1001, may stop the run
-void LogSessionEnd(HWND) {}                            // 1002
-void LogErrorOccurred(HWND) {}                         // 1009
-
 void PostEnd(HWND dialog, Result result) {
   PostMessageA(dialog, WM_COMMAND, CMD_DOREC_END, static_cast<LPARAM>(result));
 }
 
 // Command 401: the whole run, inside this one command.
 void RunTheRun(HWND dialog) {
-  Result result = LogSessionStart(dialog);
+  // The log's answer can stop the run before it starts.
+  Result result = LogEvent(dialog, EventSessionStart);
   if (result != ResultOk) {
     PostEnd(dialog, result);
     return;
@@ -207,13 +202,13 @@ void RunTheRun(HWND dialog) {
     return;
   }
   RunOutcome = RunReconciled;
-  LogSessionEnd(dialog);
+  LogEvent(dialog, EventSessionEnd);
   EndDialog(dialog, 1);
 }
 
 // Command 407: the end after an error or Cancel.
 void EndTheRun(HWND dialog, Result result) {
-  LogErrorOccurred(dialog);
+  LogEvent(dialog, EventErrorOccurred);
   RunOutcome = OutcomeOfEndResult(result);
   if (result == ResultFatal) {
     // The message was shown where the fault was met; the program closes.
@@ -222,10 +217,8 @@ void EndTheRun(HWND dialog, Result result) {
   } else if (result == ResultNoMemory) {
     DeleteTasksBelowRoot(dialog);
   }
-  // The preview's directory tests move the current directory about.
-  const DoRecData* data = DataOf(dialog);
-  if (data != nullptr && data->startDir[0] != '\0')
-    ChangeToDirectory(data->startDir);
+  // The preview's directory tests may leave another directory current.
+  if (StartupDir[0] != '\0') ChangeToDirectory(StartupDir);
   EndDialog(dialog, 2);
 }
 
@@ -244,9 +237,6 @@ void OnInit(HWND dialog, DoRecData* data) {
   ProgressTotal = 0;
   CancelRequested = false;
   LastDrawnPercentage = -1;
-  const DWORD length = GetCurrentDirectoryA(sizeof data->startDir,
-                                            data->startDir);
-  if (length == 0 || length >= sizeof data->startDir) data->startDir[0] = '\0';
   HWND bar = GetDlgItem(dialog, IDC_DOREC_BAR);
   if (bar != nullptr) {
     data->barProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
@@ -334,7 +324,7 @@ INT_PTR CALLBACK DORECDLGPROC(HWND dialog, UINT message, WPARAM wParam,
 INT_PTR RunDoRecDialog(HWND owner) {
   UserInterface* previous = &GetUserInterface();
   DoRecInterface ui(previous);
-  DoRecData data{&ui, nullptr, {}};
+  DoRecData data{&ui, nullptr};
   const INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), kTemplate,
                                          owner, DORECDLGPROC,
                                          reinterpret_cast<LPARAM>(&data));

@@ -63,12 +63,10 @@ Result ReconcileFiles(HWND owner, const TaskRecord* task,
         file->UserDecision = UserCancelled;
       } else {
         ShowCopyAction(owner, task, file);
-        // Whatever the copy gives, the pass goes on; the record is marked.
+        // Whatever the copy gives, the pass goes on: the record is marked,
+        // and CopyOneFile has logged the file (event 1006) with its marks.
         result = CopyOneFile(owner, task, subDir, file);
         if (result == ResultFatal) return result;
-        // Log event 1006 (FileUpdated) with the task, sub-directory and file
-        // records belongs here, after every file the pass tried to copy; the
-        // log writer is not part of the program yet.
       }
     }
     const FileIndex next = file->NextFile;

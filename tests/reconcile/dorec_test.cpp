@@ -8,6 +8,8 @@
 
 #include "core/filecounts.h"
 #include "core/userinterface.h"
+#include "log/logfile.h"
+#include "log/logwriter.h"
 #include "reconcile/confirm.h"
 #include "reconcile/space.h"
 #include "resources/resource.h"
@@ -76,6 +78,22 @@ class DoRecTest : public testing::Test {
   void TearDown() override {
     CancelRequested = false;
     filesystem_testing::ClearFaults();
+    LogSettings = LogSettingsRecord{};
+    ForgetLogLines();
+  }
+
+  // Logs every run into `path`, emptied by each run.
+  static void LogInto(const std::string& path) {
+    LogSettings.LoggingOn = 1;
+    LogSettings.EraseOldLogs = 1;
+    lstrcpynA(LogSettings.LogFileName, LowerCase(path).c_str(),
+              sizeof LogSettings.LogFileName);
+  }
+  static bool LoggedInSession(const char* key) {
+    char value[64] = "";
+    GetPrivateProfileStringA("Session1", key, "", value, sizeof value,
+                             LogSettings.LogFileName);
+    return value[0] != '\0';
   }
 
   RunTaskSetup Pair(const char* one, const char* two,
@@ -262,6 +280,7 @@ TEST_F(DoRecTest, ADriveErrorNotRetriedEndsTheRunAsFailed) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "a").At(kNew)}));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   tasks_.Add(Pair("ONE", "TWO"));
+  LogInto(scratch_.Path("RUN.LOG"));
   filesystem_testing::FailNthCall(FsCall::FindFirst, 1, ERROR_NOT_READY, 0);
 
   Autopilot pilot;
@@ -273,6 +292,30 @@ TEST_F(DoRecTest, ADriveErrorNotRetriedEndsTheRunAsFailed) {
   EXPECT_EQ(pilot.Seen()[1].buttons, (std::vector<int>{IDRETRY, IDCANCEL}));
   EXPECT_EQ(RunOutcome, RunFailed);
   EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {}));
+  EXPECT_TRUE(LoggedInSession("ReconciliationStartedAt"));
+  EXPECT_TRUE(LoggedInSession("ErrorOccurredAt"));
+  EXPECT_FALSE(LoggedInSession("ReconciliationEndedAt"));
+}
+
+TEST_F(DoRecTest, TheLogRecordsTheRunAndCanStopItFirst) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "a").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  tasks_.Add(Pair("ONE", "TWO"));
+
+  // A log that cannot be made: the log error question (answered Cancel
+  // until the program installs its dialog) stops the run.
+  LogInto(scratch_.Path("NODIR\\RUN.LOG"));
+  EXPECT_EQ(Run(ReconcileRunMode), 2);
+  EXPECT_EQ(RunOutcome, RunCancelled);
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {}));
+
+  LogInto(scratch_.Path("RUN.LOG"));
+  EXPECT_EQ(Run(ReconcileRunMode), 1);
+  EXPECT_EQ(RunOutcome, RunReconciled);
+  EXPECT_TRUE(SameTrees(scratch_.Path("ONE"), scratch_.Path("TWO")));
+  EXPECT_TRUE(LoggedInSession("ReconciliationStartedAt"));
+  EXPECT_TRUE(LoggedInSession("ReconciliationEndedAt"));
+  EXPECT_FALSE(LoggedInSession("ErrorOccurredAt"));
 }
 
 TEST_F(DoRecTest, ShortSpaceIsShownAndStopEndsTheRunAsPreviewed) {

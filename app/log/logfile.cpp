@@ -12,6 +12,7 @@
 #include "scan/runstate.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
+#include "script/scriptfile.h"
 #include "services/datetime.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
@@ -78,7 +79,6 @@ Result AnswerNoLogging(HWND, const char*) { return ResultNoLogging; }
 
 LogFileQuestion AskLogError = AnswerCancel;
 LogFileQuestion AskQueryLogFile = AnswerNoLogging;
-ScriptNameSource ScriptName = nullptr;
 
 void CopyText(char* dest, std::size_t destSize, const char* source) {
   if (destSize == 0) return;
@@ -153,9 +153,8 @@ Result StartSession(HWND owner) {
   WriteSessionValue(ModeKey, LoadText(ReconcileMode == ReconcileRunMode
                                           ? IDS_LOG_MODE_RECONCILE
                                           : IDS_LOG_MODE_PREVIEW));
-  const char* script = ScriptName != nullptr ? ScriptName() : nullptr;
-  WriteSessionValue(ScriptKey, script != nullptr && script[0] != '\0'
-                                   ? script
+  WriteSessionValue(ScriptKey, CurrentScript[0] != '\0'
+                                   ? CurrentScript
                                    : LoadText(IDS_LOG_NO_SCRIPT));
   return ResultOk;
 }
@@ -318,5 +317,3 @@ void SetLogFileQuestions(LogFileQuestion logError,
   AskLogError = logError != nullptr ? logError : AnswerCancel;
   AskQueryLogFile = queryLogFile != nullptr ? queryLogFile : AnswerNoLogging;
 }
-
-void SetScriptNameSource(ScriptNameSource source) { ScriptName = source; }

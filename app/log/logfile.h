@@ -105,9 +105,3 @@ void InstallMessageLogging();
 // QueryLogFile ResultNoLogging, so nothing is written or emptied unasked.
 using LogFileQuestion = Result (*)(HWND owner, const char* path);
 void SetLogFileQuestions(LogFileQuestion logError, LogFileQuestion queryLogFile);
-
-// The path of the current script, which a session names; installed by the
-// script commands. Until then (or when it gives null or "") the session
-// names no script.
-using ScriptNameSource = const char* (*)();
-void SetScriptNameSource(ScriptNameSource source);

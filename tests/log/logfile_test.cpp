@@ -17,6 +17,7 @@
 #include "scan/filerecords.h"
 #include "scan/runstate.h"
 #include "scan/subdirs.h"
+#include "script/scriptfile.h"
 #include "services/datetime.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
@@ -76,7 +77,6 @@ std::deque<Result> logErrorAnswers;
 std::deque<Result> queryAnswers;
 std::vector<std::string> logErrorPaths;
 std::vector<std::string> queryPaths;
-std::string scriptName;
 
 Result AskLogError(HWND, const char* path) {
   logErrorPaths.push_back(path);
@@ -94,8 +94,6 @@ Result AskQuery(HWND, const char* path) {
   return answer;
 }
 
-const char* CurrentScriptName() { return scriptName.c_str(); }
-
 const char EmptyLog[] = "[DyadexLogFile]\r\nNumSessions=0\r\n";
 
 class LogFileTest : public testing::Test {
@@ -112,9 +110,8 @@ class LogFileTest : public testing::Test {
     queryAnswers.clear();
     logErrorPaths.clear();
     queryPaths.clear();
-    scriptName = "c:\\scripts\\week.dyx";
+    std::strcpy(CurrentScript, "c:\\scripts\\week.dyx");
     SetLogFileQuestions(AskLogError, AskQuery);
-    SetScriptNameSource(CurrentScriptName);
     ReconcileMode = ReconcileRunMode;
 
     std::strcpy(task_.RecDir1, "c:\\data");
@@ -129,7 +126,7 @@ class LogFileTest : public testing::Test {
     ForgetLogLines();
     SetMessageLogger(nullptr);
     SetLogFileQuestions(nullptr, nullptr);
-    SetScriptNameSource(nullptr);
+    CurrentScript[0] = '\0';
     filesystem_testing::ClearFaults();
     LogSettings = {};
     LogWriter = {};
@@ -260,7 +257,7 @@ TEST_F(LogFileTest, RunsAppendSessionsWithTheirOwnNumberedKeys) {
   Log(EventSubDirCreated, LogArg("d:\\backup\\new"));
   Log(EventSessionEnd);
   // A preview run without a script that fails.
-  scriptName.clear();
+  CurrentScript[0] = '\0';
   ReconcileMode = PreviewMode;
   ASSERT_EQ(Log(EventSessionStart), ResultOk);
   LogFile();
@@ -332,6 +329,11 @@ TEST_F(LogFileTest, ShownMessagesAreLoggedInTheirLogForm) {
   // Before the first run of the program nothing is logged.
   ShowMessageBox(nullptr, IDS_MSG_NOTHING_TO_DO, nullptr, nullptr, 0, MB_OK);
   EXPECT_EQ(ReadFileText(log_), EmptyLog);
+  // Nor after a new session number alone, which starts no run.
+  ASSERT_EQ(Log(EventNewSession), ResultOk);
+  const std::string numbered = ReadFileText(log_);
+  ShowMessageBox(nullptr, IDS_MSG_NOTHING_TO_DO, nullptr, nullptr, 0, MB_OK);
+  EXPECT_EQ(ReadFileText(log_), numbered);
 
   ASSERT_EQ(Log(EventSessionStart), ResultOk);
   Log(EventSessionEnd);

@@ -23,6 +23,8 @@ std::uint16_t ScriptModified = 0;
 
 namespace {
 
+constexpr MaskTags kSaveTags = {"SaveTaskToFile", "SaveTaskToFile"};
+
 LogSetupOpener logSetupOpener = nullptr;
 
 constexpr char kOptionPattern[] = "11011000000";
@@ -322,8 +324,8 @@ Result WriteScriptText(HWND owner, FileHandle file, bool* written) {
     bool taskWritten = out.WriteSection(section);
     if (taskWritten) {
       result = WriteTaskSection(owner, task,
-                                SectionWindowKeys | SectionDisabledKey, out,
-                                &taskWritten);
+                                SectionWindowKeys | SectionDisabledKey,
+                                kSaveTags, out, &taskWritten);
       if (result != ResultOk) return result;
     }
     MemHandle next = task->NextTask;
@@ -741,7 +743,8 @@ bool FormatProfileLine(char* dest, std::size_t destSize, const char* key,
 }
 
 Result WriteTaskSection(HWND owner, TaskRecord* task, unsigned parts,
-                        TaskSectionWriter& out, bool* written) {
+                        const MaskTags& tags, TaskSectionWriter& out,
+                        bool* written) {
   *written = false;
   char value[kLineSize];
   if (parts & SectionWindowKeys) {
@@ -775,12 +778,12 @@ Result WriteTaskSection(HWND owner, TaskRecord* task, unsigned parts,
       MaskStruct* mask = nullptr;
       char* text = nullptr;
       Result result =
-          LockMaskStruct(owner, "SaveTaskToFile", node, &mask, &text);
+          LockMaskStruct(owner, tags.Lock, node, &mask, &text);
       if (result != ResultOk) return result;
       std::snprintf(value, sizeof value, "%s|%s", text,
                     text + mask->FileMaskOffset);
       MemHandle next = mask->NextMask;
-      result = UnlockMaskStruct(owner, "SaveTaskToFile", node, mask->MaskText);
+      result = UnlockMaskStruct(owner, tags.Unlock, node, mask->MaskText);
       if (result != ResultOk) return result;
       char key[kKeySize];
       FormatNumberedKey(key, sizeof key,
@@ -810,8 +813,9 @@ Result SaveTaskToFile(HWND owner, const char* section, const char* path,
                       TaskRecord* task) {
   ProfileSectionWriter out(section, path);
   bool written = false;
-  Result result = WriteTaskSection(
-      owner, task, SectionWindowKeys | SectionDisabledKey, out, &written);
+  Result result =
+      WriteTaskSection(owner, task, SectionWindowKeys | SectionDisabledKey,
+                       kSaveTags, out, &written);
   if (result != ResultOk) return result;
   if (!written) {
     ReportNotWritten(owner, path);

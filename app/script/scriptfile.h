@@ -110,8 +110,14 @@ inline constexpr unsigned SectionDisabledKey = 2;
 // RecDir1, RecDir2, IncludeMask0.., ExcludeMask0.., StartTimeLimit,
 // EndTimeLimit, OptionsFlags, TaskDisabled. *written is false when a key
 // was refused. ResultOk or ResultFatal.
+// Mask nodes are locked and unlocked with the caller's Ref tags.
+struct MaskTags {
+  const char* Lock;
+  const char* Unlock;
+};
 Result WriteTaskSection(HWND owner, TaskRecord* task, unsigned parts,
-                        TaskSectionWriter& out, bool* written);
+                        const MaskTags& tags, TaskSectionWriter& out,
+                        bool* written);
 
 // One "key=value" line as the profile writer stores it: a value that the
 // reader would trim (blanks at either end, or wrapped in quotes) is put

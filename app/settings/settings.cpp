@@ -301,7 +301,10 @@ Result IniWriteTaskDefaults(HWND owner) {
   if (result != ResultOk) return ResultFatal;
   SectionBuffer section;
   bool collected = false;
-  result = WriteTaskSection(owner, task, 0, section, &collected);
+  result = WriteTaskSection(
+      owner, task, 0,
+      MaskTags{"IniWriteTaskDefaults (2)", "IniWriteTaskDefaults (3)"},
+      section, &collected);
   if (result != ResultOk) return result;
   result = UnlockGlobalMemory(owner, "IniWriteTaskDefaults (4)", DefaultTask);
   if (result != ResultOk) return ResultFatal;

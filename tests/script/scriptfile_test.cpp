@@ -690,6 +690,29 @@ TEST_F(ScriptFileTest, ScriptLogFile) {
   SetLogFileQuestions(nullptr, nullptr);
 }
 
+// Memory that runs out anywhere in a load leaves a task set the program can
+// go on with: the message is shown, no block is lost, the list is whole.
+TEST_F(ScriptFileTest, LoadThatRunsOutOfMemory) {
+  MakeThreeTasks();
+  std::string path = PathOf("MEM.DYX");
+  ASSERT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);
+  bool completed = false;
+  for (unsigned n = 1; !completed; ++n) {
+    SCOPED_TRACE(testing::Message() << "allocation " << n);
+    ASSERT_LT(n, 200u);
+    Reset();
+    memory_testing::FailNthAllocation(n);
+    Result result = LoadVersionTwoScript(nullptr, path.c_str());
+    memory_testing::FailNthAllocation(0);
+    completed = result == ResultOk;
+    if (!completed) {
+      EXPECT_EQ(result, ResultNoMemory);
+      EXPECT_EQ(responder.Messages().size(), 1u);
+    }
+    EXPECT_EQ(TaskHandles().size(), TaskCount);
+  }
+}
+
 // Task windows that are real MDI children of a frame of the test's own, so
 // that placement and focus go through the platform as in the program.
 class MdiTaskWindows : public TaskWindows {

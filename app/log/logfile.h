@@ -104,4 +104,5 @@ void InstallMessageLogging();
 // ResultNewLogFile. Until installed, LogError answers ResultCancel and
 // QueryLogFile ResultNoLogging, so nothing is written or emptied unasked.
 using LogFileQuestion = Result (*)(HWND owner, const char* path);
-void SetLogFileQuestions(LogFileQuestion logError, LogFileQuestion queryLogFile);
+void SetLogFileQuestions(LogFileQuestion logError,
+                         LogFileQuestion queryLogFile);

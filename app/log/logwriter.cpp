@@ -233,8 +233,10 @@ bool ParseImage(const std::string& bytes, LogImage* image) {
 
 bool ReadStamp(FileHandle file, std::uint64_t* size, FILETIME* time) {
   LARGE_INTEGER length{};
-  if (!GetFileSizeEx(file, &length) || !GetFileTime(file, nullptr, nullptr, time))
+  if (!GetFileSizeEx(file, &length) ||
+      !GetFileTime(file, nullptr, nullptr, time)) {
     return false;
+  }
   *size = static_cast<std::uint64_t>(length.QuadPart);
   return true;
 }

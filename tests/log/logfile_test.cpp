@@ -206,10 +206,11 @@ TEST_F(LogFileTest, TimeStampsGiveTheCalendarYear) {
 }
 
 TEST_F(LogFileTest, LoggingOffTouchesNoFileForAnyEvent) {
-  const int events[] = {EventSessionStart, EventSessionEnd,   EventNewSession,
-                        1004,              EventSubDirCreated, EventFileUpdated,
-                        EventUserCancelled, EventMessage,     EventErrorOccurred,
-                        0};
+  const int events[] = {EventSessionStart,  EventSessionEnd,
+                        EventNewSession,    1004,
+                        EventSubDirCreated, EventFileUpdated,
+                        EventUserCancelled, EventMessage,
+                        EventErrorOccurred, 0};
   for (const char* name : {"", "set"}) {
     StartLog(nullptr, 1);
     LogSettings.LoggingOn = 0;
@@ -509,7 +510,8 @@ TEST_F(LogFileTest, OnlyAFileWithASessionCountIsALog) {
       const ShownMessage& shown = responder.Messages()[0];
       EXPECT_NE(shown.text.find("is not a valid log file."), std::string::npos)
           << shown.text;
-      EXPECT_EQ(shown.style & MB_ICONMASK, static_cast<UINT>(MB_ICONINFORMATION));
+      EXPECT_EQ(shown.style & MB_ICONMASK,
+                static_cast<UINT>(MB_ICONINFORMATION));
     }
     responder.Clear();
   }

@@ -241,8 +241,8 @@ TEST_F(LogWriterTest, EntriesAppendedToASessionCostTheirOwnBytesOnly) {
   const std::uint64_t size = ReadFileText(fast_).size();
   // The first write may go through the platform, which writes the whole
   // file; every other one adds its line.
-  EXPECT_LT(written, 2 * size) << "rewrote " << written << " bytes for a file of "
-                               << size;
+  EXPECT_LT(written, 2 * size)
+      << "rewrote " << written << " bytes for a file of " << size;
   char last[64];
   GetPrivateProfileStringA("Session3", key, "", last, sizeof last,
                            fast_.c_str());

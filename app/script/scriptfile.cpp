@@ -109,17 +109,6 @@ char* NextItem(char** cursor, char separator) {
   return item;
 }
 
-// Up to `count` comma-separated numbers; pieces the text lacks keep what
-// `values` held.
-void ReadNumberList(const char* text, int* values, int count) {
-  const char* p = text;
-  for (int i = 0; i < count && *p != '\0'; ++i) {
-    values[i] = ReadScriptNumber(p, &p);
-    while (*p != '\0' && *p != ',') ++p;
-    if (*p == ',') ++p;
-  }
-}
-
 void TitleOf(const TaskRecord* task, char* title, std::size_t size) {
   std::snprintf(title, size, "%s%s", task->TaskName,
                 task->TaskDisabled ? kDisabledTitleSuffix : "");
@@ -207,10 +196,6 @@ int MonthNumber(const char* name) {
     if (lstrcmpiA(item, name) == 0) return month;
   }
   return 0;
-}
-
-bool CheckedPut(TaskSectionWriter& out, const char* key, const char* value) {
-  return out.WriteKey(key, value);
 }
 
 // Writes through the platform's profile writer, key by key.
@@ -363,6 +348,15 @@ std::int16_t ReadScriptNumber(const char* text, const char** rest) {
   return static_cast<std::int16_t>(value);
 }
 
+void ReadScriptNumbers(const char* text, int* values, int count) {
+  const char* p = text;
+  for (int i = 0; i < count && *p != '\0'; ++i) {
+    values[i] = ReadScriptNumber(p, &p);
+    while (*p != '\0' && *p != ',') ++p;
+    if (*p == ',') ++p;
+  }
+}
+
 ScriptVersion CheckScriptVersion(HWND owner, const char* path) {
   if (FileExists(path) != ResultOk) {
     ShowInformation(owner, IDS_ERR_NO_SCRIPT, path, nullptr,
@@ -502,10 +496,10 @@ Result ReadTaskSection(HWND owner, const char* section, const char* path,
   char value[kLongValueSize];
 
   int rect[4] = {0, 0, 0, 0};
-  ReadNumberList(LoadText(IDS_DEFAULT_TASK_WND_SIZE), rect, 4);
+  ReadScriptNumbers(LoadText(IDS_DEFAULT_TASK_WND_SIZE), rect, 4);
   ReadProfileText(section, kWndSizeKey, LoadText(IDS_DEFAULT_TASK_WND_SIZE),
                   value, sizeof value, path);
-  ReadNumberList(value, rect, 4);
+  ReadScriptNumbers(value, rect, 4);
   ReadProfileText(section, kWndStateKey, "1", value, sizeof value, path);
   PlaceTaskWindow(task->TaskWnd, rect, ReadScriptNumber(value));
 
@@ -750,7 +744,7 @@ Result WriteTaskSection(HWND owner, TaskRecord* task, unsigned parts,
   if (parts & SectionWindowKeys) {
     int state = SW_SHOWNORMAL;
     int rect[4] = {0, 0, 0, 0};
-    ReadNumberList(LoadText(IDS_DEFAULT_TASK_WND_SIZE), rect, 4);
+    ReadScriptNumbers(LoadText(IDS_DEFAULT_TASK_WND_SIZE), rect, 4);
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     if (IsRealWindow(task->TaskWnd) &&
@@ -762,14 +756,14 @@ Result WriteTaskSection(HWND owner, TaskRecord* task, unsigned parts,
       rect[3] = placement.rcNormalPosition.bottom;
     }
     std::snprintf(value, sizeof value, "%d", state);
-    if (!CheckedPut(out, kWndStateKey, value)) return ResultOk;
+    if (!out.WriteKey(kWndStateKey, value)) return ResultOk;
     std::snprintf(value, sizeof value, "%d,%d,%d,%d", rect[0], rect[1],
                   rect[2], rect[3]);
-    if (!CheckedPut(out, kWndSizeKey, value)) return ResultOk;
+    if (!out.WriteKey(kWndSizeKey, value)) return ResultOk;
   }
-  if (!CheckedPut(out, kNameKey, task->TaskName) ||
-      !CheckedPut(out, kDir1Key, task->RecDir1) ||
-      !CheckedPut(out, kDir2Key, task->RecDir2))
+  if (!out.WriteKey(kNameKey, task->TaskName) ||
+      !out.WriteKey(kDir1Key, task->RecDir1) ||
+      !out.WriteKey(kDir2Key, task->RecDir2))
     return ResultOk;
 
   for (int set = IncludeSet; set <= ExcludeSet; ++set) {
@@ -790,20 +784,20 @@ Result WriteTaskSection(HWND owner, TaskRecord* task, unsigned parts,
                         set == IncludeSet ? IDS_KEY_INCLUDE_MASK
                                           : IDS_KEY_EXCLUDE_MASK,
                         i);
-      if (!CheckedPut(out, key, value)) return ResultOk;
+      if (!out.WriteKey(key, value)) return ResultOk;
       node = next;
     }
   }
 
   FormatDateTime(value, sizeof value, task->StartTimeLimit);
-  if (!CheckedPut(out, kStartKey, value)) return ResultOk;
+  if (!out.WriteKey(kStartKey, value)) return ResultOk;
   FormatDateTime(value, sizeof value, task->EndTimeLimit);
-  if (!CheckedPut(out, kEndKey, value)) return ResultOk;
+  if (!out.WriteKey(kEndKey, value)) return ResultOk;
   for (int j = 0; j < OptionCount; ++j) value[j] = task->Options[j] ? '1' : '0';
   value[OptionCount] = '\0';
-  if (!CheckedPut(out, kOptionsKey, value)) return ResultOk;
+  if (!out.WriteKey(kOptionsKey, value)) return ResultOk;
   if ((parts & SectionDisabledKey) && task->TaskDisabled &&
-      !CheckedPut(out, kDisabledKey, "1"))
+      !out.WriteKey(kDisabledKey, "1"))
     return ResultOk;
   *written = true;
   return ResultOk;

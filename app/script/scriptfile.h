@@ -28,6 +28,10 @@ inline constexpr int kScriptVersionNumber = 2 * 256 + 0;
 // (when given) points there. Values beyond 16 bits are cut to 16 bits.
 std::int16_t ReadScriptNumber(const char* text, const char** rest = nullptr);
 
+// Up to `count` comma-separated numbers (window rectangles); pieces the
+// text lacks keep what `values` held.
+void ReadScriptNumbers(const char* text, int* values, int count);
+
 struct ScriptVersion {
   Result result;  // ResultOk, ResultNoScript, ResultBadScript, ResultCancel
   int major;      // the major version read; meaningful with ResultOk

@@ -64,17 +64,6 @@ void WriteNumber(const char* key, long value) {
   WriteProfileText(kScriptSection, key, text, IniFile);
 }
 
-// Up to `count` comma-separated numbers; pieces the text lacks keep what
-// `values` held.
-void ReadNumbers(const char* text, int* values, int count) {
-  const char* p = text;
-  for (int i = 0; i < count && *p != '\0'; ++i) {
-    values[i] = ReadScriptNumber(p, &p);
-    while (*p != '\0' && *p != ',') ++p;
-    if (*p == ',') ++p;
-  }
-}
-
 // Collects a section as the platform's whole-section writer takes it:
 // "key=value" strings one after another, the list ended by an empty one.
 class SectionBuffer : public TaskSectionWriter {
@@ -216,10 +205,10 @@ void IniReadDefaults() {
 
   // Pieces the value lacks keep the default's.
   int rect[4] = {};
-  ReadNumbers(LoadText(IDS_DEFAULT_MAIN_WND_SIZE), rect, 4);
+  ReadScriptNumbers(LoadText(IDS_DEFAULT_MAIN_WND_SIZE), rect, 4);
   ReadDefault(LoadText(IDS_KEY_MAIN_WND_SIZE),
               LoadText(IDS_DEFAULT_MAIN_WND_SIZE), value, kValueSize);
-  ReadNumbers(value, rect, 4);
+  ReadScriptNumbers(value, rect, 4);
   MainWindowRect = {static_cast<std::int16_t>(rect[0]),
                     static_cast<std::int16_t>(rect[1]),
                     static_cast<std::int16_t>(rect[2]),

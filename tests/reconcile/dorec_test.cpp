@@ -138,11 +138,13 @@ TEST_F(DoRecTest, ReconcileRunCopiesAndAnotherRunFindsNothingToDo) {
     Autopilot pilot;
     pilot.SetTimeout(30000);
     std::string caption;
+    bool visible = false;
     ExpectProgressDialog(pilot)
         .Do([&](HWND dialog) {
           char text[64] = "";
           GetWindowTextA(dialog, text, sizeof text);
           caption = text;
+          visible = IsWindowVisible(dialog) != FALSE;
         })
         .ReadText(IDC_DOREC_TASK)
         .ReadEnabled(IDCANCEL)
@@ -150,6 +152,7 @@ TEST_F(DoRecTest, ReconcileRunCopiesAndAnotherRunFindsNothingToDo) {
     EXPECT_EQ(Run(ReconcileRunMode), 1);
     ASSERT_TRUE(pilot.Done());
     EXPECT_EQ(caption, "Previewing");
+    EXPECT_TRUE(visible);
     EXPECT_EQ(pilot.Seen()[0].Read(IDC_DOREC_TASK), "Task 1");
     EXPECT_EQ(pilot.Seen()[0].Read(IDCANCEL), "enabled");
   }

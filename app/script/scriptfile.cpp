@@ -142,6 +142,8 @@ bool ReadBaseDirectory(HWND owner, const char* section, const char* key,
   std::size_t length =
       ReadProfileText(section, key, ScriptDir, value, sizeof value, path);
   CharLowerA(value);
+  // As the Edit task dialog stores it: c:\data\ is c:\data, c:\ stays.
+  if (length > 3 && value[length - 1] == '\\') value[--length] = '\0';
   bool fits = length < destSize;
   if (fits && ValidateDirectoryName(value) == ResultOk) {
     std::memcpy(dest, value, length + 1);

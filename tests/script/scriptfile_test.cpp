@@ -509,6 +509,7 @@ TEST_F(ScriptFileTest, BadBaseDirectoriesDisableTheTask) {
       {"RecDir1=c:\\toolongname\r\nRecDir2=c:\\two\r\n", 1, "c:\\toolongname",
        "c:\\two"},
       {"RecDir1=C:\\ONE\r\nRecDir2=c:\\two\r\n", 0, "c:\\one", "c:\\two"},
+      {"RecDir1=c:\\one\\\r\nRecDir2=C:\\\r\n", 0, "c:\\one", "c:\\"},
       {"RecDir2=c:\\two\r\n", 0, ScriptDir, "c:\\two"},
   };
   for (const Case& c : cases) {

@@ -21,16 +21,37 @@ const char* BaseDir(const TaskRecord* task, int side) {
 }
 
 // The base directory as the disk spells it, so that no call of the run pays
-// for a case that differs from the disk's. Falls back to the typed form.
+// for a case that differs from the disk's. Of a directory still to be made,
+// the part that exists is resolved and the rest kept as typed.
 void ResolveBaseDir(const char* typed, char* dest, std::size_t destSize) {
-  DWORD length = GetLongPathNameA(typed, dest, static_cast<DWORD>(destSize));
-  if (length == 0 || length >= destSize) {
-    std::size_t typedLength = std::strlen(typed);
-    if (typedLength >= destSize) {
-      dest[0] = '\0';
-      return;
+  const std::size_t length = std::strlen(typed);
+  char head[MAX_PATH];
+  if (length >= sizeof head || length >= destSize) {
+    dest[0] = '\0';
+    return;
+  }
+  // From the whole path back to the root, component by component; a root
+  // keeps its backslash.
+  std::size_t cut = length;
+  for (;;) {
+    std::memcpy(head, typed, cut);
+    head[cut] = '\0';
+    const DWORD got = GetLongPathNameA(head, dest, static_cast<DWORD>(destSize));
+    const char* rest = typed + cut;
+    if (*rest == '\\') ++rest;
+    if (got > 0 && got < destSize && JoinPath(dest, destSize, dest, "", rest)) break;
+    std::size_t previous = cut;
+    while (previous > 0 && (previous >= cut || typed[previous] != '\\')) --previous;
+    if (previous == 0) {
+      std::memcpy(dest, typed, length + 1);
+      break;
     }
-    std::memcpy(dest, typed, typedLength + 1);
+    const std::size_t next = previous == 2 ? 3 : previous;
+    if (next >= cut) {
+      std::memcpy(dest, typed, length + 1);
+      break;
+    }
+    cut = next;
   }
   CharUpperBuffA(dest, 1);  // the drive letter
 }

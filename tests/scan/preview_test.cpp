@@ -20,6 +20,7 @@
 #include "scan/subdirs.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/paths.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
 
@@ -400,6 +401,66 @@ TEST_F(PreviewTest, BaseDirectoryEntriesAreRecorded) {
   EXPECT_FALSE(base.SubDirAttr[0] & AttrHidden);
   // The base directory as the disk spells it, whatever case it was typed in.
   EXPECT_EQ(std::string(base.FullName[0]), scratch_.Path("ONE"));
+}
+
+TEST_F(PreviewTest, BaseDirectoriesAreResolvedAsFarAsTheyExist) {
+  struct Case {
+    std::string typed;
+    bool exists;
+    std::string resolved;  // as the run's paths begin
+  } cases[] = {
+      // A root has its attributes but no date.
+      {"p:\\", true, "P:\\"},
+      {BaseDir("SUB"), true, scratch_.Path("SUB")},
+      // What is still to be made keeps the name it was typed with.
+      {BaseDir("NONE"), false, scratch_.Path() + "\\none"},
+      {BaseDir("SUB") + "\\new\\deeper", false, scratch_.Path("SUB") + "\\new\\deeper"},
+      {"o:\\data", false, "O:\\data"},  // no drive O:
+  };
+  ASSERT_TRUE(MakeTree(scratch_.Path("SUB"), {}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("ROOT"), {}));
+  MappedDrive drive('P', scratch_.Path("ROOT"));
+  ASSERT_TRUE(drive.Ok()) << drive.Error();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ClearTasks();
+    TaskSetup setup = Setup("SUB", "SUB");
+    setup.dir1 = c.typed;
+    MemHandle handle = AddTask(setup);
+    TaskRecord* task = nullptr;
+    ASSERT_EQ(LockGlobalMemory(nullptr, "test", handle, &task), ResultOk);
+    EXPECT_EQ(TestBaseDirs(nullptr, task), ResultOk);
+    UnlockGlobalMemory(nullptr, "test", handle);
+    const SubDirRecord base = Seen(handle)[""].record;
+    EXPECT_EQ(base.SubDirExists[0], c.exists ? 1 : 0);
+    EXPECT_EQ((base.SubDirAttr[0] & AttrDirectory) != 0, c.exists);
+    if (IsRootDirectory(c.typed.c_str())) {
+      EXPECT_EQ(base.SubDirTime[0], 0u);
+    } else {
+      EXPECT_EQ(base.SubDirTime[0] != 0, c.exists);
+    }
+    EXPECT_EQ(std::string(base.FullName[0]), c.resolved);
+  }
+}
+
+TEST_F(PreviewTest, ARootBaseDirectoryIsReadLikeAnyOther) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ROOT"),
+                       {File("A.TXT", "a").At(kNew), File("s\\B.TXT", "b").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {File("A.TXT", "a").At(kOld)}));
+  MappedDrive drive('P', scratch_.Path("ROOT"));
+  ASSERT_TRUE(drive.Ok()) << drive.Error();
+  TaskSetup setup = Setup("ROOT", "TWO");
+  setup.dir1 = "p:\\";
+  MemHandle task = AddTask(setup);
+  ASSERT_EQ(Preview(), ResultOk);
+  TreeSeen seen = Seen(task);
+  ASSERT_EQ(seen.size(), 2u);
+  ASSERT_EQ(seen[""].files.size(), 1u);
+  EXPECT_EQ(seen[""].files[0].record.Direction, 1);
+  ASSERT_EQ(seen["s"].files.size(), 1u);
+  EXPECT_EQ(seen["s"].files[0].record.Direction, 2);
+  EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, "p:\\"));
+  EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, "p:\\s"));
 }
 
 // --- names -------------------------------------------------------------------

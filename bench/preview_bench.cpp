@@ -116,10 +116,13 @@ std::uint64_t LayerWalk(const std::string& dir) {
   return entries;
 }
 
+// The bare walk: both trees, then the sharing test of every planned file on
+// each side it is on. Gives the whole time and the share of the tests.
 double BareWalk(const PairLayout& layout, const std::vector<PlannedFile>& planned,
-                std::uint64_t* entries) {
+                std::uint64_t* entries, double* sharing) {
   const double start = Now();
   *entries = Walk(layout.one) + Walk(layout.two);
+  const double walked = Now();
   char path[MAX_PATH];
   for (const PlannedFile& file : planned) {
     if (file.onOne) {
@@ -131,7 +134,9 @@ double BareWalk(const PairLayout& layout, const std::vector<PlannedFile>& planne
       FileExists(path, true);
     }
   }
-  return Now() - start;
+  const double end = Now();
+  *sharing = end - walked;
+  return end - start;
 }
 
 // The owner of the pass: records what a progress dialog would show and
@@ -209,7 +214,7 @@ bool TimePreview(MemHandle task, RecordingOwner* owner, PreviewFigures* figures)
 struct Row {
   const char* name = "";
   std::uint64_t entries = 0;
-  double bare = 1e30, preview = 1e30, layer = 1e30;
+  double bare = 1e30, preview = 1e30, layer = 1e30, sharing = 1e30;
   PreviewFigures last;
 };
 
@@ -243,11 +248,19 @@ int main(int argc, char** argv) {
   }
 
   // Warm the caches once, then take the best of the rounds, alternating.
-  for (int i = 0; i < 2; ++i) BareWalk(layouts[i], planned[i], &rows[i].entries);
+  for (int i = 0; i < 2; ++i) {
+    double sharing = 0;
+    BareWalk(layouts[i], planned[i], &rows[i].entries, &sharing);
+  }
   for (int round = 0; round < rounds; ++round) {
     for (int i = 0; i < 2; ++i) {
       std::uint64_t entries = 0;
-      rows[i].bare = std::min(rows[i].bare, BareWalk(layouts[i], planned[i], &entries));
+      double sharing = 0;
+      const double bare = BareWalk(layouts[i], planned[i], &entries, &sharing);
+      if (bare < rows[i].bare) {
+        rows[i].bare = bare;
+        rows[i].sharing = sharing;
+      }
       const double layerStart = Now();
       LayerWalk(layouts[i].one);
       LayerWalk(layouts[i].two);
@@ -277,7 +290,9 @@ int main(int argc, char** argv) {
                 row.bare * 1e3, row.preview * 1e3, row.preview / row.bare,
                 row.bare / n * 1e6, row.preview / n * 1e6);
   }
-  std::printf("\nwalk of both trees through the file-system layer alone: "
+  std::printf("\nof the bare walk, the sharing tests: %.1f ms and %.1f ms\n",
+              rows[0].sharing * 1e3, rows[1].sharing * 1e3);
+  std::printf("walk of both trees through the file-system layer alone: "
               "%.1f ms and %.1f ms\n", rows[0].layer * 1e3, rows[1].layer * 1e3);
   const double smallPerEntry = rows[0].preview / static_cast<double>(rows[0].entries);
   const double bigPerEntry = rows[1].preview / static_cast<double>(rows[1].entries);

@@ -42,9 +42,10 @@ struct ScriptVersion {
 ScriptVersion CheckScriptVersion(HWND owner, const char* path);
 
 // Readers; both expect the task list to hold only the first task with its
-// standard settings. ResultOk, ResultFatal, ResultCancel, or the logging
-// outcome of CheckScriptLogFile (ResultNoLogging, ResultNewLogFile). Any
-// result but ResultFatal leaves a usable task set.
+// standard settings. ResultOk, ResultFatal, ResultCancel, the logging
+// outcome of CheckScriptLogFile (ResultNoLogging, ResultNewLogFile), or
+// ResultNoMemory (shown; the tasks read so far stay). Any result but
+// ResultFatal leaves a usable task set.
 Result LoadVersionTwoScript(HWND owner, const char* path);
 Result LoadVersionOneScript(HWND owner, const char* path);
 
@@ -57,7 +58,7 @@ ScriptLoader ScriptLoaders(int major);
 // into the task: window placement (when the task has a real window), base
 // directories, both mask sets, date window, options and the disabled flag.
 // A base directory that fails the base-directory check shows message 383
-// and leaves the task disabled. ResultOk or ResultFatal.
+// and leaves the task disabled. ResultOk, ResultNoMemory or ResultFatal.
 Result ReadTaskSection(HWND owner, const char* section, const char* path,
                        TaskRecord* task);
 

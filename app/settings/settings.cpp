@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "core/tasks.h"
 #include "log/logfile.h"
@@ -158,33 +159,36 @@ Result IniReadTaskDefaults(HWND owner) {
 }
 
 void ParseFontText(const char* text, LOGFONTA* font) {
-  std::memset(font, 0, sizeof *font);
-  long numbers[13] = {};
-  const char* p = text;
-  int piece = 0;
-  for (; piece < 13 && *p != '\0'; ++piece) {
-    numbers[piece] = ReadScriptNumber(p, &p);
-    while (*p != '\0' && *p != ',') ++p;
-    if (*p == ',') ++p;
+  // The thirteen numbers in the order of the record, then the face name.
+  LONG* longs[] = {&font->lfHeight, &font->lfWidth, &font->lfEscapement,
+                   &font->lfOrientation, &font->lfWeight};
+  BYTE* bytes[] = {&font->lfItalic,        &font->lfUnderline,
+                   &font->lfStrikeOut,     &font->lfCharSet,
+                   &font->lfOutPrecision,  &font->lfClipPrecision,
+                   &font->lfQuality,       &font->lfPitchAndFamily};
+  constexpr int numberCount = std::size(longs) + std::size(bytes);
+  const char* piece = text[0] != '\0' ? text : nullptr;
+  for (int i = 0; piece != nullptr; ++i) {
+    const char* comma = std::strchr(piece, ',');
+    if (i < numberCount) {
+      std::int16_t number = ReadScriptNumber(piece);
+      if (i < static_cast<int>(std::size(longs))) {
+        *longs[i] = number;
+      } else {
+        *bytes[i - std::size(longs)] = static_cast<BYTE>(number);
+      }
+    } else {
+      std::size_t length = comma != nullptr
+                               ? static_cast<std::size_t>(comma - piece)
+                               : std::strlen(piece);
+      if (length >= sizeof font->lfFaceName)
+        length = sizeof font->lfFaceName - 1;
+      std::memcpy(font->lfFaceName, piece, length);
+      font->lfFaceName[length] = '\0';
+      break;
+    }
+    piece = comma != nullptr ? comma + 1 : nullptr;
   }
-  font->lfHeight = numbers[0];
-  font->lfWidth = numbers[1];
-  font->lfEscapement = numbers[2];
-  font->lfOrientation = numbers[3];
-  font->lfWeight = numbers[4];
-  font->lfItalic = static_cast<BYTE>(numbers[5]);
-  font->lfUnderline = static_cast<BYTE>(numbers[6]);
-  font->lfStrikeOut = static_cast<BYTE>(numbers[7]);
-  font->lfCharSet = static_cast<BYTE>(numbers[8]);
-  font->lfOutPrecision = static_cast<BYTE>(numbers[9]);
-  font->lfClipPrecision = static_cast<BYTE>(numbers[10]);
-  font->lfQuality = static_cast<BYTE>(numbers[11]);
-  font->lfPitchAndFamily = static_cast<BYTE>(numbers[12]);
-  if (piece < 13) return;  // no face name in the text
-  std::size_t length = std::strcspn(p, ",");
-  if (length >= sizeof font->lfFaceName) length = sizeof font->lfFaceName - 1;
-  std::memcpy(font->lfFaceName, p, length);
-  font->lfFaceName[length] = '\0';
 }
 
 void FormatFontText(const LOGFONTA* font, char* dest, std::size_t destSize) {
@@ -219,6 +223,9 @@ void IniReadDefaults() {
   ReadDefault(LoadText(IDS_KEY_VERT_SEP_POS), "120", value, kValueSize);
   SeparatorDefault = ReadScriptNumber(value);
 
+  // Pieces the value lacks keep the default font's.
+  std::memset(&DisplayFontDesc, 0, sizeof DisplayFontDesc);
+  ParseFontText(LoadText(IDS_DEFAULT_CURR_FONT), &DisplayFontDesc);
   ReadDefault(LoadText(IDS_KEY_CURR_FONT), LoadText(IDS_DEFAULT_CURR_FONT),
               value, kValueSize);
   ParseFontText(value, &DisplayFontDesc);

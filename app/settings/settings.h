@@ -61,7 +61,7 @@ Result IniWriteDefaults(HWND owner);
 Result IniWriteTaskDefaults(HWND owner);
 
 // "CurrFont": thirteen numbers and the face name, separated by commas.
-// Pieces the text lacks are 0 (the face name empty); a face name longer
-// than the record holds is cut to fit.
+// Fields whose piece the text lacks keep what the record held; a face name
+// longer than the record holds is cut to fit.
 void ParseFontText(const char* text, LOGFONTA* font);
 void FormatFontText(const LOGFONTA* font, char* dest, std::size_t destSize);

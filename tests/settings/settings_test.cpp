@@ -143,30 +143,35 @@ TEST_F(SettingsTest, DyadexSectionValues) {
 }
 
 TEST_F(SettingsTest, FontText) {
+  const char* standard = LoadText(IDS_DEFAULT_CURR_FONT);
   struct Case {
     const char* text;
     const char* formatted;  // FormatFontText of what was parsed
   } cases[] = {
-      {"-12,0,0,0,400,0,0,0,0,1,2,1,26,Arial",
-       "-12,0,0,0,400,0,0,0,0,1,2,1,26,Arial"},
       {"-16,8,900,900,700,1,1,1,2,3,4,5,34,Courier New,junk",
        "-16,8,900,900,700,1,1,1,2,3,4,5,34,Courier New"},
-      {"-12,0", "-12,0,0,0,0,0,0,0,0,0,0,0,0,"},
-      {"", "0,0,0,0,0,0,0,0,0,0,0,0,0,"},
-      {"1,2,3,4,5,6,7,8,9,10,11,12,13",
-       "1,2,3,4,5,6,7,8,9,10,11,12,13,"},
+      {"-20,5", "-20,5,0,0,400,0,0,0,0,1,2,1,26,Arial"},
+      {"", "-12,0,0,0,400,0,0,0,0,1,2,1,26,Arial"},
+      {"1,,3", "1,0,3,0,400,0,0,0,0,1,2,1,26,Arial"},
+      {"1,2,3,4,5,6,7,8,9,10,11,12,13", "1,2,3,4,5,6,7,8,9,10,11,12,13,Arial"},
+      {"1,2,3,4,5,6,7,8,9,10,11,12,13,", "1,2,3,4,5,6,7,8,9,10,11,12,13,"},
       {"1,2,3,4,5,6,7,8,9,10,11,12,13,"
        "A face name far longer than the record holds",
        "1,2,3,4,5,6,7,8,9,10,11,12,13,A face name far longer than the"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    LOGFONTA font;
-    std::memset(&font, 0x5A, sizeof font);
+    LOGFONTA font{};
+    ParseFontText(standard, &font);
+    ASSERT_EQ(FontText(font), standard);
     ParseFontText(c.text, &font);
     EXPECT_EQ(FontText(font), c.formatted);
-    EXPECT_LT(std::strlen(font.lfFaceName), sizeof font.lfFaceName);
   }
+
+  // The settings file's value over the standard font.
+  Rewrite("[Dyadex]\r\nCurrFont=-15,0,0,0,700\r\n");
+  IniReadDefaults();
+  EXPECT_EQ(FontText(DisplayFontDesc), "-15,0,0,0,700,0,0,0,0,1,2,1,26,Arial");
 }
 
 TEST_F(SettingsTest, WrittenSectionReadsBack) {

@@ -194,7 +194,6 @@ void RunTheRun(HWND dialog) {
 
   SetWindowTextA(dialog, LoadText(IDS_PROGRESS_RECONCILING));
   ShowWindow(GetDlgItem(dialog, IDC_DOREC_BAR), SW_SHOW);
-  LastDrawnPercentage = -1;
   DrawProgressBar(dialog, 0);
   result = ReconcileAllTasks(dialog);
   if (result != ResultOk) {
@@ -210,12 +209,12 @@ void RunTheRun(HWND dialog) {
 void EndTheRun(HWND dialog, Result result) {
   LogEvent(dialog, EventErrorOccurred);
   RunOutcome = OutcomeOfEndResult(result);
+  // Memory ran short: the other tasks go, to free what they hold.
+  if (result == ResultNoMemory) result = DeleteTasksBelowRoot(dialog);
   if (result == ResultFatal) {
     // The message was shown where the fault was met; the program closes.
     HWND frame = GetWindow(dialog, GW_OWNER);
     if (frame != nullptr) PostMessageA(frame, WM_CLOSE, 0, 0);
-  } else if (result == ResultNoMemory) {
-    DeleteTasksBelowRoot(dialog);
   }
   // The preview's directory tests may leave another directory current.
   if (StartupDir[0] != '\0') ChangeToDirectory(StartupDir);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/filecounts.h"
+#include "core/memory.h"
+#include "core/tasks.h"
 #include "core/userinterface.h"
 #include "log/logfile.h"
 #include "log/logwriter.h"
@@ -319,6 +321,46 @@ TEST_F(DoRecTest, TheLogRecordsTheRunAndCanStopItFirst) {
   EXPECT_TRUE(LoggedInSession("ReconciliationStartedAt"));
   EXPECT_TRUE(LoggedInSession("ReconciliationEndedAt"));
   EXPECT_FALSE(LoggedInSession("ErrorOccurredAt"));
+}
+
+TEST_F(DoRecTest, RunningOutOfMemoryLeavesTheFirstTaskWithTheDefaults) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "a").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  const MemHandle first = tasks_.Add(Pair("ONE", "TWO"));
+  const MemHandle second = tasks_.Add(Pair("ONE", "TWO"));
+  TaskCount = 2;
+  ASSERT_EQ(AllocGlobalMemory(nullptr, "test", sizeof(TaskRecord), &DefaultTask),
+            ResultOk);
+  TaskRecord* defaults = nullptr;
+  ASSERT_EQ(LockGlobalMemory(nullptr, "test", DefaultTask, &defaults), ResultOk);
+  lstrcpynA(defaults->TaskName, "Defaults", sizeof defaults->TaskName);
+  UnlockGlobalMemory(nullptr, "test", DefaultTask);
+
+  Autopilot pilot;
+  pilot.SetTimeout(30000);
+  ExpectProgressDialog(pilot).Do(DialogStepsDone());
+  pilot.Expect("Dyadex").Press(IDOK);  // the allocation message
+  ASSERT_EQ(PrepareRun(nullptr, ReconcileRunMode), ResultOk);
+  // The drive's space record is the run's first allocation; a.txt's file
+  // record, the second, does not fit.
+  memory_testing::FailNthAllocation(2);
+  const INT_PTR ended = RunDoRecDialog(nullptr);
+  memory_testing::FailNthAllocation(0);
+  EXPECT_EQ(ended, 2);
+  ASSERT_TRUE(pilot.Done());
+  EXPECT_EQ(RunOutcome, RunNone);
+  EXPECT_EQ(RootTask, first);
+  EXPECT_EQ(TaskCount, 1);
+  EXPECT_EQ(memory_testing::BlockSize(second), 0u);
+  tasks_.Forget(second);
+  TaskRecord* root = nullptr;
+  ASSERT_EQ(LockGlobalMemory(nullptr, "test", first, &root), ResultOk);
+  EXPECT_STREQ(root->TaskName, "Defaults");
+  EXPECT_EQ(root->NextTask, 0u);
+  UnlockGlobalMemory(nullptr, "test", first);
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {}));
+  FreeGlobalMemory(nullptr, DefaultTask);
+  DefaultTask = 0;
 }
 
 TEST_F(DoRecTest, ShortSpaceIsShownAndStopEndsTheRunAsPreviewed) {

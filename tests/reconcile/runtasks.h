@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -94,6 +95,12 @@ class RunTasks {
     UnlockGlobalMemory(nullptr, "test", handle);
     tasks_.push_back(handle);
     return handle;
+  }
+
+  // A task the program itself has deleted.
+  void Forget(MemHandle handle) {
+    tasks_.erase(std::remove(tasks_.begin(), tasks_.end(), handle),
+                 tasks_.end());
   }
 
   // Every sub-directory of the task's tree by its full path below the base

@@ -560,7 +560,8 @@ TEST_F(ScriptFileTest, DisabledTaskStaysDisabled) {
 // Writing the file ourselves gives what the platform's profile writer gives
 // for the same keys.
 TEST_F(ScriptFileTest, SavedScriptIsWhatProfileWritesMake) {
-  AddNamedTask("  Padded ");
+  MemHandle second = AddNamedTask("  Padded ");
+  WithTask(second, [&](TaskRecord& t) { windows.active = t.TaskWnd; });
   WithTask(RootTask, [](TaskRecord& t) {
     std::strcpy(t.RecDir1, "c:\\one");
     std::strcpy(t.RecDir2, "c:\\two");
@@ -604,6 +605,7 @@ TEST_F(ScriptFileTest, SavedScriptIsWhatProfileWritesMake) {
   put("Task 2", "StartTimeLimit", "01-Jan-1980 00:00:00");
   put("Task 2", "EndTimeLimit", "31-Dec-2099 23:59:58");
   put("Task 2", "OptionsFlags", "11011000000");
+  put("Dyadex", "HasFocus", "2");
   bool ok = false;
   std::string expected = ReadFileText(reference, &ok);
   ASSERT_TRUE(ok);

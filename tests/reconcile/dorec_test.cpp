@@ -129,7 +129,9 @@ class DoRecTest : public testing::Test {
 
 TEST_F(DoRecTest, ReconcileRunCopiesAndAnotherRunFindsNothingToDo) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {
-      File("Old Projects\\Quarterly Report.txt", std::string(16384, 'q'))
+      File("Old Projects\\Second Level Folder\\Third Level Folder\\"
+           "Quarterly Report.txt",
+           std::string(16384, 'q'))
           .At(kNew),
       File("a.txt", "newer").At(kNew)}));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {File("a.txt", "older").At(kOld)}));
@@ -141,6 +143,12 @@ TEST_F(DoRecTest, ReconcileRunCopiesAndAnotherRunFindsNothingToDo) {
     pilot.SetTimeout(30000);
     std::string caption;
     bool visible = false;
+    std::string directory;
+    user_.meanwhile = [&](HWND dialog) {
+      char text[MAX_PATH] = "";
+      GetDlgItemTextA(dialog, IDC_DOREC_DIRECTORY, text, sizeof text);
+      directory = text;
+    };
     ExpectProgressDialog(pilot)
         .Do([&](HWND dialog) {
           char text[64] = "";
@@ -157,6 +165,10 @@ TEST_F(DoRecTest, ReconcileRunCopiesAndAnotherRunFindsNothingToDo) {
     EXPECT_TRUE(visible);
     EXPECT_EQ(pilot.Seen()[0].Read(IDC_DOREC_TASK), "Task 1");
     EXPECT_EQ(pilot.Seen()[0].Read(IDCANCEL), "enabled");
+    // While the report's copy is asked about, its deep directory is in
+    // hand: lower case, shortened to fit its line.
+    EXPECT_NE(directory.find("\\...\\"), std::string::npos) << directory;
+    EXPECT_EQ(directory, LowerCase(directory));
   }
   EXPECT_EQ(RunOutcome, RunReconciled);
   EXPECT_EQ(user_.UpdateQuestions(), 1);

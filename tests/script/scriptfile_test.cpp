@@ -693,6 +693,40 @@ TEST_F(ScriptFileTest, ScriptLogFile) {
   SetLogFileQuestions(nullptr, nullptr);
 }
 
+// One task written key by key through the profile writer reads back the
+// same; a file that cannot be written is named in message 369.
+TEST_F(ScriptFileTest, SaveTaskToFileByProfileWrites) {
+  MakeThreeTasks();
+  MemHandle source = TaskHandles()[0];
+  TaskSnapshot saved = Snapshot(source);
+  std::string path = PathOf("ONE.DYX");
+  WithTask(source, [&](TaskRecord& t) {
+    t.TaskDisabled = 1;
+    EXPECT_EQ(SaveTaskToFile(nullptr, "Task 7", path.c_str(), &t), ResultOk);
+    t.TaskDisabled = 0;
+  });
+  EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
+  EXPECT_EQ(Read(path, "Task 7", "TaskName"), saved.name);
+
+  MemHandle target = TaskHandles()[2];
+  WithTask(target, [&](TaskRecord& t) {
+    EXPECT_EQ(ReadTaskSection(nullptr, "Task 7", path.c_str(), &t), ResultOk);
+    // The name is the caller's to read.
+    std::strcpy(t.TaskName, saved.name.c_str());
+  });
+  TaskSnapshot read = Snapshot(target);
+  EXPECT_EQ(read.disabled, 1);
+  read.disabled = 0;
+  EXPECT_EQ(read, saved);
+
+  std::string missing = PathOf("NODIR\\ONE.DYX");
+  WithTask(source, [&](TaskRecord& t) {
+    EXPECT_EQ(SaveTaskToFile(nullptr, "Task 1", missing.c_str(), &t),
+              ResultDriveError);
+  });
+  ASSERT_TRUE(MessagesAre(responder.Messages(), {IDS_ERR_CANT_WRITE}));
+}
+
 // Memory that runs out anywhere in a load leaves a task set the program can
 // go on with: the message is shown, no block is lost, the list is whole.
 TEST_F(ScriptFileTest, LoadThatRunsOutOfMemory) {

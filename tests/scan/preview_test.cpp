@@ -569,12 +569,17 @@ TEST_F(PreviewTest, CancelEndsThePassAfterTheCurrentEntry) {
   FindClose(search);
 
   AddTask(Setup("ONE", "TWO"));
+  MemHandle second = AddTask(Setup("ONE", "TWO"));
   for (int cancelAt : {1, 120}) {
     SCOPED_TRACE(cancelAt);
     CancelRequested = false;
     ui_.pumps = 0;
     ui_.cancelAt = cancelAt;
+    ui_.lines.clear();
     EXPECT_EQ(Preview(), ResultCancel);
+    // The pass ends there: the next task is not begun.
+    EXPECT_FALSE(ui_.Showed(ProgressTaskLine, "Task 2"));
+    EXPECT_EQ(Seen(second)[""].record.SubDirExists[0], 0);
     // One pump per entry; nothing was read after the cancelling one.
     EXPECT_EQ(ui_.pumps, cancelAt);
     const int read = std::max(0, cancelAt - 1 - dots);

@@ -311,7 +311,7 @@ Result TestWritable(HWND owner, const TaskRecord* task,
       return ResultOk;
     }
     if (result != ResultOk) return result;
-    if (!FileExists(path, true)) {
+    if (!TestFileExistence(path, true)) {
       file->FileError = FileErrorSharing;
       return ResultOk;
     }

@@ -652,7 +652,7 @@ bool SetFileDateTime(FileHandle file, PackedDateTime time) {
   return SetFileTime(file, nullptr, nullptr, &written) ? true : Fail(nullptr);
 }
 
-bool FileExists(const char* path, bool sharingTest) {
+bool TestFileExistence(const char* path, bool sharingTest) {
   if (FaultDue(FsCall::Exists)) return false;
   if (!sharingTest) {
     DWORD attr = GetFileAttributesA(path);

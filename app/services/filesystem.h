@@ -115,7 +115,7 @@ bool SetFileDateTime(FileHandle file, PackedDateTime time);
 // Whether a file exists (directories do not count). With the sharing test
 // it also fails for a file that another program holds open and denies
 // others to read (extended error 32).
-bool FileExists(const char* path, bool sharingTest);
+bool TestFileExistence(const char* path, bool sharingTest);
 
 // Packed local date-time of a Win32 file time (UTC), clamped into the years
 // the packed form holds (1980..2107).

@@ -311,7 +311,7 @@ Result CreateDirectoryPath(HWND owner, const char* path) {
 }
 
 Result FileExists(const char* name) {
-  return name != nullptr && FileExists(name, false) ? ResultOk : ResultFileMissing;
+  return name != nullptr && TestFileExistence(name, false) ? ResultOk : ResultFileMissing;
 }
 
 bool ChangeToDirectory(const char* path) {

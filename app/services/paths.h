@@ -51,7 +51,7 @@ Result CreateDirectoryPath(HWND owner, const char* path);
 
 // ResultOk when the file can be opened to test its existence, else
 // ResultFileMissing. Both answers are non-zero: compare with ResultOk. (The
-// file-system layer's two-argument FileExists is the bool test beneath.)
+// file-system layer's TestFileExistence is the bool test beneath.)
 Result FileExists(const char* name);
 
 // Makes `path` the current directory and its drive the current drive; true

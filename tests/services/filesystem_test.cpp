@@ -387,9 +387,9 @@ TEST_F(FileSystemTest, FailuresReportTheDosExtendedError) {
        [&] { return RemoveFile(Path("RDONLY.TXT").c_str()); }, 5},
       {"open a file held without sharing", [&] { return opens(Path("HELD.TXT")); }, 32},
       {"sharing test of a held file",
-       [&] { return FileExists(Path("HELD.TXT").c_str(), true); }, 32},
+       [&] { return TestFileExistence(Path("HELD.TXT").c_str(), true); }, 32},
       {"existence of a missing file",
-       [&] { return FileExists(Path("NOFILE.TXT").c_str(), false); }, 2},
+       [&] { return TestFileExistence(Path("NOFILE.TXT").c_str(), false); }, 2},
       {"search without a match", [&] { return lists(Path("NOSUCH*.*")); }, 2},
       {"search a missing directory", [&] { return lists(Path("NODIR\\*.*")); }, 3},
       {"make a directory without its parent",
@@ -413,9 +413,9 @@ TEST_F(FileSystemTest, FailuresReportTheDosExtendedError) {
     EXPECT_EQ(GetExtendedError(), c.error) << c.what;
   }
   // Held open with sharing denied, the file still exists.
-  EXPECT_TRUE(FileExists(Path("HELD.TXT").c_str(), false));
+  EXPECT_TRUE(TestFileExistence(Path("HELD.TXT").c_str(), false));
   CloseHandle(held);
-  EXPECT_TRUE(FileExists(Path("HELD.TXT").c_str(), true));
+  EXPECT_TRUE(TestFileExistence(Path("HELD.TXT").c_str(), true));
 }
 
 // --- open files -----------------------------------------------------------
@@ -433,7 +433,7 @@ TEST_F(FileSystemTest, CreateTruncatesAndOpenFilesAreShared) {
   // Another open of the same file while it is being written.
   FileHandle in = OpenExistingFile(Path("DATA.BIN").c_str(), FileAccess::Read);
   ASSERT_NE(in, NoFile);
-  EXPECT_TRUE(FileExists(Path("DATA.BIN").c_str(), true));
+  EXPECT_TRUE(TestFileExistence(Path("DATA.BIN").c_str(), true));
   char buffer[64];
   ASSERT_TRUE(ReadFromFile(in, buffer, sizeof buffer, &done));
   EXPECT_EQ(std::string(buffer, done), "new");
@@ -442,7 +442,7 @@ TEST_F(FileSystemTest, CreateTruncatesAndOpenFilesAreShared) {
   EXPECT_TRUE(CloseFileHandle(in));
   EXPECT_TRUE(CloseFileHandle(out));
   EXPECT_TRUE(RemoveFile(Path("DATA.BIN").c_str()));
-  EXPECT_FALSE(FileExists(Path("DATA.BIN").c_str(), false));
+  EXPECT_FALSE(TestFileExistence(Path("DATA.BIN").c_str(), false));
 }
 
 TEST_F(FileSystemTest, FreeSpaceOfTheCurrentDriveIsThatOfItsLetter) {
@@ -639,7 +639,7 @@ TEST_F(FileSystemTest, TheFaultSwitchFailsTheNthCallOfAKindWithItsError) {
          DriveSpace space;
          return GetDriveSpace(kDriveZ, &space);
        }},
-      {FsCall::Exists, 32, [&] { return FileExists(source.c_str(), true); }},
+      {FsCall::Exists, 32, [&] { return TestFileExistence(source.c_str(), true); }},
       {FsCall::ChangeDir, 3, [&] {
          char before[MAX_PATH];
          GetDriveDirectory(kDriveZ, before, sizeof before);

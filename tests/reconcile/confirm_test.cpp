@@ -279,8 +279,10 @@ struct Ending {
 };
 
 // No is the default answer: it has the focus, so that neither Enter nor
-// Space says Yes.
-int FocusedId() {
+// Space says Yes. Tests share one display, so another test's window may be
+// active; the dialog gets its own focus back when it is active again.
+int FocusedId(HWND dialog) {
+  SetForegroundWindow(dialog);
   HWND focus = GetFocus();
   return focus != nullptr ? GetDlgCtrlID(focus) : 0;
 }
@@ -338,7 +340,7 @@ TEST_F(ConfirmDialogs, ACopyShowsItsPathsSourceLineAndEndsWithEachAnswer) {
                              .ReadText(IDC_CONFIRM_FILE_DEST_PATH)
                              .ReadText(IDC_CONFIRM_FILE_SOURCE_DETAILS)
                              .ReadText(IDC_CONFIRM_FILE_DEST_DETAILS)
-                             .Do([&](HWND) { focused = FocusedId(); });
+                             .Do([&](HWND d) { focused = FocusedId(d); });
     ending.act(steps);
     EXPECT_EQ(RunConfirmUpdateFileDialog(nullptr, &r.task, &r.subDir, &r.file,
                                          help_.c_str()),
@@ -448,7 +450,7 @@ TEST_F(ConfirmDialogs, ASubDirectoryShowsItsPathUpperCaseAndEndsWithEachAnswer) 
     Autopilot pilot;
     WindowSteps& steps = pilot.Expect("Confirm sub-directory creation")
                              .ReadText(IDC_CONFIRM_SUBDIR_PATH)
-                             .Do([&](HWND) { focused = FocusedId(); });
+                             .Do([&](HWND d) { focused = FocusedId(d); });
     ending.act(steps);
     EXPECT_EQ(RunConfirmCreateSubDirDialog(nullptr, path.c_str(),
                                            help_.c_str()),

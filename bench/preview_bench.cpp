@@ -116,6 +116,14 @@ std::uint64_t LayerWalk(const std::string& dir) {
   return entries;
 }
 
+// The sharing test as the pass makes it: open to read, denying nothing.
+void SharingTest(const char* path) {
+  HANDLE file = CreateFileA(path, GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
 // The bare walk: both trees, then the sharing test of every planned file on
 // each side it is on. Gives the whole time and the share of the tests.
 double BareWalk(const PairLayout& layout, const std::vector<PlannedFile>& planned,
@@ -127,11 +135,11 @@ double BareWalk(const PairLayout& layout, const std::vector<PlannedFile>& planne
   for (const PlannedFile& file : planned) {
     if (file.onOne) {
       std::snprintf(path, sizeof path, "%s\\%s", layout.one.c_str(), file.below.c_str());
-      FileExists(path, true);
+      SharingTest(path);
     }
     if (file.onTwo) {
       std::snprintf(path, sizeof path, "%s\\%s", layout.two.c_str(), file.below.c_str());
-      FileExists(path, true);
+      SharingTest(path);
     }
   }
   const double end = Now();

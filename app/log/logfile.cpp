@@ -197,11 +197,6 @@ void LogShownMessage(int number, const char* text1, const char* text2) {
   WriteNumberedValue(MessageKey, &LogWriter.LoggedMessageCount, value);
 }
 
-void PassShownMessage(HWND owner, int number, const char* text1,
-                      const char* text2) {
-  LogEvent(owner, EventMessage, number, LogArg(text1), LogArg(text2));
-}
-
 }  // namespace
 
 Result FindLogForm(int message, int* form) {
@@ -310,7 +305,7 @@ void LogTimeStamp(char* dest, std::size_t destSize) {
                 month, now.tm_year + 1900, now.tm_hour, now.tm_min);
 }
 
-void InstallMessageLogging() { SetMessageLogger(PassShownMessage); }
+void InstallEventLogging() { SetEventLogger(LogEvent); }
 
 void SetLogFileQuestions(LogFileQuestion logError,
                          LogFileQuestion queryLogFile) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/eventlog.h"
 #include "core/results.h"
 
 // Whether and where to log; kept in scripts, set by the logging dialogs.
@@ -32,22 +33,6 @@ struct LogWriterState {
   std::int32_t LoggedFileCount;
 };
 extern LogWriterState LogWriter;
-
-// Event codes of LogEvent.
-inline constexpr int EventSessionStart = 1001;
-inline constexpr int EventSessionEnd = 1002;
-inline constexpr int EventNewSession = 1003;
-inline constexpr int EventSubDirCreated = 1005;
-inline constexpr int EventFileUpdated = 1006;
-inline constexpr int EventUserCancelled = 1007;
-inline constexpr int EventMessage = 1008;
-inline constexpr int EventErrorOccurred = 1009;
-
-// The untyped arguments of an event (a path, records, a message number).
-using LogArgument = std::intptr_t;
-inline LogArgument LogArg(const void* pointer) {
-  return reinterpret_cast<LogArgument>(pointer);
-}
 
 // Records an event when logging is on:
 //   1001 session start (at the start of every run): ResultCancel when the
@@ -94,9 +79,9 @@ Result CheckLogFile(HWND owner, const char* path, int erase);
 // The current local time as the log writes it, "4 May 2026  14:05".
 void LogTimeStamp(char* dest, std::size_t destSize);
 
-// Makes every shown message reach the log (event 1008); called once at
-// start-up.
-void InstallMessageLogging();
+// Makes every event the logic offers (shown messages, created directories,
+// cancellations) reach LogEvent; called once at start-up.
+void InstallEventLogging();
 
 // The questions the logging dialogs ask, installed by the program (tests
 // install their own): LogError answers ResultNoLogging, ResultNewLogFile or

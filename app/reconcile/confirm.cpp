@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/eventlog.h"
 #include "core/tasks.h"
 #include "scan/filerecords.h"
 #include "scan/subdirs.h"
@@ -15,14 +16,6 @@ namespace {
 
 constexpr int kUpdate = 1;
 constexpr int kCopy = 2;
-
-// Log event 1007 (user cancelled) for a file question. The log writer is
-// not part of the program yet; its LogEvent call belongs here and nowhere
-// else.
-void LogUserCancelled(HWND owner, const TaskRecord* task,
-                      const SubDirRecord* subDir, const FileRecord* file) {
-  (void)owner, (void)task, (void)subDir, (void)file;
-}
 
 bool MustAsk(const TaskRecord* task, const FileRecord* file) {
   switch (std::abs(file->Direction)) {
@@ -55,7 +48,7 @@ Result ConfirmUpdateFileFor(HWND owner, TaskRecord* task, SubDirRecord* subDir,
   switch (answer) {
     case ResultCancel:
       file->UserDecision = UserCancelled;
-      LogUserCancelled(owner, task, subDir, file);
+      OfferLogEvent(owner, EventUserCancelled);
       return ResultCancel;
     case ResultNo:
       file->UserDecision = UserDeclined;

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "core/eventlog.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
 #include "reconcile/confirm.h"
@@ -123,7 +124,7 @@ Result PlanCreation(HWND owner, TaskRecord* task, SubDirRecord* record,
       } else if (answer == ResultNo) {
         record->SubDirStatus[side] = SubDirDeclined;
       } else if (answer != ResultYes) {
-        // Log event 1007 is due here once the program has its log writer.
+        OfferLogEvent(owner, EventUserCancelled);
         record->SubDirError[side] = SubDirCancelled;
         if (UnlockGlobalMemory(owner, "CheckSubDirStatus (3)", spaceHandle) !=
             ResultOk) {

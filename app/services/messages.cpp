@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/eventlog.h"
 #include "core/userinterface.h"
 #include "resources/resource.h"
 #include "services/filesystem.h"
@@ -15,8 +16,6 @@ constexpr int TextBufferCount = 6;
 
 char TextBuffers[TextBufferCount][TextBufferSize];
 int NextTextBuffer = 0;
-
-MessageLogger Logger = nullptr;
 
 const char MessageCaption[] = "Dyadex";
 
@@ -113,8 +112,6 @@ void FillMessageText(char* dest, std::size_t destSize, const char* format,
   dest[n] = '\0';
 }
 
-void SetMessageLogger(MessageLogger logger) { Logger = logger; }
-
 int ShowMessageBox(HWND owner, int number, const char* text1,
                    const char* text2, unsigned flags, UINT style) {
   char first[ArgumentSize];
@@ -132,7 +129,8 @@ int ShowMessageBox(HWND owner, int number, const char* text1,
       GetUserInterface().ShowMessage(owner, message, MessageCaption, style);
 
   // The one place where shown messages reach the log.
-  if (Logger != nullptr) Logger(owner, number, first, second);
+  // Every shown message is offered to the log, with the texts as shown.
+  OfferLogEvent(owner, EventMessage, number, LogArg(first), LogArg(second));
   return button;
 }
 

@@ -35,13 +35,6 @@ inline constexpr unsigned MessageUpperText2 = 8;
 int ShowMessageBox(HWND owner, int number, const char* text1,
                    const char* text2, unsigned flags, UINT style);
 
-// Every shown message is offered to the log writer, with its number and the
-// two texts as they were shown. The log writer installs itself here; nullptr
-// removes it.
-using MessageLogger = void (*)(HWND owner, int number, const char* text1,
-                               const char* text2);
-void SetMessageLogger(MessageLogger logger);
-
 // The text that fills a message: `format` with text1 and text2 put in place of
 // its first and second "%s" ("%%" gives "%"; any other "%" stays as it is),
 // cut to fit dest. Exposed for the log writer, which fills its log forms the

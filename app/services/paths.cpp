@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/eventlog.h"
 #include "resources/resource.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
@@ -272,8 +273,10 @@ Result ReportNotCreated(HWND owner, const char* path) {
   return ResultDriveError;
 }
 
-// Makes one level of `path` when it is missing; failures name the whole path.
-Result CreateLevel(HWND owner, const char* level, const char* path) {
+// Makes one level of `path` when it is missing, and says so in *made;
+// failures name the whole path.
+Result CreateLevel(HWND owner, const char* level, const char* path,
+                   bool* made) {
   const Result found = TestDirectory(owner, level);
   if (found == ResultDriveError || found == ResultNoDrive) return ResultDriveError;
   if (found != ResultNoDir) return ResultOk;
@@ -282,6 +285,7 @@ Result CreateLevel(HWND owner, const char* level, const char* path) {
       return ReportNotCreated(owner, path);
     }
   }
+  *made = true;
   return ResultOk;
 }
 
@@ -295,18 +299,19 @@ Result CreateDirectoryPath(HWND owner, const char* path) {
   // Each level from the top: c:\a\b\c gives c:\a, c:\a\b, then the whole
   // path. The backslash after the colon is the first and starts no level.
   int backslashes = 0;
+  bool created = false;
   for (char* p = level; *p != '\0'; p = CharNextA(p)) {
     if (*p != '\\' || ++backslashes < 2) continue;
     *p = '\0';
-    const Result made = CreateLevel(owner, level, path);
+    const Result result = CreateLevel(owner, level, path, &created);
     *p = '\\';
-    if (made != ResultOk) return made;
+    if (result != ResultOk) return result;
   }
-  const Result made = CreateLevel(owner, level, path);
-  if (made != ResultOk) return made;
+  const Result result = CreateLevel(owner, level, path, &created);
+  if (result != ResultOk) return result;
 
-  // Log event 1005 (SubDirCreated) with `path` belongs here; the log writer
-  // is not part of the program yet.
+  // The log records a directory the program made, not one that was there.
+  if (created) OfferLogEvent(owner, EventSubDirCreated, LogArg(path));
   return ResultOk;
 }
 

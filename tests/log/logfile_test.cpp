@@ -124,7 +124,7 @@ class LogFileTest : public testing::Test {
   void TearDown() override {
     logwriter_testing::MirrorTo(nullptr);
     ForgetLogLines();
-    SetMessageLogger(nullptr);
+    SetEventLogger(nullptr);
     SetLogFileQuestions(nullptr, nullptr);
     CurrentScript[0] = '\0';
     filesystem_testing::ClearFaults();
@@ -325,7 +325,7 @@ TEST_F(LogFileTest, ShownMessagesAreLoggedInTheirLogForm) {
       {210, 444}, {211, 444}, {212, 442}, {213, 447}, {217, 445},
       {218, 432}, {302, 443}, {385, 448}, {386, 448}};
   MessageResponder responder;
-  InstallMessageLogging();
+  InstallEventLogging();
   StartLog(EmptyLog);
   // Before the first run of the program nothing is logged.
   ShowMessageBox(nullptr, IDS_MSG_NOTHING_TO_DO, nullptr, nullptr, 0, MB_OK);
@@ -358,7 +358,7 @@ TEST_F(LogFileTest, ShownMessagesAreLoggedInTheirLogForm) {
 
 TEST_F(LogFileTest, AShownTextTooLongForALineIsCut) {
   MessageResponder responder;
-  InstallMessageLogging();
+  InstallEventLogging();
   StartLog(EmptyLog);
   ASSERT_EQ(Log(EventSessionStart), ResultOk);
   const std::string path = "c:\\" + std::string(250, 'd') + "\\x.dyx";
@@ -403,7 +403,7 @@ TEST_F(LogFileTest, ALogThatCannotBeEmptiedAsksWhatToDo) {
       {"cancel the retry", 21, IDCANCEL, ResultNoLogging, ResultOk, "DS", 0},
   };
   MessageResponder responder;
-  InstallMessageLogging();
+  InstallEventLogging();
   for (const auto& c : cases) {
     // An earlier run of this program wrote Session1.
     StartLog(earlier, 1);

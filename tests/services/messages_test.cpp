@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/eventlog.h"
 #include "resources/resource.h"
 #include "services/dialogs.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+
 #include "support/autopilot.h"
 #include "support/message_responder.h"
 
@@ -208,17 +210,23 @@ struct LoggedMessage {
 };
 std::vector<LoggedMessage> gLogged;
 
-void RecordLogged(HWND, int number, const char* text1, const char* text2) {
-  gLogged.push_back({number, text1, text2});
+Result RecordLogged(HWND, int event, LogArgument number, LogArgument text1,
+                    LogArgument text2) {
+  if (event == EventMessage) {
+    gLogged.push_back({static_cast<int>(number),
+                       reinterpret_cast<const char*>(text1),
+                       reinterpret_cast<const char*>(text2)});
+  }
+  return ResultOk;
 }
 
 class MessageBoxes : public testing::Test {
  protected:
   void SetUp() override {
     gLogged.clear();
-    SetMessageLogger(RecordLogged);
+    SetEventLogger(RecordLogged);
   }
-  void TearDown() override { SetMessageLogger(nullptr); }
+  void TearDown() override { SetEventLogger(nullptr); }
   MessageResponder responder_;
 };
 

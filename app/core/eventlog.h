@@ -1,0 +1,36 @@
+// How the logic offers events to the log writer. The writer lives above the
+// routines that have something to log (messages, directory creation, the
+// confirmations), so it installs itself here; until it does, nothing is
+// logged.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "core/results.h"
+
+inline constexpr int EventSessionStart = 1001;
+inline constexpr int EventSessionEnd = 1002;
+inline constexpr int EventNewSession = 1003;
+inline constexpr int EventSubDirCreated = 1005;
+inline constexpr int EventFileUpdated = 1006;
+inline constexpr int EventUserCancelled = 1007;
+inline constexpr int EventMessage = 1008;
+inline constexpr int EventErrorOccurred = 1009;
+
+// The untyped arguments of an event (a path, records, a message number).
+using LogArgument = std::intptr_t;
+inline LogArgument LogArg(const void* pointer) {
+  return reinterpret_cast<LogArgument>(pointer);
+}
+
+using EventLogger = Result (*)(HWND owner, int event, LogArgument arg1,
+                               LogArgument arg2, LogArgument arg3);
+
+// Installs the log writer; nullptr removes it.
+void SetEventLogger(EventLogger logger);
+
+// Passes the event to the installed writer and gives its answer; ResultOk
+// when none is installed.
+Result OfferLogEvent(HWND owner, int event, LogArgument arg1 = 0,
+                     LogArgument arg2 = 0, LogArgument arg3 = 0);

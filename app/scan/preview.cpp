@@ -5,6 +5,7 @@
 #include "core/masks.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
+#include "reconcile/copy.h"
 #include "reconcile/space.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
@@ -85,9 +86,12 @@ Result ReadBaseDirEntry(HWND dialog, const char* dir, std::uint8_t* attr,
   }
 }
 
-bool IsDotEntry(const DirEntry& entry) {
+// "." and "..", and the temporary file an interrupted copy left behind,
+// which is never shown, counted or copied.
+bool IsSkippedEntry(const DirEntry& entry) {
   const char* name = entry.FullName[0] ? entry.FullName : entry.ShortName;
-  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+  return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
+         IsReservedTempName(name);
 }
 
 // Walks one mask set until a node matches the sub-directory's path (and,
@@ -282,7 +286,7 @@ Result ReadDirectoryFiles(HWND dialog, TaskRecord* task, MemHandle subDir,
         break;
       }
       if (result != ResultEntryFound) break;
-      if (IsDotEntry(entry)) continue;
+      if (IsSkippedEntry(entry)) continue;
       if (entry.Attr & AttrDirectory) {
         if (!walkSubDirs) continue;
         result = InsertIntoSubDirList(dialog, subDir, record, &entry, side,

@@ -12,6 +12,7 @@
 #include "core/masks.h"
 #include "core/tasks.h"
 #include "reconcile/confirm.h"
+#include "reconcile/copy.h"
 #include "reconcile/space.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
@@ -337,6 +338,19 @@ TEST_F(PreviewTest, WithoutSubDirectoriesOnlyTheBaseDirectoriesAreRead) {
   EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, BaseDir("TWO")));
   EXPECT_TRUE(ui_.Showed(ProgressActionLine, LoadText(IDS_PROGRESS_CHECK_BASE)));
   EXPECT_TRUE(ui_.Showed(ProgressActionLine, LoadText(IDS_PROGRESS_CHECK_SUBDIR)));
+}
+
+TEST_F(PreviewTest, ALeftoverCopyTemporaryFileIsNeitherListedNorCopied) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"),
+                       {File("A.TXT", "a"), File(ReservedTempName, "half")}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {File("A.TXT", "a")}));
+  MemHandle task = AddTask(Setup("ONE", "TWO"));
+  ASSERT_EQ(Preview(), ResultOk);
+
+  TreeSeen seen = Seen(task);
+  ASSERT_EQ(seen[""].files.size(), 1u);
+  EXPECT_EQ(seen[""].files[0].fullName[0], "A.TXT");
+  EXPECT_EQ(TaskCopy(task).FileCounts[CountTotal], 1u);
 }
 
 TEST_F(PreviewTest, ADisabledTaskKeepsAnEmptyTree) {

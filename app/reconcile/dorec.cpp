@@ -11,6 +11,7 @@
 #include "scan/preview.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
+#include "script/scriptfile.h"
 #include "services/dialogs.h"
 #include "services/messages.h"
 #include "services/paths.h"
@@ -209,8 +210,15 @@ void RunTheRun(HWND dialog) {
 void EndTheRun(HWND dialog, Result result) {
   LogEvent(dialog, EventErrorOccurred);
   RunOutcome = OutcomeOfEndResult(result);
-  // Memory ran short: the other tasks go, to free what they hold.
-  if (result == ResultNoMemory) result = DeleteTasksBelowRoot(dialog);
+  // Memory ran short: the other tasks go, to free what they hold. What is
+  // left is no longer the script's task set, so it forgets the script: a
+  // later Save must ask for a name rather than overwrite the script with
+  // the one task that remains.
+  if (result == ResultNoMemory) {
+    result = DeleteTasksBelowRoot(dialog);
+    CurrentScript[0] = '\0';
+    ScriptHasName = 0;
+  }
   if (result == ResultFatal) {
     // The message was shown where the fault was met; the program closes.
     HWND frame = GetWindow(dialog, GW_OWNER);

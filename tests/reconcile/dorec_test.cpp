@@ -16,6 +16,7 @@
 #include "reconcile/space.h"
 #include "resources/resource.h"
 #include "scan/runstate.h"
+#include "script/scriptfile.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "services/pump.h"
@@ -82,6 +83,14 @@ class DoRecTest : public testing::Test {
     filesystem_testing::ClearFaults();
     LogSettings = LogSettingsRecord{};
     ForgetLogLines();
+    CurrentScript[0] = '\0';
+    ScriptHasName = 0;
+  }
+
+  // The task set as opened from a script, which Save would write back.
+  static void OpenedFromScript(const char* path) {
+    lstrcpynA(CurrentScript, path, sizeof CurrentScript);
+    ScriptHasName = 1;
   }
 
   // Logs every run into `path`, emptied by each run.
@@ -298,6 +307,7 @@ TEST_F(DoRecTest, ADriveErrorNotRetriedEndsTheRunAsFailed) {
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   tasks_.Add(Pair("ONE", "TWO"));
   LogInto(scratch_.Path("RUN.LOG"));
+  OpenedFromScript("z:\\tmp\\one.dyx");
   filesystem_testing::FailNthCall(FsCall::FindFirst, 1, ERROR_NOT_READY, 0);
 
   Autopilot pilot;
@@ -312,6 +322,9 @@ TEST_F(DoRecTest, ADriveErrorNotRetriedEndsTheRunAsFailed) {
   EXPECT_TRUE(LoggedInSession("ReconciliationStartedAt"));
   EXPECT_TRUE(LoggedInSession("ErrorOccurredAt"));
   EXPECT_FALSE(LoggedInSession("ReconciliationEndedAt"));
+  // Every task is still there: the task set is still the script's.
+  EXPECT_STREQ(CurrentScript, "z:\\tmp\\one.dyx");
+  EXPECT_EQ(ScriptHasName, 1);
 }
 
 TEST_F(DoRecTest, TheLogRecordsTheRunAndCanStopItFirst) {
@@ -348,6 +361,8 @@ TEST_F(DoRecTest, RunningOutOfMemoryLeavesTheFirstTaskWithTheDefaults) {
   lstrcpynA(defaults->TaskName, "Defaults", sizeof defaults->TaskName);
   UnlockGlobalMemory(nullptr, "test", DefaultTask);
 
+  OpenedFromScript("z:\\tmp\\two.dyx");
+
   Autopilot pilot;
   pilot.SetTimeout(30000);
   ExpectProgressDialog(pilot).Do(DialogStepsDone());
@@ -371,6 +386,9 @@ TEST_F(DoRecTest, RunningOutOfMemoryLeavesTheFirstTaskWithTheDefaults) {
   EXPECT_EQ(root->NextTask, 0u);
   UnlockGlobalMemory(nullptr, "test", first);
   EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {}));
+  // One task is left of two: a Save must not write it over the script.
+  EXPECT_STREQ(CurrentScript, "");
+  EXPECT_EQ(ScriptHasName, 0);
   FreeGlobalMemory(nullptr, DefaultTask);
   DefaultTask = 0;
 }

@@ -22,9 +22,14 @@ const char ReservedTempName[] = "~DYXCOPY.TMP";
 
 namespace {
 
-// Entry i is the CRC of the single byte i.
+// entry[0][i] is the CRC of the single byte i; entry[k][i] that of byte i
+// followed by k zero bytes, so that 16 bytes fold in one step of 16
+// independent look-ups instead of 16 dependent ones. A verified copy
+// folds every byte twice, and byte by byte that cost more than reading
+// the copy back.
+constexpr int kCrcSlices = 16;
 struct CrcTable {
-  std::uint16_t entry[256];
+  std::uint16_t entry[kCrcSlices][256];
   constexpr CrcTable() : entry() {
     for (unsigned i = 0; i < 256; ++i) {
       std::uint16_t crc = static_cast<std::uint16_t>(i << 8);
@@ -32,7 +37,14 @@ struct CrcTable {
         crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021
                                                         : crc << 1);
       }
-      entry[i] = crc;
+      entry[0][i] = crc;
+    }
+    for (int k = 1; k < kCrcSlices; ++k) {
+      for (unsigned i = 0; i < 256; ++i) {
+        const std::uint16_t prev = entry[k - 1][i];
+        entry[k][i] =
+            static_cast<std::uint16_t>((prev << 8) ^ entry[0][prev >> 8]);
+      }
     }
   }
 };
@@ -58,50 +70,64 @@ void DiscardTemp(const char* path) {
   RemoveFile(path);
 }
 
-// Whether the destination is still what the preview read: there or not,
-// and when there, of the same size and date-time. A search that fails for
-// another reason than absence goes to the report.
+// What a file made by CreateTruncatedFile already carries: the archive bit
+// (the only one Wine keeps on every file). Any other byte is set on the
+// copy; this one costs no call.
+constexpr std::uint8_t kNewFileAttr = AttrArchive;
+
+// Whether the destination is still what the preview read: there, a file,
+// of the same size and date-time; *attr gets its attributes. One query by
+// path, which under Wine opens no handle. A query that fails for another
+// reason than absence goes to the report.
 Result DestinationAsScanned(HWND owner, const char* path,
                             const FileRecord* file, int side, bool* same,
-                            std::uint16_t* error) {
+                            std::uint8_t* attr, std::uint16_t* error) {
   for (;;) {
-    FindState state;
-    DirEntry entry;
-    const bool found = FindFirstEntry(path, SearchAllEntries, &state, &entry);
-    EndFind(&state);
-    if (found) {
-      *same = file->FileExists[side] && !(entry.Attr & AttrDirectory) &&
-              entry.Size == file->FileSize[side] &&
-              entry.Time == file->FileTime[side];
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+      const std::uint64_t size =
+          (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+          data.nFileSizeLow;
+      *attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0xFF);
+      *same = !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+              size == file->FileSize[side] &&
+              PackFileTime(data.ftLastWriteTime) == file->FileTime[side];
       return ResultOk;
     }
-    const std::uint16_t why = GetExtendedError();
-    if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND ||
-        why == ERROR_NO_MORE_FILES) {
-      *same = !file->FileExists[side];
+    const DWORD why = GetLastError();
+    if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) {
+      *same = false;
       return ResultOk;
     }
+    RecordExtendedError(why);
     const DriveErrorResult report = ReportDriveError(owner, path);
     if (report.result != ResultRetry) return Failed(report, error);
   }
 }
 
-// Moves the finished temporary file into the destination's place. A
-// read-only destination loses that attribute only now, and gets it back
-// when the move fails.
+// Moves the finished temporary file into the destination's place. A new
+// copy never replaces anything: a destination that appeared meanwhile is
+// someone's work and makes the move fail, silently. A read-only destination
+// (`destAttr`, as just found) loses that attribute only now, and gets it
+// back when the move fails.
 Result ReplaceDestination(HWND owner, const char* temp, const char* path,
-                          bool replacing, std::uint16_t* error) {
-  std::uint8_t oldAttr = 0;
-  const bool cleared = replacing && GetFileAttributeByte(path, &oldAttr) &&
-                       (oldAttr & AttrReadOnly) &&
+                          bool replacing, std::uint8_t destAttr,
+                          std::uint16_t* error) {
+  const bool cleared = replacing && (destAttr & AttrReadOnly) &&
                        SetFileAttributeByte(path, 0);
   const DWORD flags = replacing ? MOVEFILE_REPLACE_EXISTING : 0;
   for (;;) {
     if (MoveFileExA(temp, path, flags)) return ResultOk;
-    RecordExtendedError(GetLastError());
+    const DWORD why = GetLastError();
+    if (!replacing &&
+        (why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS)) {
+      *error = 0;
+      return ResultDriveError;
+    }
+    RecordExtendedError(why);
     const DriveErrorResult report = ReportDriveError(owner, path);
     if (report.result == ResultRetry) continue;
-    if (cleared) SetFileAttributeByte(path, oldAttr);
+    if (cleared) SetFileAttributeByte(path, destAttr);
     return Failed(report, error);
   }
 }
@@ -125,13 +151,35 @@ Result ProbeDestination(HWND owner, const char* path, bool readOnly,
   }
 }
 
-// Reads the finished temporary file back into a checksum.
-Result ChecksumOfCopy(HWND owner, const char* temp, const char* shownPath,
-                      std::uint16_t* checksum, std::uint16_t* error) {
-  FileHandle file = NoFile;
+// Makes the temporary file. A leftover of an interrupted run is truncated
+// with it, or, when it was left read-only, removed first.
+Result CreateTemp(HWND owner, const char* temp, const char* shownPath,
+                  FileHandle* out, std::uint16_t* error) {
+  bool leftoverGone = false;
   for (;;) {
-    file = OpenExistingFile(temp, FileAccess::Read);
-    if (file != NoFile) break;
+    *out = CreateTruncatedFile(temp);
+    if (*out != NoFile) return ResultOk;
+    const std::uint16_t why = GetExtendedError();
+    std::uint8_t attr = 0;
+    if (!leftoverGone && why == ERROR_ACCESS_DENIED &&
+        GetFileAttributeByte(temp, &attr) && !(attr & AttrDirectory)) {
+      leftoverGone = true;
+      DiscardTemp(temp);
+      continue;
+    }
+    // The report tells of the failed creation, not of the look above.
+    RecordExtendedError(why);
+    const DriveErrorResult report = ReportDriveError(owner, shownPath);
+    if (report.result != ResultRetry) return Failed(report, error);
+  }
+}
+
+// Reads the copy back, through the handle that wrote it, into a checksum.
+Result ChecksumOfCopy(HWND owner, FileHandle file, const char* shownPath,
+                      std::uint16_t* checksum, std::uint16_t* error) {
+  LARGE_INTEGER start{};
+  while (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
+    RecordExtendedError(GetLastError());
     const DriveErrorResult report = ReportDriveError(owner, shownPath);
     if (report.result != ResultRetry) return Failed(report, error);
   }
@@ -140,14 +188,10 @@ Result ChecksumOfCopy(HWND owner, const char* temp, const char* shownPath,
   while (got == CopyBufferSize) {
     while (!ReadFromFile(file, CopyBuffer, CopyBufferSize, &got)) {
       const DriveErrorResult report = ReportDriveError(owner, shownPath);
-      if (report.result != ResultRetry) {
-        CloseQuietly(&file);
-        return Failed(report, error);
-      }
+      if (report.result != ResultRetry) return Failed(report, error);
     }
     *checksum = UpdateCrc(CopyBuffer, got, *checksum);
   }
-  CloseQuietly(&file);
   return ResultOk;
 }
 
@@ -177,9 +221,19 @@ bool IsReservedTempName(const char* name) {
 std::uint16_t UpdateCrc(const void* buffer, std::size_t count,
                         std::uint16_t checksum) {
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-  for (std::size_t i = 0; i < count; ++i) {
+  const auto& t = kCrcTable.entry;
+  std::size_t i = 0;
+  // The checksum meets only the first two bytes of each step.
+  for (; i + kCrcSlices <= count; i += kCrcSlices) {
+    const std::uint8_t* b = bytes + i;
+    std::uint16_t crc = static_cast<std::uint16_t>(
+        t[15][b[0] ^ (checksum >> 8)] ^ t[14][b[1] ^ (checksum & 0xFF)]);
+    for (int k = 2; k < kCrcSlices; ++k) crc ^= t[kCrcSlices - 1 - k][b[k]];
+    checksum = crc;
+  }
+  for (; i < count; ++i) {
     checksum = static_cast<std::uint16_t>(
-        kCrcTable.entry[((checksum >> 8) ^ bytes[i]) & 0xFF] ^ (checksum << 8));
+        t[0][((checksum >> 8) ^ bytes[i]) & 0xFF] ^ (checksum << 8));
   }
   return checksum;
 }
@@ -228,29 +282,10 @@ Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
   return ResultOk;
 }
 
-Result SetCopiedFileStamp(HWND owner, const char* path, const char* shownPath,
-                          const FileRecord* file, int sourceSide) {
-  FileHandle handle = NoFile;
-  for (;;) {
-    handle = OpenExistingFile(path, FileAccess::Write);
-    if (handle != NoFile) break;
-    if (ReportDriveError(owner, shownPath).result != ResultRetry)
-      return ResultDriveError;
-  }
-  while (!SetFileDateTime(handle, file->FileTime[sourceSide])) {
-    if (ReportDriveError(owner, shownPath).result != ResultRetry) {
-      CloseQuietly(&handle);
-      return ResultDriveError;
-    }
-  }
-  CloseQuietly(&handle);
-  while (!SetFileAttributeByte(path, file->FileAttr[sourceSide])) {
-    if (ReportDriveError(owner, shownPath).result != ResultRetry)
-      return ResultDriveError;
-  }
-  return ResultOk;
-}
-
+// The copy opens each file once: the source to read, the temporary file to
+// write, read back for verification and take the date-time before it is
+// closed. Under Wine every open, close and call by path costs about a
+// millisecond, more than a small file's data.
 Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
                     const DirectoryPair* dirs, bool verify,
                     std::uint16_t* error) {
@@ -290,18 +325,11 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
     }
   }
 
-  // A leftover of an interrupted run goes first; CreateTruncatedFile would
-  // refuse one that was left read-only.
-  DiscardTemp(temp);
   FileHandle out = NoFile;
-  for (;;) {
-    out = CreateTruncatedFile(temp);
-    if (out != NoFile) break;
-    const DriveErrorResult report = ReportDriveError(owner, dest);
-    if (report.result != ResultRetry) {
-      CloseQuietly(&in);
-      return Failed(report, error);
-    }
+  const Result created = CreateTemp(owner, temp, dest, &out, error);
+  if (created != ResultOk) {
+    CloseQuietly(&in);
+    return created;
   }
 
   // Abandons the copy: nothing open, no temporary file.
@@ -310,6 +338,12 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
     CloseQuietly(&out);
     DiscardTemp(temp);
     return Failed(report, error);
+  };
+  auto abandonQuietly = [&](Result result) {
+    CloseQuietly(&in);
+    CloseQuietly(&out);
+    DiscardTemp(temp);
+    return result;
   };
 
   std::uint16_t sourceCrc = 0;
@@ -335,6 +369,25 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
     GetUserInterface().PumpMessages(owner);
   }
   CloseQuietly(&in);
+
+  if (verify) {
+    std::uint16_t copyCrc = 0;
+    const Result read = ChecksumOfCopy(owner, out, dest, &copyCrc, error);
+    if (read != ResultOk) return abandonQuietly(read);
+    if (copyCrc != sourceCrc) {
+      ShowMessageBox(owner, IDS_ERR_VERIFY, dest, nullptr, MessageShortenText1,
+                     MB_ICONINFORMATION | MB_OK);
+      return abandonQuietly(ResultVerifyFailed);
+    }
+  }
+
+  // The date-time goes on through the handle that wrote the data, so the
+  // copy is not opened again for it.
+  while (!SetFileDateTime(out, file->FileTime[sourceSide])) {
+    if (ReportDriveError(owner, dest).result != ResultRetry)
+      return abandonQuietly(ResultDriveError);
+  }
+
   // The data is only safe once the file is closed without an error. The
   // handle is gone either way, so Retry starts the copy again.
   const bool closed = CloseFileHandle(out);
@@ -347,37 +400,27 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
     return ResultDriveError;
   }
 
-  if (verify) {
-    std::uint16_t copyCrc = 0;
-    const Result read = ChecksumOfCopy(owner, temp, dest, &copyCrc, error);
-    if (read != ResultOk) {
-      DiscardTemp(temp);
-      return read;
-    }
-    if (copyCrc != sourceCrc) {
-      ShowMessageBox(owner, IDS_ERR_VERIFY, dest, nullptr, MessageShortenText1,
-                     MB_ICONINFORMATION | MB_OK);
-      DiscardTemp(temp);
-      return ResultVerifyFailed;
+  // Attributes after the date-time: a read-only file could not take it.
+  const std::uint8_t attr = file->FileAttr[sourceSide];
+  if (attr != kNewFileAttr) {
+    while (!SetFileAttributeByte(temp, attr)) {
+      if (ReportDriveError(owner, dest).result != ResultRetry)
+        return abandonQuietly(ResultDriveError);
     }
   }
 
-  if (SetCopiedFileStamp(owner, temp, dest, file, sourceSide) != ResultOk) {
-    DiscardTemp(temp);
-    return ResultDriveError;
+  // A destination that changed since the preview read it is someone's
+  // newer work: it is left alone.
+  std::uint8_t destAttr = 0;
+  if (replacing) {
+    bool same = false;
+    const Result checked = DestinationAsScanned(owner, dest, file, destSide,
+                                                &same, &destAttr, error);
+    if (checked != ResultOk || !same) return abandonQuietly(ResultDriveError);
   }
 
-  // A destination that changed or appeared since the preview was read is
-  // someone's newer work: it is left alone.
-  bool same = false;
-  const Result checked =
-      DestinationAsScanned(owner, dest, file, destSide, &same, error);
-  if (checked != ResultOk || !same) {
-    DiscardTemp(temp);
-    return ResultDriveError;
-  }
-
-  const Result replaced = ReplaceDestination(owner, temp, dest, replacing, error);
+  const Result replaced =
+      ReplaceDestination(owner, temp, dest, replacing, destAttr, error);
   if (replaced != ResultOk) DiscardTemp(temp);
   return replaced;
 }

@@ -69,19 +69,13 @@ Result CopyOneFile(HWND owner, const TaskRecord* task,
 
 // The copy itself, from `sourceSide` (0 or 1) to the other side of `dirs`,
 // each side's file reached by its own full name (a new copy takes the
-// source's). *error is the extended error of the step that failed, as
+// source's). The copy takes the source's date-time (through the handle that
+// wrote it) and then its attributes, unless a new file has them already. *error is the extended error of the step that failed, as
 // ReportDriveError gave it, or 0. ResultOk, ResultDriveError,
 // ResultVerifyFailed (message 394 shown) or ResultFatal.
 Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
                     const DirectoryPair* dirs, bool verify,
                     std::uint16_t* error);
-
-// Gives the file at `path` the source side's FileTime, then its FileAttr
-// (date-time first: a read-only file could not take it). Failures are
-// reported under `shownPath`, the name the user knows. ResultOk or
-// ResultDriveError.
-Result SetCopiedFileStamp(HWND owner, const char* path, const char* shownPath,
-                          const FileRecord* file, int sourceSide);
 
 // Folds `count` bytes into a CRC-16/XMODEM checksum (polynomial 0x1021,
 // start 0, not reflected, no final exclusive-or) and gives the new value.

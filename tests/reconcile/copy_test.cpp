@@ -250,12 +250,16 @@ TEST(UpdateCrc, MatchesBitwiseCrcInPieces) {
           (bitwise & 0x8000) ? (bitwise << 1) ^ 0x1021 : bitwise << 1);
   }
   EXPECT_EQ(UpdateCrc(data.data(), data.size(), 0), bitwise);
-  std::uint16_t pieces = 0;
-  for (std::size_t at = 0; at < data.size(); at += 16384) {
-    std::size_t count = std::min<std::size_t>(16384, data.size() - at);
-    pieces = UpdateCrc(data.data() + at, count, pieces);
+  // Whole blocks as a copy folds them, and pieces of every length around
+  // the 16 bytes folded at once, so that steps start at any offset.
+  for (std::size_t piece : {16384, 1, 15, 17, 31, 4099}) {
+    std::uint16_t pieces = 0;
+    for (std::size_t at = 0; at < data.size(); at += piece) {
+      std::size_t count = std::min<std::size_t>(piece, data.size() - at);
+      pieces = UpdateCrc(data.data() + at, count, pieces);
+    }
+    EXPECT_EQ(pieces, bitwise) << "pieces of " << piece;
   }
-  EXPECT_EQ(pieces, bitwise);
 }
 
 TEST(ReservedTempName, IsRecognisedInAnyCaseOnly) {
@@ -439,6 +443,44 @@ TEST_F(CopyTest, RetriedFaultsEndInAWholeCopy) {
   }
 }
 
+// Under Wine every open and every call by path costs about a millisecond:
+// a copy opens each file once (the temporary file is verified and dated
+// through the handle that wrote it) and sets no attributes an ordinary new
+// file has already. Calls of the kind a copy must not make fail from then
+// on, so one made would show as a failed copy.
+TEST_F(CopyTest, CopiesMakeNoCallTheyCanDoWithout) {
+  struct Case {
+    const char* name;
+    bool update;
+    FsCall kind;
+    unsigned firstRefused;
+  };
+  const Case cases[] = {
+      {"new copy: the source opened, nothing else", false, FsCall::Open, 2},
+      {"update: the source and the probe of the destination", true,
+       FsCall::Open, 3},
+      {"ordinary file: no attributes set", false, FsCall::SetAttributes, 1},
+      {"ordinary update: no attributes set", true, FsCall::SetAttributes, 1},
+  };
+  const std::string content = Pattern(40000, 15);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree before;
+    if (c.update) before.push_back(File("Data.bin", "older").At(kOld));
+    MakeTrees({File("Data.bin", content).At(kNew)}, before);
+    Preview([](TaskRecord* t) { t->Options[VerifyUpdates] = 1; });
+    filesystem_testing::FailNthCall(c.kind, c.firstRefused, ERROR_NOT_READY, 0);
+    ui_.Answer(IDCANCEL);
+    auto copied = CopyAll();
+    filesystem_testing::ClearFaults();
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied.begin()->second.result, ResultOk);
+    EXPECT_TRUE(ui_.Messages().empty());
+    EXPECT_TRUE(TreeIs(two_, {File("Data.bin", content).At(kNew)}));
+    EXPECT_TRUE(NoTempFile(two_));
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Copies that fail leave the destination as it was and no temporary file
 
@@ -456,6 +498,7 @@ struct FailureCase {
   int stepsBeforeMessage;
   std::uint8_t fileError;
   Result result;
+  std::uint8_t sourceAttr = 0;
 };
 
 std::string Expand(std::string text, const std::map<char, std::string>& parts) {
@@ -491,10 +534,11 @@ const FailureCase kFailures[] = {
     {"date-time refused", true, true, FsCall::SetTime, 1, 19, IDCANCEL,
      "The disk in drive {Z}: is write protected.\rChange write-protect tab "
      "and try again.", 3, 2, ResultDriveError},
+    // Only a source with more than a new file's attributes has them set.
     {"attributes refused", false, false, FsCall::SetAttributes, 1, 19,
      IDCANCEL,
      "The disk in drive {Z}: is write protected.\rChange write-protect tab "
-     "and try again.", 3, 2, ResultDriveError},
+     "and try again.", 3, 2, ResultDriveError, AttrReadOnly},
 };
 
 TEST_F(CopyTest, FailuresLeaveTheDestinationAsItWas) {
@@ -507,7 +551,8 @@ TEST_F(CopyTest, FailuresLeaveTheDestinationAsItWas) {
                            .At(kOld)
                            .WithAttr(c.readOnlyDest ? AttrReadOnly : 0));
     }
-    MakeTrees({File("Data File.bin", content).At(kNew)}, before);
+    MakeTrees({File("Data File.bin", content).At(kNew).WithAttr(c.sourceAttr)},
+              before);
     Preview([](TaskRecord* t) {
       t->Options[VerifyUpdates] = 1;
       t->Options[OverWriteROs] = 1;

@@ -1,0 +1,76 @@
+// The status bar along the bottom of the frame window: a message area (the
+// state of the last run, or a menu item's help text while a menu is open), a
+// clock, and the logging indicator. The clock's one-second timer is the
+// program's only timer.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <ctime>
+
+inline constexpr char kStatusBarClass[] = "DyadexBotStatusBar";
+
+// Height of the bar; the frame places it across the bottom of its client area.
+inline constexpr int StatusBarHeight = 30;
+
+// Messages the status bar accepts.
+// Menu help for a selection in the frame's menus and popups: wParam and
+// lParam as WM_MENUSELECT gives them (item and flags, menu).
+inline constexpr UINT StatusMenuHelpMessage = 1537;
+// The same for a task window's own system menu.
+inline constexpr UINT StatusTaskMenuHelpMessage = 1538;
+// wParam = string-table number: it becomes the status text.
+inline constexpr UINT StatusShowTextMessage = 1539;
+// Empties the status text.
+inline constexpr UINT StatusClearTextMessage = 1540;
+// Redraws the logging indicator (after LoggingOn changed).
+inline constexpr UINT StatusShowLoggingMessage = 1541;
+
+// Status bar state.
+inline constexpr std::size_t StatusTextSize = 256;
+extern char StatusText[StatusTextSize];  // shown outside menu-help mode
+extern int MenuHelpMode;                 // 1 while a menu is open
+extern int MenuHelpText;                 // string number shown then, 0 none
+
+// Chooses the help text of a menu selection (item, flags and menu as
+// WM_MENUSELECT gives them): a string-table number, or 0 for no text. The
+// menu commands install the two choosers: one for the frame's menus and
+// popups (message 1537), one for a task window's own system menu (1538).
+// Until they are installed every selection shows no text.
+using MenuHelpChooser = int (*)(HWND owner, UINT item, UINT flags, HMENU menu);
+void SetMenuHelpChoosers(MenuHelpChooser frameMenus,
+                         MenuHelpChooser taskSystemMenu);
+
+// Puts the bar into menu-help mode showing text `number` (0: empty), as a
+// menu selection does; EndMenuHelp leaves it, showing the status text again.
+void ShowMenuHelp(HWND statusBar, int number);
+void EndMenuHelp(HWND statusBar);
+
+// The three areas of a bar whose client area is `client`.
+struct StatusBarAreas {
+  RECT Message;
+  RECT Clock;
+  RECT Logging;
+};
+StatusBarAreas ComputeStatusBarAreas(const RECT& client);
+
+LRESULT CALLBACK BOTSTATUSBARWNDPROC(HWND bar, UINT message, WPARAM wParam,
+                                     LPARAM lParam);
+
+// Registers "DyadexBotStatusBar" (one window word, light grey background,
+// double clicks, redraw on resizing). False when the class cannot be
+// registered and does not already exist.
+bool RegisterStatusBarClass(HINSTANCE instance);
+
+// What the three areas show now.
+void GetMessageAreaText(char* dest, std::size_t destSize);
+const char* LoggingIndicatorText();
+// The clock's text for a local time: "22 Dec 2026  19:05".
+void FormatClockText(const std::tm& now, char* dest, std::size_t destSize);
+// The clock's text as last drawn.
+void GetShownClockText(char* dest, std::size_t destSize);
+
+namespace statusbar_testing {
+// Replaces the clock's time source (nullptr: the real local time).
+void SetTimeSource(std::tm (*now)());
+}  // namespace statusbar_testing

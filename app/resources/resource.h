@@ -418,3 +418,51 @@
 
 // The two marks of a drive's row, side by side: lacks space, everything fits.
 #define IDB_SPACE_MARKS                 203
+
+// ---------------------------------------------------------------------------
+// Main menu "Dyadex", accelerators "Dyadex" and the frame's own commands
+// (menus.rc, app/shell/commands). A menu item's help text is its id - 14.
+// ---------------------------------------------------------------------------
+
+#define IDM_RESET                       101
+#define IDM_OPEN_SCRIPT                 102
+#define IDM_SAVE_SCRIPT                 103
+#define IDM_SAVE_SCRIPT_AS              104
+#define IDM_EXIT                        105
+#define IDM_RECENT_FIRST                106   // to 111, BuildRecentMenu's
+#define IDM_RECENT_LAST                 111
+#define IDM_SETUP_LOGGING               112
+#define IDM_VIEW_LOG                    113
+#define IDM_TOGGLE_LOGGING              114
+#define IDM_ADD_TASK                    115
+#define IDM_DELETE_TASK                 116
+#define IDM_EDIT_TASK                   117
+#define IDM_DISABLE_TASK                118
+#define IDM_DEFAULTS                    119
+#define IDM_FONT                        120
+#define IDM_PREVIEW                     121
+#define IDM_RECONCILE                   122
+#define IDM_DRIVE_STATISTICS            123
+#define IDM_FILE_COUNTS                 124
+#define IDM_CASCADE                     125
+#define IDM_TILE                        126
+#define IDM_ARRANGE_ICONS               127
+#define IDM_HELP_INDEX                  128
+#define IDM_HELP_ON_HELP                129
+#define IDM_ABOUT                       130
+#define IDM_DIRECTORY_DATA              132   // task window popups
+#define IDM_FILE_DATA                   133
+#define CMD_SHOW_FRAME                  134   // parameter: the show state
+#define CMD_CREATE_FIRST_TASK           135
+#define CMD_SWITCH_LIST                 136   // F6
+#define IDM_FIRST_TASK_WINDOW           137   // the MDI window list from here
+#define CMD_COMMAND_LINE_RUN            1542  // parameter: the command line
+
+// Menu-bar positions of the frame menu (one more while a task window is
+// maximised: its system menu takes position 0).
+#define MENU_POS_FILE                   0
+#define MENU_POS_LOGGING                1
+#define MENU_POS_SETUP                  2
+#define MENU_POS_RECONCILE              3
+#define MENU_POS_WINDOW                 4
+#define MENU_POS_HELP                   5

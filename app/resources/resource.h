@@ -466,3 +466,11 @@
 #define MENU_POS_RECONCILE              3
 #define MENU_POS_WINDOW                 4
 #define MENU_POS_HELP                   5
+
+// ---------------------------------------------------------------------------
+// Lists of the task windows (lists.rc, app/shell/superlist, dirlist,
+// filelist): the image strips, two rows each (focus, others).
+// ---------------------------------------------------------------------------
+
+#define IDB_DIR_IMAGES                  201
+#define IDB_FILE_IMAGES                 202

@@ -458,6 +458,15 @@
 #define IDM_FIRST_TASK_WINDOW           137   // the MDI window list from here
 #define CMD_COMMAND_LINE_RUN            1542  // parameter: the command line
 
+// Commands the frame sends to task windows.
+#define CMD_TASK_CLEAR_LISTS            151
+#define CMD_TASK_FILL_LISTS             152
+#define CMD_TASK_REBUILD_LISTS          153   // after a font change
+#define CMD_TASK_REFRESH                154   // caption and display
+#define CMD_TASK_REPAINT_LISTS          155
+#define CMD_TASK_REPAINT_FILES          156
+#define CMD_TASK_SWITCH_FOCUS           157
+
 // Menu-bar positions of the frame menu (one more while a task window is
 // maximised: its system menu takes position 0).
 #define MENU_POS_FILE                   0
@@ -474,3 +483,12 @@
 
 #define IDB_DIR_IMAGES                  201
 #define IDB_FILE_IMAGES                 202
+
+// ---------------------------------------------------------------------------
+// Directory bar and status bar (bars.rc, app/shell/dirbar, statusbar). The
+// popup menus "DirBarPopupMenu" and "LogStatusBarPopupMenu" are named.
+// ---------------------------------------------------------------------------
+
+// The edit button between the directory boxes: raised, and pressed.
+#define IDB_EDIT_BUTTON_UP              207
+#define IDB_EDIT_BUTTON_DOWN            208

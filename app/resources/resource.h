@@ -492,3 +492,39 @@
 // The edit button between the directory boxes: raised, and pressed.
 #define IDB_EDIT_BUTTON_UP              207
 #define IDB_EDIT_BUTTON_DOWN            208
+
+// ---------------------------------------------------------------------------
+// Logging dialogs (logdialogs.rc, app/log/logsetup, logviewer, logerror,
+// querylogfile). OK is IDOK and Cancel IDCANCEL where the dialog has them.
+// ---------------------------------------------------------------------------
+
+// "LogSetup"
+#define IDC_LOGSETUP_APPEND             201
+#define IDC_LOGSETUP_ERASE              202
+#define IDC_LOGSETUP_FILE               203
+#define IDC_LOGSETUP_BROWSE             204
+#define IDC_LOGSETUP_LOGGING_ON         205
+#define IDC_LOGSETUP_HELP               206
+
+// "LogViewer"
+#define IDC_LOGVIEWER_VIEWER            211
+#define IDC_LOGVIEWER_BROWSE_VIEWER     212
+#define IDC_LOGVIEWER_STORE             213
+#define IDC_LOGVIEWER_FILE              214
+#define IDC_LOGVIEWER_BROWSE_FILE       215
+#define IDC_LOGVIEWER_VIEW              216
+#define IDC_LOGVIEWER_HELP              217
+
+// "QueryLogFile"
+#define IDC_QUERYLOG_PATH               221
+#define IDC_QUERYLOG_LOGGING_OFF        222
+#define IDC_QUERYLOG_OVERWRITE          223
+#define IDC_QUERYLOG_NEW_FILE           224
+#define IDC_QUERYLOG_HELP               225
+
+// "LogError"
+#define IDC_LOGERROR_PATH               231
+#define IDC_LOGERROR_CONTINUE           232
+#define IDC_LOGERROR_NEW_FILE           233
+#define IDC_LOGERROR_STOP               234
+#define IDC_LOGERROR_HELP               235

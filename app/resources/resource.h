@@ -528,3 +528,20 @@
 #define IDC_LOGERROR_NEW_FILE           233
 #define IDC_LOGERROR_STOP               234
 #define IDC_LOGERROR_HELP               235
+
+// ---------------------------------------------------------------------------
+// Frame window and start-up (frame.rc, app/shell/frame, app/shell/startup):
+// the program's icons and the task windows' cursor, the about box's banner,
+// and the controls of "Windows95", "WindowsNT" and "AboutDyadex".
+// ---------------------------------------------------------------------------
+
+#define IDI_FRAME                       101
+#define IDI_TASK                        102
+#define IDCUR_TASK                      101
+#define IDB_ABOUT_BANNER                204   // 600 x 100 pixels
+
+#define IDC_ABOUT_TITLE                 951
+#define IDC_ABOUT_DISCLAIMER            952
+#define IDC_ABOUT_VERSION               953
+#define IDC_WARNING_NO_MORE             982   // "Windows95" only
+#define IDC_WARNING_HELP                983

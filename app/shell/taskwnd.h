@@ -24,6 +24,7 @@ struct TaskWndInfo {
   HWND FileListBox;
   std::int16_t SeparatorPos;    // x of the separator, client pixels
   std::uint16_t DirListFocus;   // 1: the window last focused the dir list
+  MemHandle ShownSubDir;        // whose files the file list shows, 0 none
 };
 
 // Nearest the separator may be dragged to either edge of the client area.

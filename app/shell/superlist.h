@@ -81,3 +81,7 @@ struct ListItemColours {
 // Greyed text when not in the state.
 inline constexpr COLORREF kGreyedText = RGB(192, 192, 192);
 ListItemColours ItemColours(bool state, bool greyed);
+
+// Fills `rect` of `dc` with a solid colour (leaves the context's background
+// colour set to it).
+void FillItemRect(HDC dc, const RECT& rect, COLORREF colour);

@@ -35,6 +35,11 @@ HWND CreateFrameWindow(HINSTANCE instance);
 LRESULT CALLBACK FRAMEWNDPROC(HWND frame, UINT message, WPARAM wParam,
                               LPARAM lParam);
 
+// Ends the program from a start-up warning's Exit: the frame goes and
+// everything is freed as at any end, but the settings file is left as it
+// was (the user has not used the program).
+void DestroyFrameWithoutSettings(HWND frame);
+
 // The title "Dyadex", or "Dyadex - " and CurrentScript lower case,
 // shortened to the room the caption has.
 void SetFrameTitle(HWND frame);

@@ -1,0 +1,25 @@
+#include "shell/windowui.h"
+
+#include "log/logfile.h"
+#include "reconcile/showspace.h"
+#include "settings/settings.h"
+
+namespace {
+WindowUserInterface programInterface(HelpFile);
+}  // namespace
+
+int WindowUserInterface::ShowMessage(HWND owner, const char* text,
+                                     const char* caption, UINT style) {
+  return MessageBoxA(owner, text, caption, style);
+}
+
+Result WindowUserInterface::AskDriveSpace(HWND owner) {
+  return AskDriveSpaceByDialog(owner, helpFile_);
+}
+
+void InstallWindowUserInterface() {
+  SetUserInterface(&programInterface);
+  InstallEventLogging();
+}
+
+void RemoveWindowUserInterface() { SetUserInterface(nullptr); }

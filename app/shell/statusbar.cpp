@@ -1,0 +1,344 @@
+#include "shell/statusbar.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/tasks.h"
+#include "log/logfile.h"
+#include "resources/resource.h"
+#include "services/datetime.h"
+#include "services/messages.h"
+#include "shell/commands.h"
+
+char StatusText[StatusTextSize];
+int MenuHelpMode;
+int MenuHelpText;
+
+namespace {
+
+constexpr COLORREF kLightGrey = RGB(192, 192, 192);
+constexpr COLORREF kDarkGrey = RGB(128, 128, 128);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+constexpr UINT_PTR kClockTimer = 1;
+constexpr UINT kClockInterval = 1000;
+
+// The flags and menu of WM_MENUSELECT when the menu has closed.
+constexpr UINT kMenuClosedFlags = 0xFFFF;
+
+// The popup commands the bar passes on to the frame.
+constexpr WORD kFirstFrameCommand = IDM_RESET;
+constexpr WORD kLastFrameCommand = IDM_FIRST_TASK_WINDOW;
+
+MenuHelpChooser FrameMenuChooser = nullptr;
+MenuHelpChooser TaskSystemMenuChooser = nullptr;
+
+std::tm (*TimeSource)() = nullptr;
+
+// What the clock showed when it was last drawn.
+int ShownDay = -1;
+int ShownMinute = -1;
+char ShownClock[64];
+
+std::tm Now() { return TimeSource != nullptr ? TimeSource() : GetNow(); }
+
+void Line(HDC dc, COLORREF colour, int x1, int y1, int x2, int y2) {
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, x1, y1, nullptr);
+  LineTo(dc, x2, y2);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+void DrawSunken(HDC dc, const RECT& box) {
+  Line(dc, kDarkGrey, box.left, box.top, box.right, box.top);
+  Line(dc, kDarkGrey, box.left, box.top, box.left, box.bottom);
+  Line(dc, kWhite, box.left + 1, box.bottom - 1, box.right, box.bottom - 1);
+  Line(dc, kWhite, box.right - 1, box.top + 1, box.right - 1, box.bottom);
+}
+
+StatusBarAreas AreasOf(HWND bar) {
+  RECT client;
+  GetClientRect(bar, &client);
+  return ComputeStatusBarAreas(client);
+}
+
+void FillGrey(HDC dc, const RECT& rect) {
+  HBRUSH brush = CreateSolidBrush(kLightGrey);
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+}
+
+void DrawMessageArea(HDC dc, const StatusBarAreas& areas) {
+  RECT rect{areas.Message.left + 5, areas.Message.top + 2,
+            areas.Message.right - 5, areas.Message.bottom};
+  char text[StatusTextSize];
+  GetMessageAreaText(text, sizeof text);
+  SetBkColor(dc, kLightGrey);
+  ExtTextOutA(dc, rect.left, rect.top, ETO_OPAQUE | ETO_CLIPPED, &rect, text,
+              static_cast<UINT>(std::strlen(text)), nullptr);
+}
+
+void DrawLoggingIndicator(HDC dc, const StatusBarAreas& areas) {
+  RECT rect{areas.Logging.left + 5, areas.Logging.top + 2,
+            areas.Logging.right - 5, areas.Logging.bottom};
+  FillGrey(dc, rect);
+  SetBkColor(dc, kLightGrey);
+  DrawTextA(dc, LoggingIndicatorText(), -1, &rect,
+            DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void DrawClock(HDC dc, const StatusBarAreas& areas, const std::tm& now) {
+  RECT rect{areas.Clock.left + 2, areas.Clock.top + 2, areas.Clock.right - 2,
+            areas.Clock.bottom};
+  FormatClockText(now, ShownClock, sizeof ShownClock);
+  ShownDay = now.tm_mday;
+  ShownMinute = now.tm_min;
+  FillGrey(dc, rect);
+  SetBkColor(dc, kLightGrey);
+  DrawTextA(dc, ShownClock, -1, &rect,
+            DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void Paint(HWND bar, HDC dc) {
+  RECT client;
+  GetClientRect(bar, &client);
+  StatusBarAreas areas = ComputeStatusBarAreas(client);
+  Line(dc, kDarkGrey, client.left, client.top, client.right, client.top);
+  Line(dc, kWhite, client.left, client.top + 1, client.right, client.top + 1);
+  Line(dc, kWhite, client.left, client.top + 1, client.left, client.bottom);
+  Line(dc, kDarkGrey, client.right - 1, client.top + 1, client.right - 1,
+       client.bottom);
+  Line(dc, kDarkGrey, client.left, client.bottom - 1, client.right,
+       client.bottom - 1);
+  DrawSunken(dc, areas.Message);
+  DrawSunken(dc, areas.Clock);
+  DrawSunken(dc, areas.Logging);
+  DrawMessageArea(dc, areas);
+  DrawLoggingIndicator(dc, areas);
+  DrawClock(dc, areas, Now());
+}
+
+template <class Draw>
+void DrawNow(HWND bar, Draw draw) {
+  HDC dc = GetDC(bar);
+  draw(dc, AreasOf(bar));
+  ReleaseDC(bar, dc);
+}
+
+void RedrawMessageArea(HWND bar) { DrawNow(bar, DrawMessageArea); }
+
+void Tick(HWND bar) {
+  std::tm now = Now();
+  if (MenuHelpMode == 1) return;
+  if (now.tm_mday == ShownDay && now.tm_min == ShownMinute) return;
+  DrawNow(bar, [&now](HDC dc, const StatusBarAreas& areas) {
+    DrawClock(dc, areas, now);
+  });
+}
+
+void MenuHelp(HWND bar, WPARAM wParam, LPARAM lParam) {
+  UINT item = LOWORD(wParam);
+  UINT flags = HIWORD(wParam);
+  HMENU menu = reinterpret_cast<HMENU>(lParam);
+  if (flags == kMenuClosedFlags && menu == nullptr) {
+    MenuHelpMode = 0;
+  } else {
+    MenuHelpMode = 1;
+    MenuHelpText = FrameMenuChooser != nullptr
+                       ? FrameMenuChooser(GetParent(bar), item, flags, menu)
+                       : 0;
+  }
+  RedrawMessageArea(bar);
+}
+
+void TaskSystemMenuHelp(HWND bar, WPARAM wParam, LPARAM lParam) {
+  UINT item = LOWORD(wParam);
+  UINT flags = HIWORD(wParam);
+  HMENU menu = reinterpret_cast<HMENU>(lParam);
+  if (flags == kMenuClosedFlags && menu == nullptr) {
+    MenuHelpMode = 0;
+  } else if ((flags & MF_SYSMENU) != 0) {
+    MenuHelpMode = 1;
+    MenuHelpText =
+        TaskSystemMenuChooser != nullptr
+            ? TaskSystemMenuChooser(GetParent(bar), item, flags, menu)
+            : 0;
+  }
+  RedrawMessageArea(bar);
+}
+
+void SetStatusText(HWND bar, const char* text) {
+  std::snprintf(StatusText, sizeof StatusText, "%s", text);
+  RedrawMessageArea(bar);
+}
+
+void ShowPopup(HWND bar, POINT at) {
+  HWND frame = GetParent(bar);
+  HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "LogStatusBarPopupMenu");
+  if (menu == nullptr) return;
+  HMENU popup = GetSubMenu(menu, 0);
+  const int logging = LogSettings.LoggingOn == 1 ? IDS_MENU_STOP_LOGGING
+                                                  : IDS_MENU_START_LOGGING;
+  ModifyMenuA(popup, IDM_TOGGLE_LOGGING, MF_BYCOMMAND | MF_STRING,
+              IDM_TOGGLE_LOGGING, LoadText(logging));
+  if (TaskCount > 1)
+    EnableMenuItem(popup, IDM_DELETE_TASK, MF_BYCOMMAND | MF_ENABLED);
+  if (UpdateDisableMenuText(frame, popup) == ResultFatal) {
+    DestroyMenu(menu);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    return;
+  }
+  ClientToScreen(bar, &at);
+  TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, bar,
+                 nullptr);
+  DestroyMenu(menu);
+}
+
+POINT PointOf(LPARAM lParam) {
+  return POINT{static_cast<short>(LOWORD(lParam)),
+               static_cast<short>(HIWORD(lParam))};
+}
+
+bool InLoggingIndicator(HWND bar, POINT at) {
+  StatusBarAreas areas = AreasOf(bar);
+  return PtInRect(&areas.Logging, at) != FALSE;
+}
+
+}  // namespace
+
+void SetMenuHelpChoosers(MenuHelpChooser frameMenus,
+                         MenuHelpChooser taskSystemMenu) {
+  FrameMenuChooser = frameMenus;
+  TaskSystemMenuChooser = taskSystemMenu;
+}
+
+void ShowMenuHelp(HWND statusBar, int number) {
+  MenuHelpMode = 1;
+  MenuHelpText = number;
+  RedrawMessageArea(statusBar);
+}
+
+void EndMenuHelp(HWND statusBar) {
+  MenuHelpMode = 0;
+  RedrawMessageArea(statusBar);
+}
+
+StatusBarAreas ComputeStatusBarAreas(const RECT& client) {
+  StatusBarAreas areas;
+  areas.Message = RECT{client.left + 6, client.top + 5, client.right - 185,
+                       client.top + 25};
+  areas.Clock = RECT{client.right - 181, client.top + 5, client.right - 50,
+                     client.top + 25};
+  areas.Logging = RECT{client.right - 46, client.top + 5, client.right - 6,
+                       client.top + 25};
+  return areas;
+}
+
+void GetMessageAreaText(char* dest, std::size_t destSize) {
+  const char* text = StatusText;
+  if (MenuHelpMode == 1) text = MenuHelpText != 0 ? LoadText(MenuHelpText) : "";
+  std::snprintf(dest, destSize, "%s", text);
+}
+
+const char* LoggingIndicatorText() {
+  return LoadText(LogSettings.LoggingOn == 1 ? IDS_LOGGING_ON
+                                             : IDS_LOGGING_OFF);
+}
+
+void FormatClockText(const std::tm& now, char* dest, std::size_t destSize) {
+  char months[128];
+  LoadTextList(IDS_MONTH_NAMES, months, sizeof months, false);
+  // Walk the zero-separated list to this month's name; a short list gives an
+  // empty name rather than a read past its end.
+  const char* month = months;
+  for (int i = 0; i < now.tm_mon && *month != '\0'; ++i)
+    month += std::strlen(month) + 1;
+  std::snprintf(dest, destSize, LoadText(IDS_FMT_TIME_STAMP), now.tm_mday,
+                month, now.tm_year + 1900, now.tm_hour, now.tm_min);
+}
+
+void GetShownClockText(char* dest, std::size_t destSize) {
+  std::snprintf(dest, destSize, "%s", ShownClock);
+}
+
+LRESULT CALLBACK BOTSTATUSBARWNDPROC(HWND bar, UINT message, WPARAM wParam,
+                                     LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      std::tm now = Now();
+      ShownDay = now.tm_mday;
+      ShownMinute = now.tm_min;
+      FormatClockText(now, ShownClock, sizeof ShownClock);
+      SetTimer(bar, kClockTimer, kClockInterval, nullptr);
+      MenuHelpMode = 0;
+      return 0;
+    }
+    case WM_DESTROY:
+      KillTimer(bar, kClockTimer);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(bar, &paint);
+      Paint(bar, dc);
+      EndPaint(bar, &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      Paint(bar, reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_TIMER:
+      if (wParam == kClockTimer) Tick(bar);
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) >= kFirstFrameCommand &&
+          LOWORD(wParam) <= kLastFrameCommand)
+        SendMessageA(GetParent(bar), WM_COMMAND, LOWORD(wParam), 0);
+      return 0;
+    case WM_MENUSELECT:
+    case StatusMenuHelpMessage:
+      MenuHelp(bar, wParam, lParam);
+      return 0;
+    case StatusTaskMenuHelpMessage:
+      TaskSystemMenuHelp(bar, wParam, lParam);
+      return 0;
+    case StatusShowTextMessage:
+      SetStatusText(bar, LoadText(static_cast<int>(wParam)));
+      return 0;
+    case StatusClearTextMessage:
+      SetStatusText(bar, "");
+      return 0;
+    case StatusShowLoggingMessage:
+      DrawNow(bar, DrawLoggingIndicator);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (InLoggingIndicator(bar, PointOf(lParam)))
+        SendMessageA(GetParent(bar), WM_COMMAND, IDM_TOGGLE_LOGGING, 0);
+      return 0;
+    case WM_RBUTTONDOWN:
+      if (InLoggingIndicator(bar, PointOf(lParam)))
+        ShowPopup(bar, PointOf(lParam));
+      return 0;
+    default:
+      return DefWindowProcA(bar, message, wParam, lParam);
+  }
+}
+
+bool RegisterStatusBarClass(HINSTANCE instance) {
+  WNDCLASSA windowClass{};
+  windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  windowClass.lpfnWndProc = BOTSTATUSBARWNDPROC;
+  windowClass.cbWndExtra = sizeof(WORD);
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = CreateSolidBrush(kLightGrey);
+  windowClass.lpszClassName = kStatusBarClass;
+  if (RegisterClassA(&windowClass) != 0) return true;
+  DeleteObject(windowClass.hbrBackground);
+  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+namespace statusbar_testing {
+void SetTimeSource(std::tm (*now)()) { TimeSource = now; }
+}  // namespace statusbar_testing

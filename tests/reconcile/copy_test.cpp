@@ -86,14 +86,11 @@ struct Created {
   Result result;
 };
 
-class CopyTest : public testing::Test {
+// A task over two trees, its preview and its copies; the trees are the
+// test's to give.
+class CopyPass : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
-    CancelRequested = false;
-    one_ = scratch_.Path("ONE");
-    two_ = scratch_.Path("TWO");
-  }
+  void SetUp() override { CancelRequested = false; }
 
   void TearDown() override { ForgetRun(); }
 
@@ -212,10 +209,21 @@ class CopyTest : public testing::Test {
     return testing::AssertionSuccess();
   }
 
-  ScratchDir scratch_;
   CopyResponder ui_;
   std::string one_, two_;
   MemHandle task_ = 0;
+};
+
+class CopyTest : public CopyPass {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
+    CopyPass::SetUp();
+    one_ = scratch_.Path("ONE");
+    two_ = scratch_.Path("TWO");
+  }
+
+  ScratchDir scratch_;
 };
 
 // ---------------------------------------------------------------------------
@@ -776,6 +784,132 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
   EXPECT_NE(bad.find("ERROR IN COPYING TO"), std::string::npos) << bad;
   EXPECT_NE(good.find("GOOD.TXT"), std::string::npos) << good;
   EXPECT_NE(good.find("COPIED TO"), std::string::npos) << good;
+}
+
+// ---------------------------------------------------------------------------
+// A copying process killed in the middle of a copy
+
+// Names the trees and the event of a child copy: "ONE|TWO|EVENT".
+const char kChildVariable[] = "DYADEX_COPY_CHILD";
+
+// The child half of CopyTest.KilledAfterItsFirstBlockTheOlderCopyStays, run
+// only in the process that test starts: it copies the parent's trees and,
+// once the first block is written, tells the parent and waits to be killed.
+using CopyChild = CopyPass;
+TEST_F(CopyChild, CopiesUntilKilled) {
+  char value[3 * MAX_PATH] = "";
+  const DWORD length =
+      GetEnvironmentVariableA(kChildVariable, value, sizeof value);
+  if (length == 0 || length >= sizeof value)
+    GTEST_SKIP() << "runs only as the child of a killed-copy test";
+  const std::string parts = value;
+  const std::size_t bar1 = parts.find('|');
+  const std::size_t bar2 = parts.find('|', bar1 + 1);
+  ASSERT_NE(bar2, std::string::npos) << parts;
+  one_ = parts.substr(0, bar1);
+  two_ = parts.substr(bar1 + 1, bar2 - bar1 - 1);
+  HANDLE written = OpenEventA(EVENT_MODIFY_STATE, FALSE,
+                              parts.substr(bar2 + 1).c_str());
+  ASSERT_NE(written, nullptr);
+  Preview();
+  ui_.hookStep = 1;
+  ui_.hook = [written] {
+    SetEvent(written);
+    Sleep(INFINITE);
+  };
+  CopyAll();
+  ADD_FAILURE() << "the copy ran to its end";
+}
+
+// The process is killed as a power cut or a crash would stop it: the older
+// destination is whole, the next preview neither shows nor counts the
+// temporary file and plans the same copy, and that copy clears the leftover.
+TEST_F(CopyTest, KilledAfterItsFirstBlockTheOlderCopyStays) {
+  const std::string content = Pattern(1 << 20, 17);
+  const Tree older = {File("Data File.bin", "older copy").At(kOld)};
+  ASSERT_TRUE(MakeTree(one_, {File("Data File.bin", content).At(kNew)}));
+  ASSERT_TRUE(MakeTree(two_, older));
+
+  const std::string event =
+      "DyadexCopyChild" + std::to_string(GetCurrentProcessId());
+  HANDLE written = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
+  ASSERT_NE(written, nullptr);
+  char exe[MAX_PATH];
+  const DWORD got = GetModuleFileNameA(nullptr, exe, sizeof exe);
+  ASSERT_TRUE(got > 0 && got < sizeof exe);
+  std::string command = std::string("\"") + exe +
+                        "\" --gtest_filter=CopyChild.CopiesUntilKilled";
+  ASSERT_TRUE(SetEnvironmentVariableA(
+      kChildVariable, (one_ + "|" + two_ + "|" + event).c_str()));
+  // The child's own test report would only muddle this one's.
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE quiet = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit,
+                             OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA start{};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdOutput = start.hStdError = quiet;
+  PROCESS_INFORMATION child{};
+  const BOOL started =
+      CreateProcessA(exe, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     nullptr, &start, &child);
+  SetEnvironmentVariableA(kChildVariable, nullptr);
+  if (quiet != INVALID_HANDLE_VALUE) CloseHandle(quiet);
+  ASSERT_TRUE(started);
+  CloseHandle(child.hThread);
+  HANDLE waits[2] = {written, child.hProcess};
+  const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, 60000);
+  TerminateProcess(child.hProcess, 9);
+  WaitForSingleObject(child.hProcess, 30000);
+  CloseHandle(child.hProcess);
+  CloseHandle(written);
+  ASSERT_EQ(woke, WAIT_OBJECT_0) << "the child did not reach its first block";
+
+  // The first block was in the temporary file when the copy stopped.
+  WIN32_FILE_ATTRIBUTE_DATA temp;
+  ASSERT_TRUE(GetFileAttributesExA((two_ + "\\" + ReservedTempName).c_str(),
+                                   GetFileExInfoStandard, &temp));
+  EXPECT_EQ(temp.nFileSizeLow, CopyBufferSize);
+  Tree left;
+  ASSERT_TRUE(ReadTree(two_, &left));
+  left.erase(std::remove_if(left.begin(), left.end(),
+                            [](const TreeEntry& e) {
+                              return IsReservedTempName(e.path.c_str());
+                            }),
+             left.end());
+  EXPECT_TRUE(SameTree(older, left));
+
+  Preview();
+  TaskRecord* task = nullptr;
+  ASSERT_EQ(LockGlobalMemory(nullptr, "test", task_, &task), ResultOk);
+  SubDirRecord* base = nullptr;
+  ASSERT_EQ(LockGlobalMemory(nullptr, "test", task->BaseSubDir, &base),
+            ResultOk);
+  std::vector<std::string> names;
+  std::vector<int> directions;
+  for (FileIndex index = base->FileList; index != NoFileIndex;) {
+    FileRecord* file = nullptr;
+    ASSERT_EQ(LockFileStruct(nullptr, "test", index, &file), ResultOk);
+    names.push_back(FileFullName(file, 0)[0] ? FileFullName(file, 0)
+                                             : FileFullName(file, 1));
+    directions.push_back(file->Direction);
+    index = file->NextFile;
+    UnlockFileStruct(nullptr, "test");
+  }
+  const FileCounter total = base->FileCounts[CountTotal];
+  const FileCounter planned = base->FileCounts[CountCopied];
+  UnlockGlobalMemory(nullptr, "test", task->BaseSubDir);
+  UnlockGlobalMemory(nullptr, "test", task_);
+  EXPECT_EQ(names, std::vector<std::string>{"Data File.bin"});
+  EXPECT_EQ(directions, std::vector<int>{1});
+  EXPECT_EQ(total, 1u);
+  EXPECT_EQ(planned, 1u);
+
+  auto copied = CopyAll();
+  ASSERT_EQ(copied.size(), 1u);
+  EXPECT_EQ(copied.begin()->second.result, ResultOk);
+  EXPECT_TRUE(TreeIs(two_, {File("Data File.bin", content).At(kNew)}));
+  EXPECT_TRUE(NoTempFile(two_));
 }
 
 // ---------------------------------------------------------------------------

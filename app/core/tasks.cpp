@@ -40,6 +40,20 @@ Result DiscardUnlinkedTask(HWND owner, MemHandle handle, TaskRecord* task) {
   return ResultOk;
 }
 
+// Frees what a task owns (its tree, both mask sets, its window) before the
+// record itself goes.
+Result ReleaseTaskContents(HWND owner, TaskRecord* task) {
+  Result result = ClearSubDirList(owner, task);
+  if (result != ResultOk) return result;
+  for (int set = IncludeSet; set <= ExcludeSet; ++set) {
+    result = DeleteAllMasksStructs(owner, task, set);
+    if (result != ResultOk) return result;
+  }
+  GetTaskWindows().DestroyTaskWindow(task->TaskWnd);
+  task->TaskWnd = nullptr;
+  return ResultOk;
+}
+
 }  // namespace
 
 Result LockDefaultTask(HWND owner, TaskRecord** task) {
@@ -154,14 +168,8 @@ Result DeleteRootTask(HWND owner) {
   TaskRecord* task = nullptr;
   Result result = LockGlobalMemory(owner, "DeleteRootTask (1)", handle, &task);
   if (result != ResultOk) return result;
-  result = ClearSubDirList(owner, task);
+  result = ReleaseTaskContents(owner, task);
   if (result != ResultOk) return result;
-  for (int set = IncludeSet; set <= ExcludeSet; ++set) {
-    result = DeleteAllMasksStructs(owner, task, set);
-    if (result != ResultOk) return result;
-  }
-  GetTaskWindows().DestroyTaskWindow(task->TaskWnd);
-  task->TaskWnd = nullptr;
   MemHandle next = task->NextTask;
   result = UnlockGlobalMemory(owner, "DeleteRootTask (2)", handle);
   if (result != ResultOk) return result;
@@ -277,14 +285,8 @@ Result DeleteTask(HWND owner, MemHandle handle) {
     RootTask = next;
   }
 
-  result = ClearSubDirList(owner, task);
+  result = ReleaseTaskContents(owner, task);
   if (result != ResultOk) return result;
-  for (int set = IncludeSet; set <= ExcludeSet; ++set) {
-    result = DeleteAllMasksStructs(owner, task, set);
-    if (result != ResultOk) return result;
-  }
-  GetTaskWindows().DestroyTaskWindow(task->TaskWnd);
-  task->TaskWnd = nullptr;
   result = UnlockGlobalMemory(owner, "DeleteTask (6)", handle);
   if (result != ResultOk) return result;
   if (FreeGlobalMemory(owner, handle) != ResultOk) return ResultFatal;

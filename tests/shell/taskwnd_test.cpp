@@ -16,6 +16,7 @@
 #include "shell/dirbar.h"
 #include "shell/dirlist.h"
 #include "shell/filelist.h"
+#include "shell/statusbar.h"
 #include "shell/superlist.h"
 #include "support/autopilot.h"
 #include "support/message_responder.h"
@@ -134,6 +135,7 @@ class TaskWindowTest : public ::testing::Test {
     RegisterClassA(&frameClass);
     RegisterTaskWindowClass(instance);
     RegisterDirBarClass(instance);
+    RegisterStatusBarClass(instance);
     frame_ = CreateWindowA("DxTwFrame", "frame", WS_OVERLAPPEDWINDOW, 0, 0,
                            800, 600, nullptr, nullptr, instance, nullptr);
     ASSERT_NE(frame_, nullptr);
@@ -145,6 +147,9 @@ class TaskWindowTest : public ::testing::Test {
                                WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
                                780, 560, frame_, nullptr, instance, &ccs);
     ASSERT_NE(testClient, nullptr);
+    statusBar_ = CreateWindowA(kStatusBarClass, "", WS_CHILD | WS_VISIBLE, 0,
+                               570, 780, StatusBarHeight, frame_, nullptr,
+                               instance, nullptr);
     ShowWindow(frame_, SW_SHOWNORMAL);
     InstallTaskWindows(testClient);
     ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
@@ -220,6 +225,7 @@ class TaskWindowTest : public ::testing::Test {
   ScratchDir scratch_;
   RunTasks tasks_;
   HWND frame_ = nullptr;
+  HWND statusBar_ = nullptr;
   std::vector<HWND> windows_;
 };
 
@@ -390,6 +396,60 @@ TEST_F(TaskWindowTest, FileListFollowsItsOwnWindowsDirectory) {
   ASSERT_EQ(ClearTaskWindowLists(first), ResultOk);
   EXPECT_EQ(Count(InfoOf(first).DirListBox), 0);
   EXPECT_EQ(Count(InfoOf(first).FileListBox), 0);
+}
+
+TEST_F(TaskWindowTest, FontChangeKeepsTheSelectedDirectory) {
+  HWND window = AddTask();
+  Preview();
+  TaskWndInfo info = InfoOf(window);
+  Choose(info.DirListBox, 3);  // C, one file
+  Choose(info.DirListBox, 1);  // A, two files
+  SendMessageA(window, WM_COMMAND, CMD_TASK_REBUILD_LISTS, 0);
+  EXPECT_EQ(Count(info.DirListBox), 4);
+  EXPECT_EQ(Selected(info.DirListBox), 1);
+  EXPECT_EQ(Count(info.FileListBox), 2);
+  // Choosing C again after the rebuild still refills the file list.
+  Choose(info.DirListBox, 3);
+  EXPECT_EQ(Count(info.FileListBox), 1);
+}
+
+TEST_F(TaskWindowTest, StatusBarShowsTheRunStateWhenAListGetsTheFocus) {
+  HWND window = AddTask();
+  char shown[StatusTextSize];
+  GetMessageAreaText(shown, sizeof shown);
+  EXPECT_STREQ(shown, LoadText(343 + RunNone));
+  for (std::int16_t outcome : {RunPreviewed, RunFailed, RunReconciled}) {
+    SCOPED_TRACE(outcome);
+    RunOutcome = outcome;
+    for (int list : {FileListBoxId, DirListBoxId}) {
+      SetFocus(nullptr);
+      SendMessageA(window, WM_COMMAND, MAKEWPARAM(list, LBN_SETFOCUS), 0);
+      GetMessageAreaText(shown, sizeof shown);
+      EXPECT_STREQ(shown, LoadText(343 + outcome));
+    }
+  }
+}
+
+TEST_F(TaskWindowTest, SystemMenuCloseIsGrayedOnceTheMenuIsSelected) {
+  HWND window = AddTask();
+  HMENU system = GetSystemMenu(window, FALSE);
+  ASSERT_NE(system, nullptr);
+  SendMessageA(window, WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP | MF_SYSMENU),
+               reinterpret_cast<LPARAM>(system));
+  EXPECT_NE(GetMenuState(system, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+TEST_F(TaskWindowTest, WindowWithoutItsBlockIsNotMade) {
+  std::size_t before = memory_testing::LiveBlockCount();
+  MemHandle task = tasks_.Add({scratch_.Path("ONE"), scratch_.Path("TWO")});
+  std::size_t withTask = memory_testing::LiveBlockCount();
+  memory_testing::FailNthAllocation(1);
+  HWND window = GetTaskWindows().CreateTaskWindow(frame_, task, "Task 1");
+  memory_testing::FailNthAllocation(0);
+  EXPECT_EQ(window, nullptr);
+  EXPECT_EQ(memory_testing::LiveBlockCount(), withTask);
+  EXPECT_GT(withTask, before);
+  ASSERT_FALSE(responder_.Messages().empty());  // the allocation message
 }
 
 TEST_F(TaskWindowTest, FocusMovesBetweenTheListsOnCommand157) {

@@ -1,0 +1,257 @@
+// The program run in-process from its entry: one copy only, the start-up
+// warnings and what the settings keep of them, and the ways the frame
+// closes (unsaved changes, a close request during a run).
+#include "shell/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "core/userinterface.h"
+#include "resources/resource.h"
+#include "scan/runstate.h"
+#include "script/scriptfile.h"
+#include "services/messages.h"
+#include "settings/settings.h"
+#include "shell/startup.h"
+#include "support/autopilot.h"
+#include "support/message_responder.h"
+#include "support/trees.h"
+
+namespace {
+
+// Actions on the running program, one per timer tick, each taken while the
+// frame exists and no modal window has disabled it.
+class FrameSteps {
+ public:
+  FrameSteps() {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 50, Tick);
+  }
+  ~FrameSteps() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  FrameSteps& Then(std::function<void()> step) {
+    steps_.push_back(std::move(step));
+    return *this;
+  }
+  bool Done() const { return steps_.empty(); }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    FrameSteps* self = current_;
+    if (!self || self->steps_.empty() || !FrameWindow ||
+        !IsWindowEnabled(FrameWindow))
+      return;
+    auto step = std::move(self->steps_.front());
+    self->steps_.pop_front();
+    step();
+  }
+  static inline FrameSteps* current_ = nullptr;
+  UINT_PTR timer_ = 0;
+  std::deque<std::function<void()>> steps_;
+};
+
+void PostClose() { PostMessageA(FrameWindow, WM_CLOSE, 0, 0); }
+
+class FrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
+    ini_ = scratch_.Path("DYADEX.INI");
+    frame_testing::SetIniFileOverride(ini_.c_str());
+    SetEnvironmentVariableA("DYADEX_WINDOWS", nullptr);
+  }
+  void TearDown() override {
+    frame_testing::SetIniFileOverride(nullptr);
+    SetEnvironmentVariableA("DYADEX_WINDOWS", nullptr);
+  }
+
+  int Run(const char* commandLine = "") {
+    return RunDyadex(GetModuleHandleA(nullptr), commandLine, SW_SHOWNORMAL);
+  }
+  std::string IniValue(const char* section, const char* key) {
+    char value[64] = "";
+    GetPrivateProfileStringA(section, key, "", value, sizeof value,
+                             ini_.c_str());
+    return value;
+  }
+
+  ScratchDir scratch_;
+  std::string ini_;
+};
+
+TEST_F(FrameTest, SecondCopyShowsItsMessageAndEndsWithTwo) {
+  HANDLE first = ClaimSingleCopy();
+  ASSERT_NE(first, nullptr);
+  {
+    MessageResponder responder;
+    EXPECT_EQ(Run(), ExitSecondCopy);
+    ASSERT_EQ(responder.Messages().size(), 1u);
+    EXPECT_EQ(responder.Messages()[0].text, LoadText(IDS_ERR_SECOND_COPY));
+    EXPECT_EQ(responder.Messages()[0].style & MB_ICONMASK,
+              static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_EQ(FrameWindow, nullptr);
+  }
+  // The first copy still holds it; once it ends a new copy may start.
+  EXPECT_EQ(ClaimSingleCopy(), nullptr);
+  CloseHandle(first);
+  HANDLE again = ClaimSingleCopy();
+  EXPECT_NE(again, nullptr);
+  if (again) CloseHandle(again);
+}
+
+TEST(VersionQuery, AnswersAsTheNamedSystem) {
+  struct Case {
+    const char* value;
+    bool windows95;
+    bool windowsNT;
+  } cases[] = {
+      {nullptr, false, false}, {"95", true, false}, {"NT", false, true},
+      {"nt", false, true},     {"98", false, false}, {"", false, false},
+  };
+  for (const Case& c : cases) {
+    SetEnvironmentVariableA("DYADEX_WINDOWS", c.value);
+    WindowsVersion version = QueryWindowsVersion();
+    EXPECT_EQ(IsWindows95(version), c.windows95) << (c.value ? c.value : "-");
+    EXPECT_EQ(version.WindowsNT, c.windowsNT) << (c.value ? c.value : "-");
+  }
+  SetEnvironmentVariableA("DYADEX_WINDOWS", nullptr);
+}
+
+TEST_F(FrameTest, TickedWindows95WarningIsStoredAtTheEndAndNotShownAgain) {
+  SKIP_WITHOUT_WINDOWS();
+  SetEnvironmentVariableA("DYADEX_WINDOWS", "95");
+  {
+    Autopilot pilot;
+    pilot.Expect("Windows 95 warning")
+        .Check(IDC_WARNING_NO_MORE)
+        .Do([](HWND) { EXPECT_EQ(NoWin95Warning, 0) << "kept until Continue"; })
+        .Press(IDOK);
+    FrameSteps steps;
+    steps.Then(PostClose);
+    EXPECT_EQ(Run(), ExitNormal);
+    EXPECT_TRUE(pilot.Done());
+  }
+  EXPECT_EQ(IniValue("Dyadex", "Win95NoWarn"), "1");
+  {
+    Autopilot pilot;  // any warning now would be unexpected
+    FrameSteps steps;
+    steps.Then(PostClose);
+    EXPECT_EQ(Run(), ExitNormal);
+    EXPECT_TRUE(pilot.Done());
+    EXPECT_TRUE(pilot.Seen().empty());
+  }
+}
+
+TEST_F(FrameTest, ExitInAWarningEndsWith503AndWritesNoSettings) {
+  SKIP_WITHOUT_WINDOWS();
+  struct Case {
+    const char* system;
+    const char* caption;
+    int exitButton;
+  } cases[] = {
+      {"95", "Windows 95 warning", IDCANCEL},
+      {"NT", "Windows NT warning", IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system);
+    DeleteFileA(ini_.c_str());
+    SetEnvironmentVariableA("DYADEX_WINDOWS", c.system);
+    Autopilot pilot;
+    pilot.Expect(c.caption).Press(c.exitButton);
+    EXPECT_EQ(Run(), ExitWarningRefused);
+    EXPECT_TRUE(pilot.Done());
+    EXPECT_FALSE(PathExists(ini_));
+    EXPECT_EQ(FrameWindow, nullptr);
+  }
+}
+
+TEST_F(FrameTest, CloseWithUnsavedChangesAsksAndCancelKeepsTheProgram) {
+  SKIP_WITHOUT_WINDOWS();
+  Autopilot pilot;
+  pilot.Expect("Dyadex").Press(IDCANCEL);
+  pilot.Expect("Dyadex").Press(IDNO);
+  bool openAfterCancel = false;
+  FrameSteps steps;
+  steps.Then([] {
+         ScriptModified = 1;
+         PostClose();
+       })
+      .Then([&] {
+        openAfterCancel = IsWindow(FrameWindow) != 0;
+        PostClose();
+      });
+  EXPECT_EQ(Run(), ExitNormal);
+  EXPECT_TRUE(pilot.Done());
+  EXPECT_TRUE(openAfterCancel);
+  ASSERT_EQ(pilot.Seen().size(), 2u);
+  for (const SeenWindow& seen : pilot.Seen())
+    EXPECT_EQ(seen.text, LoadText(IDS_ASK_SAVE_CHANGES));
+  ScriptModified = 0;
+}
+
+TEST_F(FrameTest, CloseRequestDuringARunCancelsItAndThenCloses) {
+  SKIP_WITHOUT_WINDOWS();
+  // Two files to copy in two sub-directories, each copy confirmed: the
+  // close comes while the first is asked about, and the pass stops before
+  // it reads the second sub-directory.
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {Dir("A"), File("A\\X.TXT", "x"),
+                                              Dir("B"), File("B\\Y.TXT", "y")}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  const std::string defaults = "Defaults";
+  WritePrivateProfileStringA(defaults.c_str(), "RecDir1",
+                             scratch_.Path("ONE").c_str(), ini_.c_str());
+  WritePrivateProfileStringA(defaults.c_str(), "RecDir2",
+                             scratch_.Path("TWO").c_str(), ini_.c_str());
+  WritePrivateProfileStringA(defaults.c_str(), "OptionsFlags", "11011110000",
+                             ini_.c_str());
+
+  Autopilot pilot;
+  pilot.Expect();  // the progress dialog, left to run
+  pilot.Expect().Do([](HWND) { PostClose(); }).Press(IDOK);
+  FrameSteps steps;
+  steps.Then([] { PostMessageA(FrameWindow, WM_COMMAND, IDM_PREVIEW, 0); });
+  EXPECT_EQ(Run(), ExitNormal);
+  EXPECT_TRUE(pilot.Done());
+  EXPECT_EQ(RunOutcome, RunCancelled);
+  EXPECT_EQ(pilot.Seen().size(), 2u) << "one question, then the run stopped";
+  CancelRequested = false;
+}
+
+TEST(PlaceOnMonitor, KeepsVisibleWindowsAndMovesLostOnesOntoTheDesktop) {
+  RECT work;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  LONG w = work.right - work.left, h = work.bottom - work.top;
+  struct Case {
+    RECT in;
+    bool kept;
+  } cases[] = {
+      {{work.left + 10, work.top + 10, work.left + 300, work.top + 200}, true},
+      {{work.right - 5, work.top, work.right + 295, work.top + 200}, true},
+      {{work.right + 1000, work.top, work.right + 1300, work.top + 200}, false},
+      {{-30000, -30000, -29700, -29800}, false},
+      {{work.right + 50, work.bottom + 50, work.right + 50 + 2 * w,
+        work.bottom + 50 + 2 * h},
+       false},
+  };
+  for (const Case& c : cases) {
+    RECT out = PlaceOnMonitor(c.in);
+    if (c.kept) {
+      EXPECT_TRUE(EqualRect(&out, &c.in)) << c.in.left << "," << c.in.top;
+      continue;
+    }
+    RECT inside;
+    EXPECT_TRUE(IntersectRect(&inside, &out, &work));
+    EXPECT_TRUE(EqualRect(&inside, &out)) << "wholly on the work area";
+    EXPECT_EQ(out.right - out.left,
+              std::min(c.in.right - c.in.left, w));
+    EXPECT_EQ(out.bottom - out.top,
+              std::min(c.in.bottom - c.in.top, h));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#include "shell/commands.h"
+
+#include "core/memory.h"
+#include "core/tasks.h"
+#include "reconcile/dorec.h"
+#include "reconcile/showspace.h"
+#include "resources/resource.h"
+#include "scan/runstate.h"
+#include "script/scriptcmds.h"
+#include "script/scriptfile.h"
+#include "log/logfile.h"
+#include "services/dialogs.h"
+#include "services/help.h"
+#include "services/messages.h"
+#include "services/pump.h"
+#include "settings/settings.h"
+#include "shell/frame.h"
+#include "shell/startup.h"
+#include "shell/statusbar.h"
+#include "shell/superlist.h"
+
+namespace {
+
+// The command being passed on to the active task window, 0 when none: it
+// must not come back to the frame and go out again.
+int ForwardedCommand = 0;
+
+// The frame ends through its own close path after a fatal fault.
+Result CloseOnFatal(HWND frame, Result result) {
+  if (result == ResultFatal) RequestFrameClose(frame);
+  return result;
+}
+
+void SetMenuItemText(HMENU menu, int id, const char* text) {
+  if (menu == nullptr) return;
+  MENUITEMINFOA item{};
+  item.cbSize = sizeof item;
+  item.fMask = MIIM_STRING;
+  item.dwTypeData = const_cast<char*>(text);
+  SetMenuItemInfoA(menu, static_cast<UINT>(id), FALSE, &item);
+}
+
+void SendStatus(HWND frame, UINT message, WPARAM wParam) {
+  HWND bar = FrameStatusBar(frame);
+  if (bar != nullptr) SendMessageA(bar, message, wParam, 0);
+}
+
+// 118: the active task is disabled or enabled in turn. Without an active
+// task window there is nothing to toggle, so neither the menu text nor the
+// script changes.
+Result ToggleActiveTask(HWND frame) {
+  const Result state = IsActiveTaskDisabled(frame);
+  if (state == ResultNoActiveTask) return ResultOk;
+  if (state == ResultFatal) return state;
+  SetMenuItemText(GetMenu(frame), IDM_DISABLE_TASK,
+                  LoadText(state == ResultTaskEnabled ? IDS_MENU_ENABLE_TASK
+                                                      : IDS_MENU_DISABLE_TASK));
+  HWND active = ActiveTaskWindow(frame);
+  if (active != nullptr)
+    SendMessageA(active, WM_COMMAND, CMD_TASK_REPAINT_LISTS, 0);
+  const Result result = InvertActiveTaskDisabledStatus(frame);
+  if (result == ResultFatal) return result;
+  ScriptModified = 1;
+  return ResultOk;
+}
+
+// 120: a new display font changes every list's measurements.
+Result ChangeFont(HWND frame) {
+  if (!ChooseDisplayFont(frame)) return ResultOk;
+  MeasureListItems();
+  MeasureFileColumns();
+  return MessageAllTaskWindows(frame, CMD_TASK_REBUILD_LISTS);
+}
+
+Result ArrangeTaskWindows(HWND frame, UINT message, WPARAM wParam) {
+  HWND client = FrameMdiClient(frame);
+  if (client != nullptr) SendMessageA(client, message, wParam, 0);
+  return ResultOk;
+}
+
+Result SwitchListFocus(HWND frame) {
+  HWND active = ActiveTaskWindow(frame);
+  if (active != nullptr)
+    SendMessageA(active, WM_COMMAND, CMD_TASK_SWITCH_FOCUS, 0);
+  return ResultOk;
+}
+
+Result Help(HWND frame, HelpCommand command) {
+  ShowHelp(frame, HelpFile, command, 0);
+  return ResultOk;  // the help engine has told the user what went wrong
+}
+
+}  // namespace
+
+Result FrameCommand(HWND frame, int id, LPARAM lParam) {
+  Result result = ResultOk;
+  switch (id) {
+    // Not yet in the table, their routines are still to be written: 101,
+    // 102, 103, 104 and 106 to 111 (the File-menu script commands), 112,
+    // 113, 114 (the logging dialogs and the logging toggle), 115, 116, 117,
+    // 119 (the Add task, Delete task and Edit task dialogs), 124 (the
+    // "FileCounts" dialog).
+    case IDM_EXIT: RequestFrameClose(frame); break;
+    case IDM_DISABLE_TASK: result = ToggleActiveTask(frame); break;
+    case IDM_FONT: result = ChangeFont(frame); break;
+    case IDM_PREVIEW: result = RunSequence(frame, PreviewMode); break;
+    case IDM_RECONCILE: result = RunSequence(frame, ReconcileRunMode); break;
+    case IDM_DRIVE_STATISTICS:
+      if (RunShowSpaceDialog(frame, ShowSpaceView, HelpFile) == ResultFatal)
+        result = ResultFatal;
+      break;
+    case IDM_CASCADE: result = ArrangeTaskWindows(frame, WM_MDICASCADE, 0); break;
+    case IDM_TILE:
+      result = ArrangeTaskWindows(frame, WM_MDITILE, MDITILE_VERTICAL);
+      break;
+    case IDM_ARRANGE_ICONS:
+      result = ArrangeTaskWindows(frame, WM_MDIICONARRANGE, 0);
+      break;
+    case IDM_HELP_INDEX: result = Help(frame, HelpCommand::Index); break;
+    case IDM_HELP_ON_HELP: result = Help(frame, HelpCommand::HelpOnHelp); break;
+    case IDM_ABOUT: RunAboutDialog(frame); break;
+    case CMD_SHOW_FRAME: ShowWindow(frame, static_cast<int>(lParam)); break;
+    case CMD_CREATE_FIRST_TASK: result = CreateRootTask(frame); break;
+    case CMD_SWITCH_LIST: result = SwitchListFocus(frame); break;
+    case CMD_COMMAND_LINE_RUN:
+      // Its failures have been told; the frame has nothing to add.
+      CommandLineRun(frame, reinterpret_cast<const char*>(lParam));
+      return ResultOk;
+    default: return ResultNotListed;
+  }
+  return CloseOnFatal(frame, result);
+}
+
+bool RouteFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam);
+  // Back from the task window it was passed to: neither knows it.
+  if (ForwardedCommand != 0 && id == ForwardedCommand) return false;
+  if (FrameCommand(frame, id, lParam) != ResultNotListed) return false;
+  HWND active = ActiveTaskWindow(frame);
+  if (active != nullptr) {
+    const int outer = ForwardedCommand;
+    ForwardedCommand = id;
+    SendMessageA(active, WM_COMMAND, wParam, lParam);
+    ForwardedCommand = outer;
+  }
+  return true;
+}
+
+Result MessageAllTaskWindows(HWND owner, UINT command) {
+  MemHandle handle = RootTask;
+  while (handle != 0) {
+    TaskRecord* task = nullptr;
+    Result result =
+        LockGlobalMemory(owner, "MessageAllTaskWindows (1)", handle, &task);
+    if (result != ResultOk) return ResultFatal;
+    HWND window = task->TaskWnd;
+    const MemHandle next = task->NextTask;
+    result = UnlockGlobalMemory(owner, "MessageAllTaskWindows (2)", handle);
+    if (result != ResultOk) return ResultFatal;
+    // Sent after the unlock: the window locks the task itself, and an
+    // unlock drops every lock.
+    if (window != nullptr) SendMessageA(window, WM_COMMAND, command, 0);
+    handle = next;
+  }
+  return ResultOk;
+}
+
+Result UpdateDisableMenuText(HWND owner, HMENU menu) {
+  const Result state = IsActiveTaskDisabled(owner);
+  if (state == ResultNoActiveTask || state == ResultFatal) return state;
+  SetMenuItemText(menu, IDM_DISABLE_TASK,
+                  LoadText(state == ResultTaskDisabled ? IDS_MENU_ENABLE_TASK
+                                                       : IDS_MENU_DISABLE_TASK));
+  return ResultOk;
+}
+
+Result RunSequence(HWND frame, std::uint16_t mode) {
+  SendStatus(frame, StatusClearTextMessage, 0);
+  EnableRunStatistics(frame, false);
+  // The lists name file records, which PrepareRun frees: empty them first.
+  Result result = MessageAllTaskWindows(frame, CMD_TASK_CLEAR_LISTS);
+  if (result != ResultOk) return CloseOnFatal(frame, result);
+  result = PrepareRun(frame, mode);
+  if (result == ResultFatal) return CloseOnFatal(frame, result);
+  if (result != ResultOk) {
+    // No run took place; show the tasks as they are.
+    return CloseOnFatal(frame,
+                        MessageAllTaskWindows(frame, CMD_TASK_FILL_LISTS));
+  }
+  BeginFrameRun();
+  RunDoRecDialog(frame);
+  EndFrameRun();
+  result = MessageAllTaskWindows(frame, CMD_TASK_FILL_LISTS);
+  if (result != ResultOk) return CloseOnFatal(frame, result);
+  SendStatus(frame, StatusShowTextMessage,
+             static_cast<WPARAM>(IDS_RUN_NONE + RunOutcome));
+  EnableRunStatistics(frame, true);
+  return ResultOk;
+}
+
+Result CommandLineRun(HWND frame, const char* commandLine) {
+  Result result = OpenCommandLineScript(frame, commandLine);
+  if (result != ResultOk) return CloseOnFatal(frame, result);
+  result = FinishScriptOpen(frame);
+  if (result != ResultOk) return CloseOnFatal(frame, result);
+  // Let the windows show the loaded tasks before the run hides them.
+  DispatchWaitingMessages();
+  return RunSequence(frame, ReconcileRunMode);
+}
+
+Result FinishScriptOpen(HWND frame) {
+  UpdateLoggingItem(frame);
+  SendStatus(frame, StatusShowLoggingMessage, 0);
+  UpdateDeleteTaskItem(frame);
+  SetFrameTitle(frame);
+  return MessageAllTaskWindows(frame, CMD_TASK_REFRESH);
+}
+
+void EnableFrameMenuItem(HWND frame, int id, bool enabled) {
+  HMENU menu = GetMenu(frame);
+  if (menu == nullptr) return;
+  EnableMenuItem(menu, static_cast<UINT>(id),
+                 MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void UpdateDeleteTaskItem(HWND frame) {
+  EnableFrameMenuItem(frame, IDM_DELETE_TASK, TaskCount > 1);
+}
+
+void EnableRunStatistics(HWND frame, bool enabled) {
+  EnableFrameMenuItem(frame, IDM_DRIVE_STATISTICS, enabled);
+  EnableFrameMenuItem(frame, IDM_FILE_COUNTS, enabled);
+}
+
+void UpdateLoggingItem(HWND frame) {
+  SetMenuItemText(GetMenu(frame), IDM_TOGGLE_LOGGING,
+                  LoadText(LogSettings.LoggingOn == 1 ? IDS_MENU_STOP_LOGGING
+                                                      : IDS_MENU_START_LOGGING));
+}
+
+HWND FrameMdiClient(HWND frame) {
+  return frame != nullptr ? FindWindowExA(frame, nullptr, "MDICLIENT", nullptr)
+                          : nullptr;
+}
+
+HWND FrameStatusBar(HWND frame) {
+  return frame != nullptr
+             ? FindWindowExA(frame, nullptr, kStatusBarClass, nullptr)
+             : nullptr;
+}
+
+HWND ActiveTaskWindow(HWND frame, bool* maximised) {
+  if (maximised != nullptr) *maximised = false;
+  HWND client = FrameMdiClient(frame);
+  if (client == nullptr) return nullptr;
+  BOOL isMaximised = FALSE;
+  HWND active = reinterpret_cast<HWND>(SendMessageA(
+      client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&isMaximised)));
+  if (active != nullptr && maximised != nullptr)
+    *maximised = isMaximised != FALSE;
+  return active;
+}

@@ -120,7 +120,8 @@ def main():
     if len(sys.argv) == 3:
         outs = sys.argv[1:]
     else:
-        outs = [os.path.join(resources, n) for n in ("editup.bmp", "editdn.bmp")]
+        names = ("editup.bmp", "editdn.bmp")
+        outs = [os.path.join(resources, n) for n in names]
     up, pressed = button(False), button(True)
     # The two states must look different at their edges, or a press shows
     # nothing.

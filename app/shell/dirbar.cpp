@@ -59,7 +59,8 @@ void BuildRootDirText(HDC dc, const TaskRecord* task, const RECT& textRect,
   GetTextExtentPoint32A(dc, prefix, static_cast<int>(std::strlen(prefix)),
                         &prefixSize);
   char dir[sizeof task->RecDir1];
-  std::snprintf(dir, sizeof dir, "%s", side == 0 ? task->RecDir1 : task->RecDir2);
+  std::snprintf(dir, sizeof dir, "%s",
+                side == 0 ? task->RecDir1 : task->RecDir2);
   ShortenPath(dc, textRect.right - textRect.left - prefixSize.cx - kTextSlack,
               dir);
   std::snprintf(dest, destSize, format, side + 1, dir);
@@ -130,7 +131,8 @@ void ShowPopup(HWND bar, POINT at) {
   HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), "DirBarPopupMenu");
   if (menu == nullptr) return;
   HMENU popup = GetSubMenu(menu, 0);
-  if (TaskCount > 1) EnableMenuItem(popup, IDM_DELETE_TASK, MF_BYCOMMAND | MF_ENABLED);
+  if (TaskCount > 1)
+    EnableMenuItem(popup, IDM_DELETE_TASK, MF_BYCOMMAND | MF_ENABLED);
   if (UpdateDisableMenuText(FrameOf(bar), popup) == ResultFatal) {
     DestroyMenu(menu);
     CloseFrame(bar);
@@ -147,7 +149,8 @@ void ShowPopup(HWND bar, POINT at) {
 DirBarAreas ComputeDirBarAreas(const RECT& client) {
   const int half = client.right / 2;
   DirBarAreas areas;
-  areas.Box[0] = RECT{client.left + 6, client.top + 5, half - 13, client.top + 25};
+  areas.Box[0] = RECT{client.left + 6, client.top + 5, half - 13,
+                      client.top + 25};
   areas.Button = RECT{half - 10, client.top + 5, half + 10, client.top + 25};
   areas.Box[1] = RECT{half + 13, client.top + 5, client.right - 6,
                       client.top + 25};
@@ -227,6 +230,7 @@ bool RegisterDirBarClass(HINSTANCE instance) {
   windowClass.lpfnWndProc = DIRBARWNDPROC;
   windowClass.cbWndExtra = sizeof(WORD);
   windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_TASK));
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = CreateSolidBrush(kLightGrey);
   windowClass.lpszClassName = kDirBarClass;

@@ -331,6 +331,7 @@ bool RegisterStatusBarClass(HINSTANCE instance) {
   windowClass.lpfnWndProc = BOTSTATUSBARWNDPROC;
   windowClass.cbWndExtra = sizeof(WORD);
   windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_TASK));
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = CreateSolidBrush(kLightGrey);
   windowClass.lpszClassName = kStatusBarClass;

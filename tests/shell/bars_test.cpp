@@ -449,6 +449,87 @@ TEST_F(BarsTest, ClockTicksExceptWhileAMenuIsOpen) {
   DestroyMenu(menu);
 }
 
+// What a popup menu showed: each item's text, "(grayed)" after a grayed
+// one, "-" for a separator.
+std::vector<std::string> ShownMenu;
+
+// Reads the popup menu being tracked and closes it; runs from a thread
+// timer inside the menu's own loop.
+void CALLBACK ReadTrackedMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND window = FindWindowA("#32768", nullptr);
+  if (window == nullptr || !IsWindowVisible(window)) return;
+  KillTimer(nullptr, timer);
+  HMENU menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0));
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[64] = "";
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    UINT state = GetMenuState(menu, i, MF_BYPOSITION);
+    if ((state & MF_SEPARATOR) != 0)
+      ShownMenu.push_back("-");
+    else
+      ShownMenu.push_back(std::string(text) +
+                          ((state & MF_GRAYED) != 0 ? " (grayed)" : ""));
+  }
+  EndMenu();
+}
+
+// Right-presses the bar at `at` and gives what the popup showed, nothing
+// when none opened.
+std::vector<std::string> PopupAt(HWND bar, POINT at) {
+  ShownMenu.clear();
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadTrackedMenu);
+  SendMessageA(bar, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  KillTimer(nullptr, timer);
+  return ShownMenu;
+}
+
+TEST_F(BarsTest, LoggingPopupFollowsLoggingAndTheTaskCount) {
+  const std::uint16_t savedCount = TaskCount;
+  const StatusBarAreas areas = Areas();
+  const POINT onIndicator{areas.Logging.left + 3, areas.Logging.top + 3};
+  struct Case {
+    std::uint16_t logging, tasks;
+    const char* toggle;
+    const char* deleteTask;
+  };
+  const Case cases[] = {
+      {0, 1, "&Start logging\tF5", "Delete &task... (grayed)"},
+      {1, 2, "&Stop logging\tF5", "Delete &task..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toggle);
+    LogSettings.LoggingOn = c.logging;
+    TaskCount = c.tasks;
+    const std::vector<std::string> expected = {
+        "Setup &logging...", "&View log...", c.toggle,       "-",
+        "&Add task...",      c.deleteTask,   "&Edit task...", "Dis&able task"};
+    EXPECT_EQ(PopupAt(statusBar_, onIndicator), expected);
+  }
+  TaskCount = savedCount;
+  // Elsewhere in the bar a right press opens nothing.
+  EXPECT_TRUE(PopupAt(statusBar_, POINT{areas.Message.left + 20, 10}).empty());
+}
+
+TEST_F(BarsTest, PopupCommandsGoOnToTheWindowAbove) {
+  HWND bar = MakeDirBar("c:\\", "d:\\", 400);
+  ASSERT_NE(bar, nullptr);
+  const std::uint16_t savedCount = TaskCount;
+  TaskCount = 2;
+  const std::vector<std::string> expected = {
+      "&Add task...", "Delete &task...", "&Edit task...", "Dis&able task"};
+  EXPECT_EQ(PopupAt(bar, POINT{20, 10}), expected);
+  TaskCount = savedCount;
+
+  for (HWND window : {bar, statusBar_}) {
+    host_.commands.clear();
+    for (int id : {IDM_ADD_TASK, IDM_EDIT_TASK, IDM_DISABLE_TASK})
+      SendMessageA(window, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    const std::vector<int> passedOn = {IDM_ADD_TASK, IDM_EDIT_TASK,
+                                       IDM_DISABLE_TASK};
+    EXPECT_EQ(host_.commands, passedOn);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Directory bar
 

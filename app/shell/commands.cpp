@@ -8,7 +8,7 @@
 #include "scan/runstate.h"
 #include "script/scriptcmds.h"
 #include "script/scriptfile.h"
-#include "log/logfile.h"
+#include "log/logcommands.h"
 #include "services/dialogs.h"
 #include "services/help.h"
 #include "services/messages.h"
@@ -96,11 +96,14 @@ Result FrameCommand(HWND frame, int id, LPARAM lParam) {
   Result result = ResultOk;
   switch (id) {
     // Not yet in the table, their routines are still to be written: 101,
-    // 102, 103, 104 and 106 to 111 (the File-menu script commands), 112,
-    // 113, 114 (the logging dialogs and the logging toggle), 115, 116, 117,
-    // 119 (the Add task, Delete task and Edit task dialogs), 124 (the
-    // "FileCounts" dialog).
+    // 102, 103, 104 and 106 to 111 (the File-menu script commands), 115,
+    // 116, 117, 119 (the Add task, Delete task and Edit task dialogs), 124
+    // (the "FileCounts" dialog).
     case IDM_EXIT: RequestFrameClose(frame); break;
+    // Their dialogs have told the user of anything that went wrong.
+    case IDM_SETUP_LOGGING: SetupLoggingCommand(frame); break;
+    case IDM_VIEW_LOG: ViewLogCommand(frame); break;
+    case IDM_TOGGLE_LOGGING: ToggleLoggingCommand(frame); break;
     case IDM_DISABLE_TASK: result = ToggleActiveTask(frame); break;
     case IDM_FONT: result = ChangeFont(frame); break;
     case IDM_PREVIEW: result = RunSequence(frame, PreviewMode); break;
@@ -209,8 +212,7 @@ Result CommandLineRun(HWND frame, const char* commandLine) {
 }
 
 Result FinishScriptOpen(HWND frame) {
-  UpdateLoggingItem(frame);
-  SendStatus(frame, StatusShowLoggingMessage, 0);
+  RefreshLoggingDisplay(frame);
   UpdateDeleteTaskItem(frame);
   SetFrameTitle(frame);
   return MessageAllTaskWindows(frame, CMD_TASK_REFRESH);
@@ -230,12 +232,6 @@ void UpdateDeleteTaskItem(HWND frame) {
 void EnableRunStatistics(HWND frame, bool enabled) {
   EnableFrameMenuItem(frame, IDM_DRIVE_STATISTICS, enabled);
   EnableFrameMenuItem(frame, IDM_FILE_COUNTS, enabled);
-}
-
-void UpdateLoggingItem(HWND frame) {
-  SetMenuItemText(GetMenu(frame), IDM_TOGGLE_LOGGING,
-                  LoadText(LogSettings.LoggingOn == 1 ? IDS_MENU_STOP_LOGGING
-                                                      : IDS_MENU_START_LOGGING));
 }
 
 HWND FrameMdiClient(HWND frame) {

@@ -56,8 +56,6 @@ void EnableFrameMenuItem(HWND frame, int id, bool enabled);
 void UpdateDeleteTaskItem(HWND frame);
 // Drive statistics (123) and File counts (124), together.
 void EnableRunStatistics(HWND frame, bool enabled);
-// Item 114 says "&Stop logging\tF5" (349) while logging is on, else 348.
-void UpdateLoggingItem(HWND frame);
 
 // The frame's MDI client and status bar (its children of those classes),
 // nullptr when there is none.

@@ -707,6 +707,31 @@ TEST_F(CommandsTest, ACommandNeitherWindowKnowsIsDroppedAfterOneHandOver) {
             (std::vector<std::pair<HWND, int>>{{task, CMD_TASK_SWITCH_FOCUS}}));
 }
 
+TEST_F(CommandsTest, StartLoggingWithAChosenLogFileSwitchesLoggingAndItsTexts) {
+  SKIP_WITHOUT_WINDOWS();
+  MakeFrame(false);
+  LogSettings.LogFileChosen = 1;
+  struct Step {
+    std::uint16_t loggingOn;
+    const char* itemText;
+    const char* help;
+  } steps[] = {
+      {1, "&Stop logging\tF5", "Turn logging off"},
+      {0, "&Start logging\tF5", "Turn logging on"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.itemText);
+    ScriptModified = 0;
+    SendMessageA(frame_, WM_COMMAND, IDM_TOGGLE_LOGGING, 0);
+    EXPECT_EQ(LogSettings.LoggingOn, step.loggingOn);
+    EXPECT_EQ(ItemText(IDM_TOGGLE_LOGGING), step.itemText);
+    EXPECT_EQ(LoadText(FrameMenuHelpText(frame_, IDM_TOGGLE_LOGGING, MF_STRING,
+                                         GetMenu(frame_))),
+              std::string(step.help));
+    EXPECT_EQ(ScriptModified, 1);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Accelerators.
 

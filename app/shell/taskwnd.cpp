@@ -65,7 +65,8 @@ LPARAM ItemData(HWND list, LRESULT index) {
 void InvertDragLine(HWND window, int x) {
   RECT client;
   GetClientRect(window, &client);
-  HDC dc = GetDC(window);
+  // Across the lists too: the line shows where they will part.
+  HDC dc = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
   PatBlt(dc, x, kDragLineTop, 1, client.bottom - kDragLineTop, DSTINVERT);
   ReleaseDC(window, dc);
 }
@@ -556,6 +557,14 @@ Result FillTaskWindowLists(HWND window) {
   info->DirListFocus = 1;
   Result unlocked = UnlockTaskWndInfo(window, "TaskWndProc (16)");
   return result != ResultOk ? result : unlocked;
+}
+
+Result GetTaskWindowSeparator(HWND window, std::int16_t* pos) {
+  TaskWndInfo* info = nullptr;
+  Result result = LockTaskWndInfo(window, "IniWriteDefaults (2)", &info);
+  if (result != ResultOk) return result;
+  *pos = info->SeparatorPos;
+  return UnlockTaskWndInfo(window, "IniWriteDefaults (3)");
 }
 
 int TaskWindowShowState(int stored) {

@@ -64,6 +64,10 @@ Result ClearTaskWindowLists(HWND window);
 // focuses the directory list (command 152).
 Result FillTaskWindowLists(HWND window);
 
+// The window's separator position, which "VertSepPos" keeps for the first
+// task's window at program end. ResultOk or ResultFatal.
+Result GetTaskWindowSeparator(HWND window, std::int16_t* pos);
+
 // The show state a stored "TaskWndState" stands for: 1 normal,
 // 2 minimised, 3 maximised; any other value is taken as 1.
 int TaskWindowShowState(int stored);

@@ -316,7 +316,30 @@ TEST_F(TaskWindowTest, SeparatorDragStopsFiftyPixelsFromEitherEdge) {
     EXPECT_EQ(PlaceOf(info.DirListBox).right, c.expected - 2);
     EXPECT_EQ(PlaceOf(info.FileListBox).left, c.expected + 2);
     EXPECT_EQ(PlaceOf(info.FileListBox).right, width);
+    std::int16_t kept = 0;
+    ASSERT_EQ(GetTaskWindowSeparator(window, &kept), ResultOk);
+    EXPECT_EQ(kept, c.expected);
   }
+  // The drag line inverts what is under it, lists included, and moving it
+  // puts the picture back where it was.
+  SendMessageA(testClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window),
+               0);
+  UpdateWindow(frame_);
+  Pump();
+  auto pixel = [&](int x) {
+    HDC dc = GetDCEx(window, nullptr, DCX_CACHE | DCX_CLIPSIBLINGS);
+    COLORREF colour = GetPixel(dc, x, 100);
+    ReleaseDC(window, dc);
+    return colour;
+  };
+  const int over = width / 4;  // inside the directory list
+  const COLORREF before = pixel(over);
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(over, 100));
+  EXPECT_EQ(pixel(over), before ^ 0xFFFFFFu);
+  SendMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(over + 20, 100));
+  EXPECT_EQ(pixel(over), before);
+  SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(over + 20, 100));
+
   // A move without the button down drags nothing.
   int kept = InfoOf(window).SeparatorPos;
   SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(width / 3, 100));

@@ -1,8 +1,7 @@
 // The logging dialogs as the user meets them: the real dialogs, driven
 // through the autopilot, on real files in a scratch directory.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -16,6 +15,7 @@
 #include "scan/runstate.h"
 #include "script/scriptfile.h"
 #include "services/filesystem.h"
+#include "services/paths.h"
 #include "settings/settings.h"
 #include "shell/statusbar.h"
 #include "support/autopilot.h"
@@ -211,8 +211,8 @@ TEST_F(LogSetupTest, OpensOnTheSettingsAndCancelChangesNothing) {
       {0, 1, "checked", "unchecked", "checked"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "erase " << c.erase << " on "
-                                    << c.loggingOn);
+    SCOPED_TRACE(testing::Message()
+                 << "erase " << c.erase << " on " << c.loggingOn);
     LogSettings.EraseOldLogs = c.erase;
     LogSettings.LoggingOn = c.loggingOn;
     LogSettings.LogFileChosen = 1;
@@ -365,9 +365,9 @@ using CheckViewerSizeTest = LogDialogsTest;
 TEST_F(CheckViewerSizeTest, RefusesWhatNotepadCannotOpen) {
   struct Case {
     const char* what;
-    long size;        // bytes; -1: no file
-    int failOpens;    // opens that fail as a drive not ready
-    int answer;       // to the drive message, when one is shown
+    long size;      // bytes; -1: no file
+    int failOpens;  // opens that fail as a drive not ready
+    int answer;     // to the drive message, when one is shown
     Result result;
     int messages;
   };
@@ -390,7 +390,8 @@ TEST_F(CheckViewerSizeTest, RefusesWhatNotepadCannotOpen) {
     MessageResponder responder;
     if (c.answer != 0) responder.Answer(c.answer);
     EXPECT_EQ(CheckViewerSize(nullptr, path.c_str()), c.result);
-    ASSERT_EQ(responder.Messages().size(), static_cast<std::size_t>(c.messages));
+    ASSERT_EQ(responder.Messages().size(),
+              static_cast<std::size_t>(c.messages));
     if (c.result == ResultViewerRefused) {
       EXPECT_EQ(responder.Messages().back().text,
                 "The log file is too big for Notepad.  Please select another "
@@ -455,6 +456,195 @@ TEST_F(LogViewerTest, RefusalsNameTheFaultAndFocusItsField) {
     EXPECT_EQ(focus, c.focus);
     EXPECT_EQ(ViewerInstance.Process, nullptr) << "nothing was started";
   }
+}
+
+// The platform's own Notepad, which every Windows and Wine has.
+std::string NotepadPath() {
+  char dir[MAX_PATH] = "";
+  GetWindowsDirectoryA(dir, sizeof dir);
+  return Lower(std::string(dir) + "\\notepad.exe");
+}
+
+TEST_F(LogViewerTest, FollowsTheViewerItStartedAndClosesItOnCancel) {
+  SKIP_WITHOUT_WINDOWS();
+  const std::string notepad = NotepadPath();
+  if (FileExists(notepad.c_str()) != ResultOk) GTEST_SKIP() << "no Notepad";
+  const std::string log = Prepare("RUN.LOG", kOneSession);
+  struct Case {
+    const char* what;
+    bool userClosesIt;  // before View Log is pressed again
+    std::size_t messages;
+  };
+  const Case cases[] = {
+      {"still open: message 358", false, 1},
+      {"closed by the user: started anew", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MessageResponder responder;
+    Autopilot pilot;
+    pilot.SetTimeout(30000);
+    HANDLE first = nullptr;
+    HANDLE second = nullptr;
+    bool firstHadWindow = false;
+    const auto watch = [](HANDLE* process) {
+      if (ViewerInstance.Process == nullptr) return;
+      *process = OpenProcess(SYNCHRONIZE, FALSE, ViewerInstance.ProcessId);
+    };
+    WindowSteps& steps =
+        pilot.Expect(kViewerCaption)
+            .SetText(IDC_LOGVIEWER_VIEWER, notepad)
+            .SetText(IDC_LOGVIEWER_FILE, log)
+            .Press(IDC_LOGVIEWER_VIEW)
+            .Do([&](HWND) {
+              watch(&first);
+              firstHadWindow = FindInstanceWindow(ViewerInstance) != nullptr;
+            });
+    if (c.userClosesIt) {
+      steps.Do([&](HWND) {
+        PostMessageA(FindInstanceWindow(ViewerInstance), WM_CLOSE, 0, 0);
+        if (first != nullptr) WaitForSingleObject(first, 10000);
+      });
+    }
+    steps.Press(IDC_LOGVIEWER_VIEW)
+        .Do([&](HWND) { watch(&second); })
+        .Press(IDCANCEL);
+
+    EXPECT_EQ(RunLogViewerDialog(nullptr), 0);
+    ASSERT_TRUE(pilot.Done());
+    ASSERT_NE(first, nullptr) << "the viewer was not started";
+    EXPECT_TRUE(firstHadWindow);
+    EXPECT_EQ(responder.Messages().size(), c.messages);
+    if (c.messages == 1) {
+      EXPECT_EQ(responder.Messages()[0].text,
+                "The log viewer is already open!");
+    }
+    // Cancel closed whichever viewer was running, and forgot it.
+    HANDLE last = second != nullptr ? second : first;
+    EXPECT_EQ(WaitForSingleObject(last, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(ViewerInstance.Process, nullptr);
+    if (second != nullptr) CloseHandle(second);
+    CloseHandle(first);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The Logging commands, on a frame of the test's own with the logging item
+// and a status bar that counts its redraw requests.
+
+int statusRedraws = 0;
+
+LRESULT CALLBACK CountingBarProc(HWND bar, UINT message, WPARAM wParam,
+                                 LPARAM lParam) {
+  if (message == StatusShowLoggingMessage) ++statusRedraws;
+  return DefWindowProcA(bar, message, wParam, lParam);
+}
+
+class LogCommandsTest : public LogDialogsTest {
+ protected:
+  void SetUp() override {
+    LogDialogsTest::SetUp();
+    if (!Autopilot::WindowsAvailable()) return;
+    WNDCLASSA barClass{};
+    barClass.lpfnWndProc = CountingBarProc;
+    barClass.hInstance = GetModuleHandleA(nullptr);
+    barClass.lpszClassName = kStatusBarClass;
+    RegisterClassA(&barClass);
+    menu_ = CreateMenu();
+    HMENU logging = CreatePopupMenu();
+    AppendMenuA(logging, MF_STRING, IDM_TOGGLE_LOGGING, "initial");
+    AppendMenuA(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(logging), "&Log");
+    frame_ = CreateWindowA("STATIC", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 300,
+                           200, nullptr, menu_, nullptr, nullptr);
+    CreateWindowA(kStatusBarClass, "", WS_CHILD, 0, 0, 10, 10, frame_, nullptr,
+                  nullptr, nullptr);
+    statusRedraws = 0;
+  }
+  void TearDown() override {
+    if (frame_ != nullptr) DestroyWindow(frame_);  // and its menu
+    LogDialogsTest::TearDown();
+  }
+  std::string ItemText() const {
+    char text[64] = "";
+    GetMenuStringA(menu_, IDM_TOGGLE_LOGGING, text, sizeof text, MF_BYCOMMAND);
+    return text;
+  }
+
+  HMENU menu_ = nullptr;
+  HWND frame_ = nullptr;
+};
+
+TEST_F(LogCommandsTest, F5SwitchesAKnownLogAndAsksForAnUnknownOne) {
+  SKIP_WITHOUT_WINDOWS();
+  ASSERT_NE(frame_, nullptr);
+  struct Case {
+    const char* what;
+    std::uint16_t loggingOn, chosen;
+    int setup;  // 0: no LogSetup; IDOK (a new file, logging on) or IDCANCEL
+    Result result;
+    std::uint16_t loggingAfter;
+    bool refreshed;  // item, status bar and ScriptModified
+  };
+  const Case cases[] = {
+      {"on: off", 1, 1, 0, ResultOk, 0, true},
+      {"off with a file: on", 0, 1, 0, ResultOk, 1, true},
+      {"on without a file chosen: off", 1, 0, 0, ResultOk, 0, true},
+      {"no file: LogSetup cancelled", 0, 0, IDCANCEL, ResultCancel, 0, false},
+      {"no file: LogSetup accepted", 0, 0, IDOK, ResultOk, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string log = Prepare("RUN.LOG", nullptr);
+    LogSettings = {};
+    LogSettings.LoggingOn = c.loggingOn;
+    LogSettings.LogFileChosen = c.chosen;
+    ScriptModified = 0;
+    statusRedraws = 0;
+    ModifyMenuA(menu_, IDM_TOGGLE_LOGGING, MF_BYCOMMAND | MF_STRING,
+                IDM_TOGGLE_LOGGING, "initial");
+    Autopilot pilot;
+    if (c.setup == IDOK) {
+      pilot.Expect(kSetupCaption)
+          .Type(IDC_LOGSETUP_FILE, log)
+          .Check(IDC_LOGSETUP_LOGGING_ON)
+          .Press(IDOK);
+    } else if (c.setup == IDCANCEL) {
+      pilot.Expect(kSetupCaption).Press(IDCANCEL);
+    }
+
+    EXPECT_EQ(ToggleLoggingCommand(frame_), c.result);
+    ASSERT_TRUE(pilot.Done());
+    EXPECT_EQ(pilot.Seen().size(), c.setup != 0 ? 1u : 0u);
+    EXPECT_EQ(LogSettings.LoggingOn, c.loggingAfter);
+    EXPECT_EQ(ScriptModified, c.refreshed ? 1 : 0);
+    EXPECT_EQ(statusRedraws, c.refreshed ? 1 : 0);
+    EXPECT_EQ(ItemText(), !c.refreshed          ? "initial"
+                          : c.loggingAfter == 1 ? "&Stop logging\tF5"
+                                                : "&Start logging\tF5");
+  }
+}
+
+TEST_F(LogCommandsTest, SetupMarksTheScriptOnlyWhenAccepted) {
+  SKIP_WITHOUT_WINDOWS();
+  ASSERT_NE(frame_, nullptr);
+  const std::string log = Prepare("RUN.LOG", nullptr);
+  for (const int button : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(button == IDOK ? "OK" : "Cancel");
+    ScriptModified = 0;
+    statusRedraws = 0;
+    Autopilot pilot;
+    pilot.Expect(kSetupCaption)
+        .Type(IDC_LOGSETUP_FILE, log)
+        .Check(IDC_LOGSETUP_LOGGING_ON)
+        .Press(button);
+    EXPECT_EQ(SetupLoggingCommand(frame_),
+              button == IDOK ? ResultOk : ResultCancel);
+    ASSERT_TRUE(pilot.Done());
+    EXPECT_EQ(ScriptModified, button == IDOK ? 1 : 0);
+    EXPECT_EQ(statusRedraws, button == IDOK ? 1 : 0);
+    EXPECT_EQ(LogSettings.LoggingOn, button == IDOK ? 1 : 0);
+  }
+  EXPECT_EQ(ItemText(), "&Stop logging\tF5");
 }
 
 }  // namespace

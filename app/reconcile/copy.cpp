@@ -151,24 +151,18 @@ Result ProbeDestination(HWND owner, const char* path, bool readOnly,
   }
 }
 
-// Makes the temporary file. A leftover of an interrupted run is truncated
-// with it, or, when it was left read-only, removed first.
+// Makes the temporary file. A leftover of an interrupted run goes first
+// (*leftover says there was one): it may be read-only, which the creation
+// would refuse, or carry attributes a new file lacks, which the copy would
+// otherwise keep. The look is by path, which under Wine opens no handle.
 Result CreateTemp(HWND owner, const char* temp, const char* shownPath,
-                  FileHandle* out, std::uint16_t* error) {
-  bool leftoverGone = false;
+                  FileHandle* out, bool* leftover, std::uint16_t* error) {
+  std::uint8_t attr = 0;
+  *leftover = GetFileAttributeByte(temp, &attr) && !(attr & AttrDirectory);
+  if (*leftover) DiscardTemp(temp);
   for (;;) {
     *out = CreateTruncatedFile(temp);
     if (*out != NoFile) return ResultOk;
-    const std::uint16_t why = GetExtendedError();
-    std::uint8_t attr = 0;
-    if (!leftoverGone && why == ERROR_ACCESS_DENIED &&
-        GetFileAttributeByte(temp, &attr) && !(attr & AttrDirectory)) {
-      leftoverGone = true;
-      DiscardTemp(temp);
-      continue;
-    }
-    // The report tells of the failed creation, not of the look above.
-    RecordExtendedError(why);
     const DriveErrorResult report = ReportDriveError(owner, shownPath);
     if (report.result != ResultRetry) return Failed(report, error);
   }
@@ -326,7 +320,8 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
   }
 
   FileHandle out = NoFile;
-  const Result created = CreateTemp(owner, temp, dest, &out, error);
+  bool leftover = false;
+  const Result created = CreateTemp(owner, temp, dest, &out, &leftover, error);
   if (created != ResultOk) {
     CloseQuietly(&in);
     return created;
@@ -402,7 +397,7 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
 
   // Attributes after the date-time: a read-only file could not take it.
   const std::uint8_t attr = file->FileAttr[sourceSide];
-  if (attr != kNewFileAttr) {
+  if (attr != kNewFileAttr || leftover) {
     while (!SetFileAttributeByte(temp, attr)) {
       if (ReportDriveError(owner, dest).result != ResultRetry)
         return abandonQuietly(ResultDriveError);

@@ -390,18 +390,23 @@ TEST_F(CopyTest, BlocksAndStepsBySize) {
   }
 }
 
-// A leftover temporary file (here read-only, as an interrupted stamp leaves
-// it) goes with the next copy into its directory.
+// A leftover temporary file goes with the next copy into its directory,
+// whatever attributes the interrupted copy had given it: they never pass to
+// the new copy.
 TEST_F(CopyTest, LeftoverTempFileIsRemoved) {
-  ASSERT_TRUE(MakeTree(one_, {File("A.txt", "a").At(kNew)}));
-  ASSERT_TRUE(MakeTree(two_, {File(ReservedTempName, "half").WithAttr(AttrReadOnly)}));
-  // Tree 1 is not written, so the leftover is not planned for copying even
-  // where the directory search does not skip it.
-  Preview([](TaskRecord* t) { t->Options[UpdateDir1] = 0; });
-  auto copied = CopyAll();
-  ASSERT_EQ(copied.count("A.txt"), 1u);
-  EXPECT_EQ(copied["A.txt"].result, ResultOk);
-  EXPECT_TRUE(TreeIs(two_, {File("A.txt", "a").At(kNew)}));
+  for (std::uint8_t left : {std::uint8_t{0}, std::uint8_t{AttrReadOnly},
+                            std::uint8_t{AttrHidden | AttrSystem}}) {
+    SCOPED_TRACE("leftover attributes " + std::to_string(left));
+    MakeTrees({File("A.txt", "a").At(kNew)},
+              {File(ReservedTempName, "half").WithAttr(left)});
+    // Tree 1 is not written, so the leftover is not planned for copying
+    // even where the directory search does not skip it.
+    Preview([](TaskRecord* t) { t->Options[UpdateDir1] = 0; });
+    auto copied = CopyAll();
+    ASSERT_EQ(copied.count("A.txt"), 1u);
+    EXPECT_EQ(copied["A.txt"].result, ResultOk);
+    EXPECT_TRUE(TreeIs(two_, {File("A.txt", "a").At(kNew)}));
+  }
 }
 
 // A leftover in a source tree is not copied, even where the directory

@@ -4,17 +4,21 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "log/logcommands.h"
+#include "log/logerror.h"
 #include "log/logfile.h"
 #include "log/logsetup.h"
 #include "log/logviewer.h"
 #include "log/logwriter.h"
+#include "log/querylogfile.h"
 #include "resources/resource.h"
 #include "scan/runstate.h"
 #include "script/scriptfile.h"
 #include "services/filesystem.h"
+#include "services/help.h"
 #include "services/paths.h"
 #include "settings/settings.h"
 #include "shell/statusbar.h"
@@ -645,6 +649,101 @@ TEST_F(LogCommandsTest, SetupMarksTheScriptOnlyWhenAccepted) {
     EXPECT_EQ(LogSettings.LoggingOn, button == IDOK ? 1 : 0);
   }
   EXPECT_EQ(ItemText(), "&Stop logging\tF5");
+}
+
+// ---------------------------------------------------------------------------
+// What all four dialogs share: the help topic of each, and the path lines.
+
+std::string HelpTitle(std::uint32_t context) {
+  const std::string text = ReadFileText(HelpFile);
+  HelpTopic topic{};
+  if (FindHelpTopic(text.data(), text.size(), context, &topic) != ResultOk)
+    return "(no topic)";
+  return topic.Title;
+}
+
+std::string WindowText(HWND window) {
+  char text[256] = "";
+  if (window != nullptr) GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+TEST_F(LogDialogsTest, HelpOpensEachDialogsTopicAndLeavesItOpen) {
+  SKIP_WITHOUT_WINDOWS();
+  CopyInto(HelpFile, sizeof HelpFile,
+           DYADEX_SOURCE_DIR "/app/resources/DYADEX16.HLP");
+  struct Case {
+    const char* caption;
+    int help;
+    int close;  // the button that ends the dialog afterwards
+    std::uint32_t context;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {kSetupCaption, IDC_LOGSETUP_HELP, IDCANCEL, HELPID_LOG_SETUP,
+       [] { RunLogSetupDialog(nullptr); }},
+      {kViewerCaption, IDC_LOGVIEWER_HELP, IDCANCEL, HELPID_LOG_VIEWER,
+       [] { RunLogViewerDialog(nullptr); }},
+      {kErrorCaption, IDC_LOGERROR_HELP, IDCANCEL, HELPID_LOG_ERROR,
+       [] { RunLogErrorDialog(nullptr, "c:\\run.log"); }},
+      {kQueryCaption, IDC_QUERYLOG_HELP, IDOK, HELPID_LOG_ERROR,
+       [] { RunQueryLogFileDialog(nullptr, "c:\\run.log"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    MessageResponder responder;
+    std::string helpCaption;
+    bool open = false;
+    Autopilot pilot;
+    pilot.Expect(c.caption)
+        .Press(c.help)
+        .Do([&](HWND dialog) {
+          helpCaption = WindowText(GetHelpWindow());
+          open = IsWindowVisible(dialog) != FALSE;
+        })
+        .Press(c.close);
+    c.open();
+    ASSERT_TRUE(pilot.Done());
+    EXPECT_TRUE(open);
+    EXPECT_EQ(helpCaption, HelpTitle(c.context));
+    EXPECT_TRUE(responder.Messages().empty());
+    ShowHelp(nullptr, HelpFile, HelpCommand::Quit, 0);
+  }
+  HelpFile[0] = '\0';
+}
+
+TEST_F(LogDialogsTest, ALongPathIsShownShortenedUpperCaseAndAnsweredWhole) {
+  SKIP_WITHOUT_WINDOWS();
+  std::string path = "c:\\";
+  while (path.size() < 150) path += "deeper\\";
+  path += "run.log";
+  struct Case {
+    const char* caption;
+    int pathId;
+    std::function<Result()> open;
+    Result result;
+  };
+  const Case cases[] = {
+      {kErrorCaption, IDC_LOGERROR_PATH,
+       [&] { return RunLogErrorDialog(nullptr, path.c_str()); },
+       ResultNewLogFile},
+      {kQueryCaption, IDC_QUERYLOG_PATH,
+       [&] { return RunQueryLogFileDialog(nullptr, path.c_str()); },
+       ResultNewLogFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    Autopilot pilot;
+    pilot.Expect(c.caption).ReadText(c.pathId).Press(IDOK);
+    EXPECT_EQ(c.open(), c.result);
+    ASSERT_TRUE(pilot.Done());
+    const std::string shown = pilot.Seen()[0].Read(c.pathId);
+    EXPECT_LT(shown.size(), path.size());
+    EXPECT_EQ(shown.rfind("C:\\...\\", 0), 0u) << shown;
+    const std::string tail = Upper("\\deeper\\run.log");
+    ASSERT_GE(shown.size(), tail.size());
+    EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
+  }
 }
 
 }  // namespace

@@ -63,16 +63,36 @@ bool ClassExists(HINSTANCE instance, const char* name) {
   return GetClassInfoA(instance, name, &existing) != 0;
 }
 
-// A close that is carried out: the unsaved-changes question, then the
-// window goes. False when the user kept the program open.
+// Saves the script before a close, as the Save script command does: under
+// its name when it has one, otherwise under the name the user chooses.
+// ResultOk when saved.
+Result SaveBeforeClose(HWND frame) {
+  Result result = FrameCommand(frame, IDM_SAVE_SCRIPT, 0);
+  if (result != ResultNotListed) return result;
+  char path[MAX_PATH];
+  lstrcpynA(path, CurrentScript, sizeof path);
+  if (ScriptHasName == 0 || path[0] == '\0') {
+    result = ChooseSaveFile(frame, IDS_FILTER_SCRIPT, IDS_TITLE_SAVE_SCRIPT,
+                            ScriptDir, path, sizeof path, HELPID_SAVE_SCRIPT);
+    if (result != ResultOk) return result;
+  }
+  result = SaveScriptFile(frame, path);
+  if (result == ResultOk) ScriptModified = 0;
+  return result;
+}
+
+// The unsaved-changes question before the program ends: false when the
+// user kept it open. A save that was refused or failed keeps it open too,
+// so that Yes never loses the changes.
 bool MayClose(HWND frame) {
   if (ScriptModified == 0) return true;
   int answer = ShowMessageBox(frame, IDS_ASK_SAVE_CHANGES, nullptr, nullptr,
                               0, MB_YESNOCANCEL | MB_ICONQUESTION);
   if (answer == IDCANCEL) return false;
-  if (answer == IDYES && FrameCommand(frame, IDM_SAVE_SCRIPT, 0) == ResultFatal)
-    return true;  // the close request that follows a fatal fault ends it
-  return true;
+  if (answer != IDYES) return true;
+  Result saved = SaveBeforeClose(frame);
+  // After a fatal fault the program ends whatever became of the script.
+  return saved == ResultOk || saved == ResultFatal;
 }
 
 void OnCreate(HWND frame) {
@@ -300,6 +320,7 @@ LRESULT CALLBACK FRAMEWNDPROC(HWND frame, UINT message, WPARAM wParam,
       return 0;
     case WM_SYSCOLORCHANGE:
       LoadListImageStrips();
+      LoadSpaceMarks(GetSysColor(COLOR_WINDOW));
       return 0;
     case WM_WININICHANGE:
       ReadIntlSettings();

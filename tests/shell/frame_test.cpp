@@ -170,28 +170,50 @@ TEST_F(FrameTest, ExitInAWarningEndsWith503AndWritesNoSettings) {
   }
 }
 
-TEST_F(FrameTest, CloseWithUnsavedChangesAsksAndCancelKeepsTheProgram) {
+TEST_F(FrameTest, CloseWithUnsavedChangesAsksFirst) {
   SKIP_WITHOUT_WINDOWS();
-  Autopilot pilot;
-  pilot.Expect("Dyadex").Press(IDCANCEL);
-  pilot.Expect("Dyadex").Press(IDNO);
-  bool openAfterCancel = false;
-  FrameSteps steps;
-  steps.Then([] {
-         ScriptModified = 1;
-         PostClose();
-       })
-      .Then([&] {
-        openAfterCancel = IsWindow(FrameWindow) != 0;
+  // The answer to the first question; a close that is kept is asked again
+  // and answered No.
+  struct Case {
+    int answer;
+    bool keptOpen;
+    bool saved;
+  } cases[] = {
+      {IDCANCEL, true, false},
+      {IDNO, false, false},
+      {IDYES, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const std::string script = scratch_.Path("SAVED.DYX");
+    DeleteFileA(script.c_str());
+    Autopilot pilot;
+    pilot.Expect("Dyadex").Press(c.answer);
+    if (c.keptOpen) pilot.Expect("Dyadex").Press(IDNO);
+    bool open = false;
+    FrameSteps steps;
+    steps.Then([&] {
+      lstrcpynA(CurrentScript, script.c_str(), sizeof CurrentScript);
+      ScriptHasName = 1;
+      ScriptModified = 1;
+      PostClose();
+    });
+    if (c.keptOpen)
+      steps.Then([&] {
+        open = IsWindow(FrameWindow) != 0;
         PostClose();
       });
-  EXPECT_EQ(Run(), ExitNormal);
-  EXPECT_TRUE(pilot.Done());
-  EXPECT_TRUE(openAfterCancel);
-  ASSERT_EQ(pilot.Seen().size(), 2u);
-  for (const SeenWindow& seen : pilot.Seen())
-    EXPECT_EQ(seen.text, LoadText(IDS_ASK_SAVE_CHANGES));
-  ScriptModified = 0;
+    EXPECT_EQ(Run(), ExitNormal);
+    EXPECT_TRUE(pilot.Done());
+    EXPECT_TRUE(steps.Done());
+    EXPECT_EQ(open, c.keptOpen);
+    for (const SeenWindow& seen : pilot.Seen())
+      EXPECT_EQ(seen.text, LoadText(IDS_ASK_SAVE_CHANGES));
+    EXPECT_EQ(PathExists(script), c.saved);
+    ScriptModified = 0;
+    ScriptHasName = 0;
+    CurrentScript[0] = '\0';
+  }
 }
 
 TEST_F(FrameTest, CloseRequestDuringARunCancelsItAndThenCloses) {

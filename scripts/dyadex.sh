@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Starts Dyadex under Wine. Usage: scripts/dyadex.sh [script.dyx]
+# Given a script (a Linux path), Dyadex opens it and reconciles it at once.
+# Given nothing, it opens a small demonstration pair of trees, made afresh
+# in ~/.local/share/dyadex/demo. On a fresh Debian machine it first installs
+# what it needs and builds the program; run again, it skips all that.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+data=${XDG_DATA_HOME:-$HOME/.local/share}/dyadex
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "dyadex: no display to show windows on; start it from a desktop session, or headless as: xvfb-run -a $0 $*" >&2
+  exit 1
+fi
+if [ $# -gt 1 ]; then
+  echo "usage: $0 [script.dyx]" >&2
+  exit 2
+fi
+script=""
+if [ $# -eq 1 ]; then
+  [ -f "$1" ] || { echo "dyadex: no such script: $1" >&2; exit 2; }
+  script=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+fi
+
+packages=(cmake ninja-build g++-mingw-w64-x86-64 wine wine64)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The program: an existing build's, or one of our own without the tests.
+exe=""
+for b in "$top/build" "$top/build-run"; do
+  [ -f "$b/bin/dyadex.exe" ] && { exe=$b/bin/dyadex.exe; break; }
+done
+if [ -z "$exe" ]; then
+  build=$top/build-run
+  echo "Building Dyadex in $build"
+  cmake -S "$top" -B "$build" -G Ninja -DBUILD_TESTING=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" >/dev/null
+  cmake --build "$build" --target dyadex
+  exe=$build/bin/dyadex.exe
+fi
+
+# The user's own Wine prefix, made once.
+export WINEPREFIX=$data/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+marker="$WINEPREFIX/.dyadex-ready-1"
+if [ ! -f "$marker" ]; then
+  echo "Creating the Wine prefix in $WINEPREFIX"
+  mkdir -p "$data"
+  rm -rf "$WINEPREFIX"
+  wineboot --init >/dev/null 2>&1 || wine wineboot --init >/dev/null 2>&1
+  wineserver -w
+  # Dialogs are laid out for an 8-point Helv.
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v Helv /t REG_SZ /d "MS Sans Serif" /f >/dev/null 2>&1
+  wineserver -w
+  touch "$marker"
+fi
+
+# A Linux path in the program's form: the drive Z: is the Linux root.
+windows_path() {
+  local p
+  p=$(winepath -w "$1" 2>/dev/null) || p=""
+  [ -n "$p" ] || p="Z:${1//\//\\}"
+  printf '%s' "$p"
+}
+# Base directories are 8.3; the demo's own names are, its parents may not be.
+short_path() {
+  local long p
+  long=$(windows_path "$1")
+  p=$(winepath -s "$long" 2>/dev/null) || p=""
+  [ -n "$p" ] || p=$long
+  printf '%s' "$p"
+}
+
+make_demo() {
+  local demo=$data/demo
+  rm -rf "$demo"
+  mkdir -p "$demo/DOCS/LETTERS" "$demo/DOCS/NOTES" "$demo/BACKUP/LETTERS"
+  printf 'Shopping: bread, milk, apples\r\n' > "$demo/DOCS/NOTES/LIST.TXT"
+  printf 'Dear Sam,\r\nthank you for the books.\r\n' > "$demo/DOCS/LETTERS/SAM.TXT"
+  printf 'Dear Jo,\r\nsee you in May.\r\n' > "$demo/DOCS/LETTERS/JO.TXT"
+  printf 'Dear Jo,\r\nsee you in April.\r\n' > "$demo/BACKUP/LETTERS/JO.TXT"
+  printf 'Budget 2026\r\n' > "$demo/DOCS/BUDGET.TXT"
+  printf 'Old plans\r\n' > "$demo/BACKUP/PLANS.TXT"
+  touch -d '2026-04-01 10:00' "$demo/BACKUP/LETTERS/JO.TXT"
+  touch -d '2026-05-02 09:30' "$demo/DOCS/LETTERS/JO.TXT"
+  local one two
+  one=$(short_path "$demo/DOCS")
+  two=$(short_path "$demo/BACKUP")
+  # No confirmations, both trees written, sub-directories walked and made.
+  printf '[Dyadex]\r\nVersion=2.00.16\r\nLogFileOn=0\r\nEraseOldLogs=0\r\nIsMaximised=0\r\n[Task 1]\r\nTaskName=Demo\r\nRecDir1=%s\r\nRecDir2=%s\r\nOptionsFlags=00011110000\r\n' \
+    "$one" "$two" > "$demo/DEMO.DYX"
+  printf '%s' "$demo/DEMO.DYX"
+}
+
+[ -n "$script" ] || script=$(make_demo)
+cd "$(dirname "$exe")"
+exec wine "$exe" "$(windows_path "$script")"

@@ -17,6 +17,20 @@ Fault faults[static_cast<int>(FsCall::Kinds)];
 
 bool ignoreShortNames = false;
 
+// Asking for the time zone costs more under Wine than the rest of reading
+// an entry, so each search asks once, when it starts, and packs the times
+// of all its entries with that answer. It is the zone the system itself
+// would use, so the packed times are the same.
+TIME_ZONE_INFORMATION searchZone;
+bool haveSearchZone = false;
+
+void TakeSearchZone() {
+  haveSearchZone = GetTimeZoneInformation(&searchZone) != TIME_ZONE_ID_INVALID;
+}
+
+PackedDateTime PackInZone(const FILETIME& utc,
+                          const TIME_ZONE_INFORMATION* zone);
+
 // True when the fault switch makes this call fail; the error is recorded.
 bool FaultDue(FsCall kind) {
   Fault& fault = faults[static_cast<int>(kind)];
@@ -363,7 +377,8 @@ bool FillEntry(FindState* state, const WIN32_FIND_DATAA& data,
   }
   std::memcpy(entry->FullName, data.cFileName, sizeof entry->FullName);
   entry->Attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0x37);
-  entry->Time = PackFileTime(data.ftLastWriteTime);
+  entry->Time = PackInZone(data.ftLastWriteTime,
+                           haveSearchZone ? &searchZone : nullptr);
   entry->Size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
                 data.nFileSizeLow;
   return true;
@@ -504,6 +519,7 @@ bool FindFirstEntry(const char* searchText, std::uint8_t mask,
   std::memcpy(state->Directory, searchText, dirLength);
   state->Directory[dirLength] = '\0';
 
+  TakeSearchZone();
   WIN32_FIND_DATAA data;
   state->Search = FindFirstFileA(searchText, &data);
   if (state->Search == INVALID_HANDLE_VALUE) return Fail(searchText);
@@ -668,10 +684,14 @@ bool TestFileExistence(const char* path, bool sharingTest) {
 
 // --- packed date-times --------------------------------------------------------
 
-PackedDateTime PackFileTime(const FILETIME& utc) {
+namespace {
+
+// A null zone is the system's current one.
+PackedDateTime PackInZone(const FILETIME& utc,
+                          const TIME_ZONE_INFORMATION* zone) {
   SYSTEMTIME universal, local;
   if (!FileTimeToSystemTime(&utc, &universal) ||
-      !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local))
+      !SystemTimeToTzSpecificLocalTime(zone, &universal, &local))
     return 0x00210000u;  // 1 January 1980, midnight
   if (local.wYear < 1980) return 0x00210000u;
   if (local.wYear > 2107) return 0xFF9FBF7Du;  // 31 December 2107, 23:59:58
@@ -682,6 +702,12 @@ PackedDateTime PackFileTime(const FILETIME& utc) {
                        (static_cast<std::uint32_t>(local.wMinute) << 5) |
                        (local.wSecond / 2u);
   return (date << 16) | time;
+}
+
+}  // namespace
+
+PackedDateTime PackFileTime(const FILETIME& utc) {
+  return PackInZone(utc, nullptr);
 }
 
 bool UnpackFileTime(PackedDateTime packed, FILETIME* utc) {

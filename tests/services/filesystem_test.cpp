@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -308,6 +310,66 @@ TEST_F(FileSystemTest, SystemTimesPackToTwoSecondsAndClampToThePackedYears) {
     ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &c.local, &universal));
     ASSERT_TRUE(SystemTimeToFileTime(&universal, &utc));
     EXPECT_EQ(PackFileTime(utc), c.expected) << c.local.wYear;
+  }
+}
+
+// What the system itself shows as the local time of a UTC time, packed.
+PackedDateTime SystemLocalPacked(const SYSTEMTIME& universal) {
+  SYSTEMTIME local;
+  EXPECT_TRUE(SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local));
+  return Pack(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute,
+              local.wSecond);
+}
+
+// Searches take the time zone once for all their entries; files of both
+// halves of the year must still get the local time the system shows for
+// each, summer time or not, whichever half is current.
+TEST_F(FileSystemTest, TimesOfBothHalvesOfTheYearAreLocalAsTheSystemShowsThem) {
+  struct {
+    const char* name;
+    SYSTEMTIME universal;
+  } const cases[] = {
+      {"JAN.DAT", {2024, 1, 0, 15, 12, 0, 0, 0}},
+      {"JANLATE.DAT", {2024, 1, 0, 31, 23, 30, 10, 0}},
+      {"JUL.DAT", {2024, 7, 0, 15, 12, 0, 0, 0}},
+      {"JULLATE.DAT", {2023, 7, 0, 31, 22, 59, 58, 0}},
+      {"JULEARLY.DAT", {1999, 7, 0, 1, 0, 30, 0, 0}},
+      // Either side of the changes of many zones.
+      {"MAR.DAT", {2024, 3, 0, 31, 0, 59, 58, 0}},
+      {"MARAFTER.DAT", {2024, 3, 0, 31, 1, 0, 0, 0}},
+      {"OCT.DAT", {2024, 10, 0, 27, 0, 59, 58, 0}},
+      {"OCTAFTER.DAT", {2024, 10, 0, 27, 1, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    MakeFile(c.name);
+    FILETIME utc;
+    ASSERT_TRUE(SystemTimeToFileTime(&c.universal, &utc));
+    HANDLE file = CreateFileA(Path(c.name).c_str(), GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.name;
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &utc));
+    CloseHandle(file);
+  }
+  std::vector<DirEntry> found = List("*.DAT", 0);
+  ASSERT_EQ(found.size(), std::size(cases));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PackedDateTime shown = SystemLocalPacked(c.universal);
+    FILETIME utc;
+    ASSERT_TRUE(SystemTimeToFileTime(&c.universal, &utc));
+    EXPECT_EQ(PackFileTime(utc), shown);
+    auto entry = std::find_if(found.begin(), found.end(), [&](const DirEntry& e) {
+      return std::strcmp(e.FullName, c.name) == 0;
+    });
+    ASSERT_NE(entry, found.end());
+    EXPECT_EQ(entry->Time, shown);
+    // And a file read back through an open handle.
+    FileHandle open = OpenExistingFile(Path(c.name).c_str(), FileAccess::Read);
+    ASSERT_NE(open, NoFile);
+    PackedDateTime read = 0;
+    EXPECT_TRUE(GetFileDateTime(open, &read));
+    CloseFileHandle(open);
+    EXPECT_EQ(read, shown);
   }
 }
 

@@ -89,33 +89,13 @@ const char* EntryFullName(const DirEntry* entry) {
   return entry->FullName[0] ? entry->FullName : entry->ShortName;
 }
 
-std::string UpperName(const char* name) {
-  std::string upper(name);
-  if (!upper.empty()) {
-    CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
-  }
-  return upper;
-}
-
-struct OrderKey {
-  std::string shortName;
-  std::string upperFull;
-};
-
-struct OrderLess {
-  bool operator()(const OrderKey& a, const OrderKey& b) const {
-    return CompareListNames(a.shortName.c_str(), a.upperFull.c_str(),
-                            b.shortName.c_str(), b.upperFull.c_str()) < 0;
-  }
-};
-
 }  // namespace
 
 struct FileNameIndex::Impl {
   bool built = false;
   FileIndex head = 0;
   unsigned generation = 0;
-  std::map<OrderKey, FileIndex, OrderLess> order;
+  std::map<ListOrderKey, FileIndex, ListOrderLess> order;
   std::unordered_map<std::string, FileIndex> byName;
 };
 
@@ -135,6 +115,37 @@ int CompareListNames(const char* shortA, const char* upperFullA,
   int order = lstrcmpA(shortA, shortB);
   if (order != 0) return order;
   return std::strcmp(upperFullA, upperFullB);
+}
+
+bool MakeListOrderKey(const char* shortName, const char* fullName,
+                      ListOrderKey* key) {
+  // The locale and code page lstrcmpA compares with, so that the keys give
+  // its order.
+  const LCID locale = GetThreadLocale();
+  const DWORD flags = LCMAP_SORTKEY | LOCALE_USE_CP_ACP;
+  try {
+    char room[256];
+    int length = LCMapStringA(locale, flags, shortName, -1, room, sizeof room);
+    if (length > 0) {
+      key->sortKey.assign(room, static_cast<std::size_t>(length));
+    } else {
+      length = LCMapStringA(locale, flags, shortName, -1, nullptr, 0);
+      if (length <= 0) return false;
+      key->sortKey.resize(static_cast<std::size_t>(length));
+      length = LCMapStringA(locale, flags, shortName, -1, key->sortKey.data(),
+                            length);
+      if (length <= 0) return false;
+      key->sortKey.resize(static_cast<std::size_t>(length));
+    }
+    key->upperFull.assign(fullName);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!key->upperFull.empty()) {
+    CharUpperBuffA(key->upperFull.data(),
+                   static_cast<DWORD>(key->upperFull.size()));
+  }
+  return true;
 }
 
 Result AddFileStruct(HWND owner, const char* tag, FileIndex* index) {
@@ -222,27 +233,32 @@ Result BuildFileIndex(HWND owner, const SubDirRecord* subDir,
   impl->order.clear();
   impl->byName.clear();
   FileIndex current = subDir->FileList;
-  try {
-    while (current != NoFileIndex) {
-      FileRecord* record = nullptr;
-      Result result =
-          LockFileStruct(owner, "InsertIntoFileList (1)", current, &record);
-      if (result != ResultOk) return result;
-      std::string upper = UpperName(FileFullName(record, 0));
-      // The list is sorted, so each record goes at the end.
-      impl->order.emplace_hint(impl->order.end(),
-                               OrderKey{record->FileName, upper}, current);
-      impl->byName.emplace(std::move(upper), current);
-      FileIndex next = record->NextFile;
-      result = UnlockFileStruct(owner, "InsertIntoFileList (4)");
-      if (result != ResultOk) return result;
-      current = next;
+  while (current != NoFileIndex) {
+    FileRecord* record = nullptr;
+    Result result =
+        LockFileStruct(owner, "InsertIntoFileList (1)", current, &record);
+    if (result != ResultOk) return result;
+    ListOrderKey key;
+    bool made = MakeListOrderKey(record->FileName, FileFullName(record, 0), &key);
+    FileIndex next = record->NextFile;
+    result = UnlockFileStruct(owner, "InsertIntoFileList (4)");
+    if (result != ResultOk) return result;
+    if (made) {
+      try {
+        impl->byName.emplace(key.upperFull, current);
+        // The list is sorted, so each record goes at the end.
+        impl->order.emplace_hint(impl->order.end(), std::move(key), current);
+      } catch (const std::bad_alloc&) {
+        made = false;
+      }
     }
-  } catch (const std::bad_alloc&) {
-    impl->order.clear();
-    impl->byName.clear();
-    ShowAllocationError(owner, "InsertIntoFileList (5)");
-    return ResultNoMemory;
+    if (!made) {
+      impl->order.clear();
+      impl->byName.clear();
+      ShowAllocationError(owner, "InsertIntoFileList (5)");
+      return ResultNoMemory;
+    }
+    current = next;
   }
   impl->built = true;
   impl->head = subDir->FileList;
@@ -272,16 +288,14 @@ Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
   }
 
   const char* fullName = EntryFullName(entry);
-  std::string upper;
-  try {
-    upper = UpperName(fullName);
-  } catch (const std::bad_alloc&) {
+  ListOrderKey key;
+  if (!MakeListOrderKey(entry->ShortName, fullName, &key)) {
     ShowAllocationError(owner, "InsertIntoFileList (5)");
     return ResultNoMemory;
   }
 
   // The same full name on the other side is the same file.
-  auto found = impl->byName.find(upper);
+  auto found = impl->byName.find(key.upperFull);
   if (found != impl->byName.end()) {
     FileRecord* record = nullptr;
     Result result =
@@ -309,11 +323,11 @@ Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
   FileIndex added = NoFileIndex;
   Result result = AddFileStruct(owner, "InsertIntoFileList (5)", &added);
   if (result != ResultOk) return result;
-  std::map<OrderKey, FileIndex, OrderLess>::iterator position;
+  std::map<ListOrderKey, FileIndex, ListOrderLess>::iterator position;
   try {
-    position = impl->order.emplace(OrderKey{entry->ShortName, upper}, added).first;
+    position = impl->order.emplace(key, added).first;
     try {
-      impl->byName.emplace(upper, added);
+      impl->byName.emplace(key.upperFull, added);
     } catch (const std::bad_alloc&) {
       impl->order.erase(position);
       throw;

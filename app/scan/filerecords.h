@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/packeddate.h"
 #include "core/results.h"
@@ -73,6 +74,28 @@ const char* FileFullName(const FileRecord* record, int side);
 // their upper-cased forms. Negative, 0 or positive.
 int CompareListNames(const char* shortA, const char* upperFullA,
                      const char* shortB, const char* upperFullB);
+
+// A name's place in that order, made once, so that keeping a large list
+// sorted compares bytes instead of asking the system at every comparison
+// (which costs more than everything else an entry needs). Keys compare
+// exactly as CompareListNames compares their names.
+struct ListOrderKey {
+  std::string sortKey;    // the system's sort key of the 8.3 name
+  std::string upperFull;  // the full name, upper case
+};
+
+struct ListOrderLess {
+  bool operator()(const ListOrderKey& a, const ListOrderKey& b) const {
+    int order = a.sortKey.compare(b.sortKey);
+    if (order != 0) return order < 0;
+    return a.upperFull < b.upperFull;
+  }
+};
+
+// Fills `key` for an 8.3 name and a full name (upper-cased here). False when
+// memory runs out, with `key` left unusable.
+bool MakeListOrderKey(const char* shortName, const char* fullName,
+                      ListOrderKey* key);
 
 // What one sub-directory's file list holds by name, so that reading a large
 // directory does not walk the list for every entry. Built from the list on

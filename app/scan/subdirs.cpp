@@ -12,30 +12,8 @@
 
 namespace {
 
-struct OrderKey {
-  std::string name;       // 8.3 name, lower case
-  std::string upperFull;  // full name, upper case
-};
-
-// Siblings share their parent's path, so the order of their paths is the
-// order of their names.
-struct OrderLess {
-  bool operator()(const OrderKey& a, const OrderKey& b) const {
-    return CompareListNames(a.name.c_str(), a.upperFull.c_str(),
-                            b.name.c_str(), b.upperFull.c_str()) < 0;
-  }
-};
-
 const char* EntryFullName(const DirEntry* entry) {
   return entry->FullName[0] ? entry->FullName : entry->ShortName;
-}
-
-std::string UpperName(const char* name) {
-  std::string upper(name);
-  if (!upper.empty()) {
-    CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
-  }
-  return upper;
 }
 
 void SetSubDirSide(SubDirRecord* record, const DirEntry* entry, int side) {
@@ -46,11 +24,13 @@ void SetSubDirSide(SubDirRecord* record, const DirEntry* entry, int side) {
 
 }  // namespace
 
+// Keyed by the lower-case 8.3 name and the full name. Siblings share their
+// parent's path, so the order of their paths is the order of their names.
 struct SubDirNameIndex::Impl {
   bool built = false;
   MemHandle parent = 0;
   MemHandle firstChild = 0;
-  std::map<OrderKey, MemHandle, OrderLess> order;
+  std::map<ListOrderKey, MemHandle, ListOrderLess> order;
   std::unordered_map<std::string, MemHandle> byName;
 };
 
@@ -75,26 +55,32 @@ Result BuildSubDirIndex(HWND owner, MemHandle parent,
   impl->order.clear();
   impl->byName.clear();
   MemHandle current = parentRecord->FirstChild;
-  try {
-    while (current != 0) {
-      SubDirRecord* child = nullptr;
-      Result result =
-          LockGlobalMemory(owner, "InsertIntoSubDirList (1)", current, &child);
-      if (result != ResultOk) return result;
-      std::string upper = UpperName(child->FullName[0]);
-      impl->order.emplace_hint(impl->order.end(),
-                               OrderKey{child->SubDirName, upper}, current);
-      impl->byName.emplace(std::move(upper), current);
-      MemHandle next = child->NextSibling;
-      result = UnlockGlobalMemory(owner, "InsertIntoSubDirList (3)", current);
-      if (result != ResultOk) return result;
-      current = next;
+  while (current != 0) {
+    SubDirRecord* child = nullptr;
+    Result result =
+        LockGlobalMemory(owner, "InsertIntoSubDirList (1)", current, &child);
+    if (result != ResultOk) return result;
+    ListOrderKey key;
+    bool made = MakeListOrderKey(child->SubDirName, child->FullName[0], &key);
+    MemHandle next = child->NextSibling;
+    result = UnlockGlobalMemory(owner, "InsertIntoSubDirList (3)", current);
+    if (result != ResultOk) return result;
+    if (made) {
+      try {
+        impl->byName.emplace(key.upperFull, current);
+        // The chain is sorted, so each child goes at the end.
+        impl->order.emplace_hint(impl->order.end(), std::move(key), current);
+      } catch (const std::bad_alloc&) {
+        made = false;
+      }
     }
-  } catch (const std::bad_alloc&) {
-    impl->order.clear();
-    impl->byName.clear();
-    ShowAllocationError(owner, "InsertIntoSubDirList (4)");
-    return ResultNoMemory;
+    if (!made) {
+      impl->order.clear();
+      impl->byName.clear();
+      ShowAllocationError(owner, "InsertIntoSubDirList (4)");
+      return ResultNoMemory;
+    }
+    current = next;
   }
   impl->built = true;
   impl->parent = parent;
@@ -143,16 +129,14 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
     return ResultStop;
   }
 
-  std::string upper;
-  try {
-    upper = UpperName(fullName);
-  } catch (const std::bad_alloc&) {
+  ListOrderKey key;
+  if (!MakeListOrderKey(name, fullName, &key)) {
     ShowAllocationError(owner, "InsertIntoSubDirList (4)");
     return ResultNoMemory;
   }
 
   // The same full name on the other side is the same sub-directory.
-  auto found = impl->byName.find(upper);
+  auto found = impl->byName.find(key.upperFull);
   if (found != impl->byName.end()) {
     SubDirRecord* child = nullptr;
     Result result =
@@ -169,11 +153,11 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
   Result result = AllocGlobalMemory(owner, "InsertIntoSubDirList (4)",
                                     sizeof(SubDirRecord), &added);
   if (result != ResultOk) return result;
-  std::map<OrderKey, MemHandle, OrderLess>::iterator position;
+  std::map<ListOrderKey, MemHandle, ListOrderLess>::iterator position;
   try {
-    position = impl->order.emplace(OrderKey{name, upper}, added).first;
+    position = impl->order.emplace(key, added).first;
     try {
-      impl->byName.emplace(upper, added);
+      impl->byName.emplace(key.upperFull, added);
     } catch (const std::bad_alloc&) {
       impl->order.erase(position);
       throw;

@@ -280,6 +280,124 @@ TEST_F(FileRecordsTest, AnIndexNeverServesAnotherList) {
   EXPECT_EQ(list[1].record.FileExists[1], 0);
 }
 
+// --- list order --------------------------------------------------------
+
+struct Named {
+  std::string shortName, fullName;
+};
+
+std::string Upper(const std::string& name) {
+  std::string upper = name;
+  if (!upper.empty()) CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+  return upper;
+}
+
+int ListOrder(const Named& a, const Named& b) {
+  int order = CompareListNames(a.shortName.c_str(), Upper(a.fullName).c_str(),
+                               b.shortName.c_str(), Upper(b.fullName).c_str());
+  return (order > 0) - (order < 0);
+}
+
+// Names where the system's order is not byte order: case, the punctuation
+// its word sort weighs apart, digits, accented ANSI letters, and 8.3 names
+// shared by different full names. Lower-case 8.3 names are those of
+// sub-directories.
+const Named kTrickyNames[] = {
+    {"ABC.TXT", "ABC.TXT"},          {"abc.txt", "abc.txt"},
+    {"AB-C.TXT", "AB-C.TXT"},        {"ABC-.TXT", "ABC-.TXT"},
+    {"A-BC.TXT", "A-BC.TXT"},        {"AB'C.TXT", "AB'C.TXT"},
+    {"A_B.TXT", "A_B.TXT"},          {"A~1.TXT", "A long name.txt"},
+    {"A~2.TXT", "A longer name.txt"}, {"A~10.TXT", "A longest name.txt"},
+    {"A$B.TXT", "A$B.TXT"},          {"$A.TXT", "$A.TXT"},
+    {"~A.TXT", "~A.TXT"},            {"-A.TXT", "-A.TXT"},
+    {"_A.TXT", "_A.TXT"},            {"A1.TXT", "A1.TXT"},
+    {"A10.TXT", "A10.TXT"},          {"A2.TXT", "A2.TXT"},
+    {"1A.TXT", "1A.TXT"},            {"\xC9T\xC9.TXT", "\xC9t\xE9.txt"},
+    {"\xE9t\xE9.txt", "\xE9t\xE9.txt"}, {"ETE.TXT", "ETE.TXT"},
+    {"\xC4RGER.TXT", "\xC4rger.txt"}, {"AERGER.TXT", "AERGER.TXT"},
+    {"\xC6SOP.TXT", "\xC6sop.txt"},  {"STRA\xDF" "E.TXT", "Stra\xDF" "e.txt"},
+    {"STRASSE.TXT", "STRASSE.TXT"},  {"Z.TXT", "Z.TXT"},
+    {"A", "A"},                      {"A.B", "A.B"},
+    {"AB", "AB"},                    {"READ~1.TXT", "Read me.txt"},
+    {"READ~1.TXT", "README again.txt"}, {"READ~1.TXT", "read-me.txt"},
+    {"READ~1.TXT", "READ~1.TXT"},    {"read~1", "read me"},
+};
+
+// The sign of the keys' order: -1, 0 or 1.
+int KeyOrder(const ListOrderKey& a, const ListOrderKey& b) {
+  ListOrderLess less;
+  return less(a, b) ? -1 : less(b, a) ? 1 : 0;
+}
+
+TEST(ListOrderKeys, OrderExactlyAsCompareListNames) {
+  std::vector<Named> names(std::begin(kTrickyNames), std::end(kTrickyNames));
+  // Every name of up to three characters from an alphabet of such marks.
+  const char kMarks[] = "aA-'~_$1\xE9";
+  const std::size_t marks = sizeof(kMarks) - 1;
+  for (std::size_t length = 1; length <= 3; ++length) {
+    std::size_t combinations = 1;
+    for (std::size_t i = 0; i < length; ++i) combinations *= marks;
+    for (std::size_t n = 0; n < combinations; ++n) {
+      std::string name;
+      for (std::size_t i = 0, rest = n; i < length; ++i, rest /= marks)
+        name += kMarks[rest % marks];
+      names.push_back({name, name});
+    }
+  }
+  std::vector<ListOrderKey> keys(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ASSERT_TRUE(MakeListOrderKey(names[i].shortName.c_str(),
+                                 names[i].fullName.c_str(), &keys[i]));
+    EXPECT_EQ(keys[i].upperFull, Upper(names[i].fullName));
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = 0; j < names.size(); ++j) {
+      ASSERT_EQ(KeyOrder(keys[i], keys[j]), ListOrder(names[i], names[j]))
+          << names[i].shortName << " (" << names[i].fullName << ") against "
+          << names[j].shortName << " (" << names[j].fullName << ")";
+    }
+  }
+}
+
+TEST_F(FileRecordsTest, ListFollowsCompareListNamesInAnyInsertionOrder) {
+  std::vector<Named> expected;
+  for (const Named& n : kTrickyNames) {
+    // File lists hold upper-case 8.3 names.
+    if (Upper(n.shortName) == n.shortName) expected.push_back(n);
+  }
+  std::sort(expected.begin(), expected.end(),
+            [](const Named& a, const Named& b) { return ListOrder(a, b) < 0; });
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "inserted in order" : "inserted in reverse");
+    ASSERT_EQ(DeleteFileStruct(nullptr), ResultOk);
+    auto dir = NewDir();
+    std::vector<Named> inserted(expected.rbegin(), expected.rend());
+    if (sorted) std::reverse(inserted.begin(), inserted.end());
+    // Tree 1 has every other name; tree 2 has them all and is read through
+    // a fresh index, which must learn the list as tree 1 left it.
+    FileNameIndex index;
+    for (std::size_t i = 0; i < inserted.size(); i += 2) {
+      ASSERT_EQ(Add(dir.get(), File(inserted[i].shortName.c_str(),
+                                    inserted[i].fullName.c_str()), 0, &index),
+                ResultOk);
+    }
+    FileNameIndex fresh;
+    for (const Named& n : inserted) {
+      ASSERT_EQ(Add(dir.get(), File(n.shortName.c_str(), n.fullName.c_str()),
+                    1, &fresh),
+                ResultOk);
+    }
+    std::vector<Listed> list = List(*dir);
+    ASSERT_EQ(list.size(), expected.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      EXPECT_EQ(list[i].record.FileName, expected[i].shortName) << i;
+      EXPECT_EQ(list[i].full[1], expected[i].fullName) << i;
+      EXPECT_EQ(list[i].record.FileExists[1], 1) << i;
+    }
+  }
+  EXPECT_TRUE(responder.Messages().empty());
+}
+
 TEST_F(FileRecordsTest, FiftyThousandEntriesStaySortedAndPaired) {
   constexpr int kCount = 50000;
   constexpr int kStride = 7919;  // prime to kCount, so every number comes once

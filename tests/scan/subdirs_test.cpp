@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,60 @@ TEST_F(SubDirsTest, EntriesPairByFullNameOnly) {
         EXPECT_EQ(r.SubDirExists[0] + r.SubDirExists[1], 1) << r.FullName[0];
       }
     }
+  }
+}
+
+TEST_F(SubDirsTest, SiblingsFollowCompareListNames) {
+  // Names whose order by the system's comparison is not byte order: case,
+  // punctuation, digits, accented letters, one 8.3 name for two long names.
+  const DirEntry entries[] = {
+      Directory("AB-C", "ab-c"),       Directory("ABC", "abc"),
+      Directory("A_B", "a_b"),         Directory("A~1", "A long one"),
+      Directory("A~10", "A longest one"), Directory("A~2", "A longer one"),
+      Directory("$A", "$a"),           Directory("~A", "~a"),
+      Directory("-A", "-a"),           Directory("A10", "a10"),
+      Directory("A2", "a2"),           Directory("\xC9T\xC9", "\xC9t\xE9"),
+      Directory("ETE", "Ete"),         Directory("F", "f"),
+      Directory("LONGNA~1", "Long Name B"), Directory("LONGNA~1", "Long Name A"),
+  };
+  // Sibling records keep lower-case 8.3 names.
+  struct Expected {
+    std::string name, upperFull, full;
+  };
+  std::vector<Expected> expected;
+  for (const DirEntry& e : entries) {
+    Expected x{e.ShortName, e.FullName, e.FullName};
+    CharLowerA(x.name.data());
+    CharUpperA(x.upperFull.data());
+    expected.push_back(x);
+  }
+  std::sort(expected.begin(), expected.end(),
+            [](const Expected& a, const Expected& b) {
+              return CompareListNames(a.name.c_str(), a.upperFull.c_str(),
+                                      b.name.c_str(), b.upperFull.c_str()) < 0;
+            });
+  for (bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "inserted in reverse" : "inserted as listed");
+    ASSERT_EQ(ResetSubDirs(nullptr, task_), ResultOk);
+    SubDirNameIndex index;
+    for (std::size_t i = 0; i < std::size(entries); ++i) {
+      const DirEntry& e = entries[reversed ? std::size(entries) - 1 - i : i];
+      ASSERT_EQ(Insert(Base(), e, 0, &index), ResultOk) << e.FullName;
+    }
+    // Tree 2 through a fresh index over the chain as it stands.
+    SubDirNameIndex fresh;
+    for (const DirEntry& e : entries) {
+      ASSERT_EQ(Insert(Base(), e, 1, &fresh), ResultOk) << e.FullName;
+    }
+    std::vector<MemHandle> children = Children(Base());
+    ASSERT_EQ(children.size(), expected.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      SubDirRecord r = Read(children[i]);
+      EXPECT_EQ(r.SubDirName, expected[i].name) << i;
+      EXPECT_EQ(r.FullName[1], expected[i].full) << i;
+      EXPECT_EQ(r.SubDirExists[0] + r.SubDirExists[1], 2) << i;
+    }
+    ExpectChainConsistent(Base());
   }
 }
 

@@ -236,11 +236,13 @@ class CommandsTest : public testing::Test {
 
   // A version-two script of one task pairing ONE and TWO, written and
   // copied without any question.
-  std::string WriteScript(const std::string& path) {
+  std::string WriteScript(const std::string& path,
+                          const std::string& more = "") {
     const std::string text =
         "[Dyadex]\r\nVersion=2.00.16\r\n[Task 1]\r\nTaskName=Docs\r\n"
         "RecDir1=" + Lower(scratch_.Path("ONE")) + "\r\nRecDir2=" +
-        Lower(scratch_.Path("TWO")) + "\r\nOptionsFlags=00011110000\r\n";
+        Lower(scratch_.Path("TWO")) + "\r\nOptionsFlags=00011110000\r\n" +
+        more;
     EXPECT_TRUE(WriteFileText(path, text));
     return path;
   }
@@ -347,8 +349,11 @@ TEST_F(CommandsTest, CommandLineRunReconcilesTheScriptAtOnce) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "alpha"),
                                               File("sub\\b.txt", "beta")}));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
-  const std::string script = WriteScript(dir_ + "\\RUN.DYX");
+  // A second task, disabled, which the run passes by.
+  const std::string script = WriteScript(
+      dir_ + "\\RUN.DYX", "[Task 2]\r\nTaskName=Off\r\nTaskDisabled=1\r\n");
   const std::string line = "\"" + script + "\"";
+  ASSERT_TRUE(Grayed(IDM_DELETE_TASK));
 
   EXPECT_EQ(CommandLineRun(frame_, line.c_str()), ResultOk);
   EXPECT_TRUE(SameTrees(scratch_.Path("ONE"), scratch_.Path("TWO")));
@@ -358,11 +363,15 @@ TEST_F(CommandsTest, CommandLineRunReconcilesTheScriptAtOnce) {
   EXPECT_FALSE(Grayed(IDM_FILE_COUNTS));
   EXPECT_EQ(StatusMessage(), LoadText(IDS_RUN_RECONCILED));
   EXPECT_EQ(CurrentScript, Lower(script));
-  // The lists were emptied before the run and filled after it.
-  std::vector<int> sent;
-  for (const auto& [window, id] : g_received) sent.push_back(id);
-  EXPECT_EQ(sent, (std::vector<int>{CMD_TASK_REFRESH, CMD_TASK_CLEAR_LISTS,
-                                    CMD_TASK_FILL_LISTS}));
+  EXPECT_EQ(TaskCount, 2);
+  EXPECT_FALSE(Grayed(IDM_DELETE_TASK));
+  // Every task's lists were emptied before the run and filled after it.
+  std::map<HWND, std::vector<int>> sent;
+  for (const auto& [window, id] : g_received) sent[window].push_back(id);
+  ASSERT_EQ(sent.size(), 2u);
+  for (const auto& [window, ids] : sent)
+    EXPECT_EQ(ids, (std::vector<int>{CMD_TASK_REFRESH, CMD_TASK_CLEAR_LISTS,
+                                     CMD_TASK_FILL_LISTS}));
   EXPECT_EQ(g_closeRequests, 0);
 }
 

@@ -32,7 +32,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     sleep 0.5
   done
   sleep 5
-  xwd -root -silent | convert xwd:- png:"$out"
+  # Only the program: the bare display around it is cut off.
+  xwd -root -silent | convert xwd:- -trim +repage png:"$out"
   wine_pid=$pid
   kill $wine_pid 2>/dev/null || true
   WINEPREFIX=${XDG_DATA_HOME:-$HOME/.local/share}/dyadex/wineprefix wineserver -k 2>/dev/null || true

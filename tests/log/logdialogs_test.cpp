@@ -65,6 +65,7 @@ class LogDialogsTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
+    GetCurrentDirectoryA(sizeof startDir_, startDir_);
     LogSettings = {};
     LogWriter = {};
     ScriptModified = 0;
@@ -75,6 +76,9 @@ class LogDialogsTest : public testing::Test {
   void TearDown() override {
     SetLogFileQuestions(nullptr, nullptr);
     SetLogSetupDialog(nullptr);
+    // The choosers move the current directory; the scratch directory must
+    // not be it when it goes.
+    SetCurrentDirectoryA(startDir_);
     filesystem_testing::ClearFaults();
     ReleaseViewer(true);
     ForgetLogLines();
@@ -96,6 +100,7 @@ class LogDialogsTest : public testing::Test {
   }
 
   ScratchDir scratch_;
+  char startDir_[MAX_PATH] = "";
 };
 
 // ---------------------------------------------------------------------------
@@ -743,6 +748,88 @@ TEST_F(LogDialogsTest, ALongPathIsShownShortenedUpperCaseAndAnsweredWhole) {
     const std::string tail = Upper("\\deeper\\run.log");
     ASSERT_GE(shown.size(), tail.size());
     EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail);
+  }
+}
+
+TEST_F(LogDialogsTest, BrowseFillsItsFieldLowerCaseAndCancelLeavesIt) {
+  SKIP_WITHOUT_WINDOWS();
+  const std::string viewer = Prepare("VIEWER.EXE", "not run");
+  const std::string log = scratch_.Path("NEW.LOG");
+  struct Case {
+    const char* dialog;
+    int browse, field;
+    const char* chooser;
+    std::string typed;
+    bool accept;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {kSetupCaption, IDC_LOGSETUP_BROWSE, IDC_LOGSETUP_FILE, "Set Log File",
+       log, true, [] { RunLogSetupDialog(nullptr); }},
+      {kSetupCaption, IDC_LOGSETUP_BROWSE, IDC_LOGSETUP_FILE, "Set Log File",
+       log, false, [] { RunLogSetupDialog(nullptr); }},
+      {kViewerCaption, IDC_LOGVIEWER_BROWSE_VIEWER, IDC_LOGVIEWER_VIEWER,
+       "Set Log Viewer", viewer, true, [] { RunLogViewerDialog(nullptr); }},
+      {kViewerCaption, IDC_LOGVIEWER_BROWSE_VIEWER, IDC_LOGVIEWER_VIEWER,
+       "Set Log Viewer", viewer, false, [] { RunLogViewerDialog(nullptr); }},
+      {kViewerCaption, IDC_LOGVIEWER_BROWSE_FILE, IDC_LOGVIEWER_FILE,
+       "Set Log File", log, true, [] { RunLogViewerDialog(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dialog << ", " << c.chooser << ", "
+                                    << (c.accept ? "OK" : "Cancel"));
+    MessageResponder responder;
+    Autopilot pilot;
+    pilot.Expect(c.dialog)
+        .SetText(c.field, "before")
+        .Press(c.browse)
+        .ReadText(c.field)
+        .Press(IDCANCEL);
+    WindowSteps& chooser = pilot.Expect(c.chooser).SetText(cmb13, c.typed);
+    if (c.accept) {
+      chooser.Press(IDOK);
+    } else {
+      chooser.Cancel();
+    }
+    c.open();
+    ASSERT_TRUE(pilot.Done());
+    EXPECT_EQ(pilot.Seen()[0].Read(c.field),
+              c.accept ? Lower(c.typed) : "before");
+    EXPECT_TRUE(responder.Messages().empty());
+  }
+}
+
+TEST_F(LogViewerTest, OpensOnTheSettingsAndStoreKeepsTheTypedViewer) {
+  SKIP_WITHOUT_WINDOWS();
+  CopyInto(LogViewerPath, sizeof LogViewerPath, "c:\\tools\\view.exe");
+  CopyInto(LogSettings.LogFileName, sizeof LogSettings.LogFileName,
+           "c:\\logs\\week.log");
+  struct Case {
+    const char* typed;
+    bool store;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"c:\\other\\show.exe", false, "c:\\tools\\view.exe"},
+      {"c:\\other\\show.exe", true, "c:\\other\\show.exe"},
+      {"", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed << (c.store ? " stored" : ""));
+    CopyInto(LogViewerPath, sizeof LogViewerPath, "c:\\tools\\view.exe");
+    Autopilot pilot;
+    WindowSteps& steps = pilot.Expect(kViewerCaption)
+                             .ReadText(IDC_LOGVIEWER_VIEWER)
+                             .ReadText(IDC_LOGVIEWER_FILE)
+                             .Type(IDC_LOGVIEWER_VIEWER, c.typed);
+    if (c.store) steps.Press(IDC_LOGVIEWER_STORE);
+    steps.Press(IDCANCEL);
+    EXPECT_EQ(RunLogViewerDialog(nullptr), 0);
+    ASSERT_TRUE(pilot.Done());
+    EXPECT_EQ(pilot.Seen()[0].Read(IDC_LOGVIEWER_VIEWER),
+              "c:\\tools\\view.exe");
+    EXPECT_EQ(pilot.Seen()[0].Read(IDC_LOGVIEWER_FILE), "c:\\logs\\week.log");
+    EXPECT_STREQ(LogViewerPath, c.kept);
   }
 }
 

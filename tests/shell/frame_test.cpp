@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/userinterface.h"
 #include "resources/resource.h"
@@ -242,6 +244,88 @@ TEST_F(FrameTest, CloseRequestDuringARunCancelsItAndThenCloses) {
   EXPECT_EQ(RunOutcome, RunCancelled);
   EXPECT_EQ(pilot.Seen().size(), 2u) << "one question, then the run stopped";
   CancelRequested = false;
+}
+
+TEST_F(FrameTest, StatusBarAlongTheBottomKeepsItsWidthInANarrowFrame) {
+  SKIP_WITHOUT_WINDOWS();
+  struct Layout {
+    RECT client, status, mdi;
+  };
+  const int widths[] = {800, 400};
+  std::vector<Layout> layouts;
+  FrameSteps steps;
+  for (int width : widths) {
+    steps.Then([&layouts, width] {
+      MoveWindow(FrameWindow, 0, 0, width, 400, TRUE);
+      Layout layout;
+      GetClientRect(FrameWindow, &layout.client);
+      GetWindowRect(StatusBar, &layout.status);
+      GetWindowRect(MdiClient, &layout.mdi);
+      MapWindowPoints(nullptr, FrameWindow,
+                      reinterpret_cast<POINT*>(&layout.status), 2);
+      MapWindowPoints(nullptr, FrameWindow,
+                      reinterpret_cast<POINT*>(&layout.mdi), 2);
+      layouts.push_back(layout);
+    });
+  }
+  steps.Then(PostClose);
+  EXPECT_EQ(Run(), ExitNormal);
+  ASSERT_EQ(layouts.size(), 2u);
+  for (const Layout& l : layouts) {
+    LONG bottom = l.client.bottom;
+    EXPECT_EQ(l.status.top, bottom - 30);
+    EXPECT_EQ(l.status.bottom, bottom);
+    EXPECT_EQ(l.status.right - l.status.left,
+              std::max<LONG>(l.client.right, 530));
+    EXPECT_EQ(l.mdi.top, 0);
+    EXPECT_EQ(l.mdi.bottom, bottom - 30);
+    EXPECT_EQ(l.mdi.right - l.mdi.left, l.client.right);
+  }
+  EXPECT_LT(layouts[1].client.right, 530) << "the narrow case is narrow";
+}
+
+TEST(SetFrameTitle, NamesTheScriptLowerCaseAndShortensItToTheRoom) {
+  SKIP_WITHOUT_WINDOWS();
+  const char* longScript =
+      "C:\\SCRIPTS\\DEEPER\\STILL\\FURTHER\\AND\\ON\\DAILY.DYX";
+  struct Case {
+    const char* script;
+    int width;
+    bool shortened;
+  } cases[] = {
+      {"", 600, false},
+      {longScript, 900, false},
+      {longScript, 300, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    HWND window = CreateWindowA("STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0,
+                                c.width, 200, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    lstrcpynA(CurrentScript, c.script, sizeof CurrentScript);
+    SetFrameTitle(window);
+    char title[512];
+    GetWindowTextA(window, title, sizeof title);
+    DestroyWindow(window);
+    std::string text = title;
+    if (c.script[0] == '\0') {
+      EXPECT_EQ(text, "Dyadex");
+      continue;
+    }
+    std::string lower = c.script;
+    CharLowerA(lower.data());
+    ASSERT_EQ(text.rfind("Dyadex - ", 0), 0u) << text;
+    std::string shown = text.substr(9);
+    if (c.shortened) {
+      EXPECT_NE(shown.find("\\...\\"), std::string::npos) << shown;
+      EXPECT_LT(shown.size(), lower.size());
+      EXPECT_EQ(shown.substr(shown.size() - 9), "daily.dyx");
+    } else {
+      EXPECT_EQ(shown, lower);
+    }
+  }
+  CurrentScript[0] = '\0';
 }
 
 TEST(PlaceOnMonitor, KeepsVisibleWindowsAndMovesLostOnesOntoTheDesktop) {

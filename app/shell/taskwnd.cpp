@@ -553,7 +553,11 @@ Result FillTaskWindowLists(HWND window) {
   }
   SendMessageA(info->DirListBox, LB_SETCURSEL, 0, 0);
   SendMessageA(info->FileListBox, LB_SETCURSEL, 0, 0);
-  SetFocus(info->DirListBox);
+  // The run refills every window in turn; only the active one may take
+  // the focus, or typing would go to a window the user is not in.
+  if (SendMessageA(MdiClientOf(window), WM_MDIGETACTIVE, 0, 0) ==
+      reinterpret_cast<LRESULT>(window))
+    SetFocus(info->DirListBox);
   info->DirListFocus = 1;
   Result unlocked = UnlockTaskWndInfo(window, "TaskWndProc (16)");
   return result != ResultOk ? result : unlocked;

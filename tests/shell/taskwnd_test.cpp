@@ -489,6 +489,16 @@ TEST_F(TaskWindowTest, FocusMovesBetweenTheListsOnCommand157) {
   }
 }
 
+TEST_F(TaskWindowTest, RefillAfterARunLeavesTheFocusInTheActiveWindow) {
+  HWND first = AddTask();
+  HWND second = AddTask();
+  SendMessageA(testClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first), 0);
+  Preview();  // refills first, then second
+  EXPECT_EQ(GetTaskWindows().ActiveTaskWindow(), first);
+  EXPECT_EQ(GetFocus(), InfoOf(first).DirListBox);
+  EXPECT_EQ(InfoOf(second).DirListFocus, 1);
+}
+
 TEST_F(TaskWindowTest, CommandsGoToTheFrameOnceAndNeverBack) {
   HWND window = AddTask();
   SendMessageA(testClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window),

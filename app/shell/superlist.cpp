@@ -81,8 +81,6 @@ Result RegisterSuperListbox(HWND frame) {
       reinterpret_cast<WNDPROC>(GetClassLongPtrA(sample, GCLP_WNDPROC));
   DestroyWindow(sample);
   if (standardListProc == nullptr) return ResultFatal;
-  // The class must be local to this program, not a global one.
-  wc.style &= ~static_cast<UINT>(CS_GLOBALCLASS);
   wc.lpfnWndProc = SUPERLISTBOXWNDPROC;
   wc.hInstance = instance;
   wc.lpszMenuName = nullptr;

@@ -86,8 +86,9 @@ Result SwitchListFocus(HWND frame) {
 }
 
 Result Help(HWND frame, HelpCommand command) {
-  ShowHelp(frame, HelpFile, command, 0);
-  return ResultOk;  // the help engine has told the user what went wrong
+  // The help engine has told the user of a missing file or topic.
+  const Result result = ShowHelp(frame, HelpFile, command, 0);
+  return result == ResultFatal ? result : ResultOk;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "script/scriptcmds.h"
 #include "script/scriptfile.h"
 #include "services/filesystem.h"
+#include "services/help.h"
 #include "services/messages.h"
 #include "settings/settings.h"
 #include "shell/menuhelp.h"
@@ -739,6 +740,27 @@ TEST_F(CommandsTest, StartLoggingWithAChosenLogFileSwitchesLoggingAndItsTexts) {
               std::string(step.help));
     EXPECT_EQ(ScriptModified, 1);
   }
+}
+
+TEST_F(CommandsTest, HelpMenuOpensTheIndexAndTheHelpOnHelp) {
+  SKIP_WITHOUT_WINDOWS();
+  MakeFrame(false);
+  std::snprintf(HelpFile, sizeof HelpFile, "%s",
+                "Z:" DYADEX_SOURCE_DIR "/app/resources/DYADEX16.HLP");
+  const std::pair<int, const char*> items[] = {
+      {IDM_HELP_INDEX, "Dyadex Help Contents"},
+      {IDM_HELP_ON_HELP, "Using Dyadex Help"},
+  };
+  for (const auto& [id, title] : items) {
+    SCOPED_TRACE(title);
+    SendMessageA(frame_, WM_COMMAND, id, 0);
+    ASSERT_NE(GetHelpWindow(), nullptr);
+    char caption[kHelpTitleSize] = "";
+    GetWindowTextA(GetHelpWindow(), caption, sizeof caption);
+    EXPECT_STREQ(caption, title);
+  }
+  EXPECT_TRUE(user_.Messages().empty());
+  ShowHelp(nullptr, HelpFile, HelpCommand::Quit, 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -212,6 +212,9 @@ LRESULT CALLBACK DIRBARWNDPROC(HWND bar, UINT message, WPARAM wParam,
         SendMessageA(GetParent(bar), WM_COMMAND, LOWORD(wParam), 0);
       }
       return 0;
+    case WM_DESTROY:
+      if (PressedBar == bar) PressedBar = nullptr;
+      return 0;
     case WM_MENUSELECT: {
       HWND statusBar =
           FindWindowExA(FrameOf(bar), nullptr, kStatusBarClass, nullptr);

@@ -35,9 +35,9 @@ MenuHelpChooser TaskSystemMenuChooser = nullptr;
 
 std::tm (*TimeSource)() = nullptr;
 
-// What the clock showed when it was last drawn.
-int ShownDay = -1;
-int ShownMinute = -1;
+// What the clock showed when it was last drawn. The whole text is compared,
+// not only the day and minute: when summer time ends, 02:00 follows 02:59
+// with the same day and minute as 03:00, and the clock would lag an hour.
 char ShownClock[64];
 
 std::tm Now() { return TimeSource != nullptr ? TimeSource() : GetNow(); }
@@ -93,8 +93,6 @@ void DrawClock(HDC dc, const StatusBarAreas& areas, const std::tm& now) {
   RECT rect{areas.Clock.left + 2, areas.Clock.top + 2, areas.Clock.right - 2,
             areas.Clock.bottom};
   FormatClockText(now, ShownClock, sizeof ShownClock);
-  ShownDay = now.tm_mday;
-  ShownMinute = now.tm_min;
   FillGrey(dc, rect);
   SetBkColor(dc, kLightGrey);
   DrawTextA(dc, ShownClock, -1, &rect,
@@ -132,7 +130,9 @@ void RedrawMessageArea(HWND bar) { DrawNow(bar, DrawMessageArea); }
 void Tick(HWND bar) {
   std::tm now = Now();
   if (MenuHelpMode == 1) return;
-  if (now.tm_mday == ShownDay && now.tm_min == ShownMinute) return;
+  char text[sizeof ShownClock];
+  FormatClockText(now, text, sizeof text);
+  if (std::strcmp(text, ShownClock) == 0) return;
   DrawNow(bar, [&now](HDC dc, const StatusBarAreas& areas) {
     DrawClock(dc, areas, now);
   });
@@ -267,10 +267,7 @@ LRESULT CALLBACK BOTSTATUSBARWNDPROC(HWND bar, UINT message, WPARAM wParam,
                                      LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
-      std::tm now = Now();
-      ShownDay = now.tm_mday;
-      ShownMinute = now.tm_min;
-      FormatClockText(now, ShownClock, sizeof ShownClock);
+      FormatClockText(Now(), ShownClock, sizeof ShownClock);
       SetTimer(bar, kClockTimer, kClockInterval, nullptr);
       MenuHelpMode = 0;
       return 0;

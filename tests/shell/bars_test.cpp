@@ -447,6 +447,11 @@ TEST_F(BarsTest, ClockTicksExceptWhileAMenuIsOpen) {
   Pump(1300);
   EXPECT_EQ(shown(), "5 May 2026  14:00");
   DestroyMenu(menu);
+
+  // Summer time ends: the same day and minute an hour earlier.
+  FakeNow.tm_hour = 13;
+  Pump(1300);
+  EXPECT_EQ(shown(), "5 May 2026  13:00");
 }
 
 // What a popup menu showed: each item's text, "(grayed)" after a grayed

@@ -88,7 +88,8 @@ void PlaceChildren(HWND window, const TaskWndInfo* info) {
 }
 
 LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
-  const auto* mdi = static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams);
+  const auto* mdi =
+      static_cast<const MDICREATESTRUCTA*>(create->lpCreateParams);
   auto task = static_cast<MemHandle>(mdi->lParam);
   TaskWndInfo* info = nullptr;
   // Without its block the window could show nothing; it is not made.

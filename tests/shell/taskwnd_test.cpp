@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -200,11 +202,13 @@ class TaskWindowTest : public ::testing::Test {
 
   // A preview of every task, as the run sequence brackets it.
   void Preview() {
-    for (HWND window : windows_) ASSERT_EQ(ClearTaskWindowLists(window), ResultOk);
+    for (HWND window : windows_)
+      ASSERT_EQ(ClearTaskWindowLists(window), ResultOk);
     ASSERT_EQ(PrepareRun(nullptr, PreviewMode), ResultOk);
     ASSERT_EQ(ReadAllTasks(nullptr), ResultOk);
     RunOutcome = RunPreviewed;
-    for (HWND window : windows_) ASSERT_EQ(FillTaskWindowLists(window), ResultOk);
+    for (HWND window : windows_)
+      ASSERT_EQ(FillTaskWindowLists(window), ResultOk);
   }
 
   static void Click(HWND list, int index, UINT message) {

@@ -161,12 +161,13 @@ void OnDestroy(HWND frame, bool writeSettings) {
       if (IsWindow(child)) break;  // refused to go; do not spin
     }
   }
+  // The windows are gone: the tasks' deletion must not reach for them.
+  InstallTaskWindows(nullptr);
   DeleteTasksBelowRoot(frame);
   DeleteRootTask(frame);
   DeleteDefaultTask(frame);
   DeleteAllSpace(frame);
   FreeCopyBuffer();
-  InstallTaskWindows(nullptr);
   MdiClient = nullptr;
   StatusBar = nullptr;
   FrameWindow = nullptr;
@@ -303,7 +304,9 @@ LRESULT CALLBACK FRAMEWNDPROC(HWND frame, UINT message, WPARAM wParam,
         CancelRequested = true;
         return FALSE;
       }
-      return MayClose(frame) ? TRUE : FALSE;
+      if (!MayClose(frame)) return FALSE;
+      DestroyWindow(frame);  // the settings are written on the way out
+      return TRUE;
     case WM_CLOSE:
       // Under a run the close would free what the run is using: stop the
       // run and close when it has ended.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/userinterface.h"
+#include "reconcile/showspace.h"
 #include "resources/resource.h"
 #include "scan/runstate.h"
 #include "script/scriptfile.h"
@@ -104,6 +105,18 @@ TEST_F(FrameTest, SecondCopyShowsItsMessageAndEndsWithTwo) {
   HANDLE again = ClaimSingleCopy();
   EXPECT_NE(again, nullptr);
   if (again) CloseHandle(again);
+}
+
+TEST_F(FrameTest, StartUpThatCannotMakeTheDriveMarksEndsWithOne) {
+  showspace_testing::FailMarkLoads(true);
+  int code = Run();
+  showspace_testing::FailMarkLoads(false);
+  EXPECT_EQ(code, ExitStartupFailed);
+  EXPECT_EQ(FrameWindow, nullptr) << "no window before the failure";
+  // The copy that failed has let go of the single-copy claim.
+  HANDLE next = ClaimSingleCopy();
+  EXPECT_NE(next, nullptr);
+  if (next) CloseHandle(next);
 }
 
 TEST(VersionQuery, AnswersAsTheNamedSystem) {

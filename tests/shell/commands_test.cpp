@@ -515,6 +515,19 @@ TEST_F(CommandsTest, RunStatisticsComeAfterEveryRunWhateverItsEnd) {
     for (bool grayed : user_.statisticsGrayedAtMessage) EXPECT_TRUE(grayed);
   }
   EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {}));
+
+  // Drive statistics then shows the last run's figures for viewing only.
+  Autopilot pilot;
+  pilot.Expect("Drive space statistics")
+      .ReadEnabled(IDOK)
+      .ReadEnabled(IDC_SPACE_CONTINUE)
+      .ReadEnabled(IDC_SPACE_STOP)
+      .Press(IDOK);
+  SendMessageA(frame_, WM_COMMAND, IDM_DRIVE_STATISTICS, 0);
+  ASSERT_TRUE(pilot.Done());
+  EXPECT_EQ(pilot.Seen()[0].Read(IDOK), "enabled");
+  EXPECT_EQ(pilot.Seen()[0].Read(IDC_SPACE_CONTINUE), "disabled");
+  EXPECT_EQ(pilot.Seen()[0].Read(IDC_SPACE_STOP), "disabled");
   EXPECT_EQ(g_closeRequests, 0);
 }
 

@@ -64,6 +64,14 @@ void Pump(DWORD milliseconds) {
   }
 }
 
+// Pumps until `done` holds or `limit` milliseconds have passed; a busy
+// machine may deliver the one-second timer late.
+template <class Done>
+void PumpUntil(Done done, DWORD limit) {
+  const DWORD start = GetTickCount();
+  while (!done() && GetTickCount() - start < limit) Pump(50);
+}
+
 // A window's client area as pixels, drawn into memory by WM_PRINTCLIENT
 // (what the window paints) or copied from its screen surface (what it has
 // drawn there since, without a repaint).
@@ -425,7 +433,7 @@ TEST_F(BarsTest, ClockTicksExceptWhileAMenuIsOpen) {
   EXPECT_EQ(shown(), "4 May 2026  14:05");
 
   FakeNow.tm_min = 6;
-  Pump(1300);
+  PumpUntil([&] { return shown() != "4 May 2026  14:05"; }, 5000);
   EXPECT_EQ(shown(), "4 May 2026  14:06");
   Picture onScreen(kWidth, StatusBarHeight), expected(kWidth, StatusBarHeight);
   Picture::FromScreen(statusBar_, &onScreen);
@@ -444,13 +452,13 @@ TEST_F(BarsTest, ClockTicksExceptWhileAMenuIsOpen) {
 
   SendMessageA(statusBar_, StatusMenuHelpMessage, MAKEWPARAM(0xFFFF, 0xFFFF),
                0);
-  Pump(1300);
+  PumpUntil([&] { return shown() != "4 May 2026  14:06"; }, 5000);
   EXPECT_EQ(shown(), "5 May 2026  14:00");
   DestroyMenu(menu);
 
   // Summer time ends: the same day and minute an hour earlier.
   FakeNow.tm_hour = 13;
-  Pump(1300);
+  PumpUntil([&] { return shown() != "5 May 2026  14:00"; }, 5000);
   EXPECT_EQ(shown(), "5 May 2026  13:00");
 }
 

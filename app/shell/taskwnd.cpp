@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kIconResource = 102;
-constexpr int kCursorResource = 101;
 constexpr int kDirBarHeight = 31;
 constexpr int kDirBarMinWidth = 300;
 constexpr int kListsTop = 30;
@@ -462,8 +460,8 @@ bool RegisterTaskWindowClass(HINSTANCE instance) {
   taskClass.lpfnWndProc = TASKWNDPROC;
   taskClass.cbWndExtra = sizeof(MemHandle);
   taskClass.hInstance = instance;
-  taskClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconResource));
-  taskClass.hCursor = LoadCursorA(instance, MAKEINTRESOURCEA(kCursorResource));
+  taskClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_TASK));
+  taskClass.hCursor = LoadCursorA(instance, MAKEINTRESOURCEA(IDCUR_TASK));
   taskClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   taskClass.lpszClassName = kTaskWindowClass;
   return RegisterClassA(&taskClass) != 0;

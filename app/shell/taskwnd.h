@@ -34,7 +34,7 @@ LRESULT CALLBACK TASKWNDPROC(HWND window, UINT message, WPARAM wParam,
                              LPARAM lParam);
 
 // Registers "DyadexTask" (redraw on resizing, one window word, white
-// background, icon 102 and cursor 101 of `instance`). False on failure.
+// background, the task icon and cursor of `instance`). False on failure.
 bool RegisterTaskWindowClass(HINSTANCE instance);
 
 // Asks the MDI client for the task's window, titled `title`, and gives its

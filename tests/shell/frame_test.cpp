@@ -185,33 +185,40 @@ TEST_F(FrameTest, ExitInAWarningEndsWith503AndWritesNoSettings) {
   }
 }
 
-TEST_F(FrameTest, CloseWithUnsavedChangesAsksFirst) {
+TEST_F(FrameTest, CloseAndSessionEndWithUnsavedChangesAskFirst) {
   SKIP_WITHOUT_WINDOWS();
-  // The answer to the first question; a close that is kept is asked again
-  // and answered No.
+  // The answer to the first question; a program kept open is then closed
+  // with No.
   struct Case {
+    UINT message;
     int answer;
     bool keptOpen;
     bool saved;
   } cases[] = {
-      {IDCANCEL, true, false},
-      {IDNO, false, false},
-      {IDYES, false, true},
+      {WM_CLOSE, IDCANCEL, true, false},
+      {WM_CLOSE, IDNO, false, false},
+      {WM_CLOSE, IDYES, false, true},
+      {WM_QUERYENDSESSION, IDCANCEL, true, false},
+      {WM_QUERYENDSESSION, IDYES, false, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(testing::Message() << c.message << " " << c.answer);
     const std::string script = scratch_.Path("SAVED.DYX");
     DeleteFileA(script.c_str());
     Autopilot pilot;
     pilot.Expect("Dyadex").Press(c.answer);
     if (c.keptOpen) pilot.Expect("Dyadex").Press(IDNO);
     bool open = false;
+    LRESULT sessionAnswer = -1;
     FrameSteps steps;
     steps.Then([&] {
       lstrcpynA(CurrentScript, script.c_str(), sizeof CurrentScript);
       ScriptHasName = 1;
       ScriptModified = 1;
-      PostClose();
+      if (c.message == WM_CLOSE)
+        PostClose();
+      else
+        sessionAnswer = SendMessageA(FrameWindow, c.message, 0, 0);
     });
     if (c.keptOpen)
       steps.Then([&] {
@@ -222,6 +229,9 @@ TEST_F(FrameTest, CloseWithUnsavedChangesAsksFirst) {
     EXPECT_TRUE(pilot.Done());
     EXPECT_TRUE(steps.Done());
     EXPECT_EQ(open, c.keptOpen);
+    if (c.message == WM_QUERYENDSESSION) {
+      EXPECT_EQ(sessionAnswer, c.keptOpen ? FALSE : TRUE);
+    }
     for (const SeenWindow& seen : pilot.Seen())
       EXPECT_EQ(seen.text, LoadText(IDS_ASK_SAVE_CHANGES));
     EXPECT_EQ(PathExists(script), c.saved);

@@ -62,12 +62,14 @@ LRESULT CALLBACK BOTSTATUSBARWNDPROC(HWND bar, UINT message, WPARAM wParam,
 // registered and does not already exist.
 bool RegisterStatusBarClass(HINSTANCE instance);
 
-// What the three areas show now.
+// What the three areas show now. The indicator's text is a LoadText
+// buffer, valid as long as LoadText's texts are.
 void GetMessageAreaText(char* dest, std::size_t destSize);
 const char* LoggingIndicatorText();
 // The clock's text for a local time: "22 Dec 2026  19:05".
 void FormatClockText(const std::tm& now, char* dest, std::size_t destSize);
-// The clock's text as last drawn.
+// The clock's text as last drawn (from creation to the first paint, the
+// text it will draw).
 void GetShownClockText(char* dest, std::size_t destSize);
 
 namespace statusbar_testing {

@@ -12,6 +12,15 @@ one side only. WORKDIR/ONE.LST and WORKDIR/BIG1.LST list the files a
 preview plans to copy or update, one a line: the path below the base
 (backslashes), then 1 or 0 for tree 1 and tree 2. A pair already made
 (its .OK marker present) is kept.
+
+  maketrees.py WORKDIR --large-mb N
+
+makes, for the reconcile benchmark, WORKDIR/LARGE: four files of real
+(random) data, N MB together, and WORKDIR/ONE.DRF: the planned files of
+ONE and TWO with what their older state was, so that the benchmark can
+put the pair back after reconciling it: the path, the side (1 or 2) that
+holds the older or no copy, 1 when that side has the file, and the old
+date-time (seconds since 1970).
 """
 import os
 import random
@@ -66,6 +75,51 @@ def make_pair(work, one, two, dirs, files, seed):
     open(marker, "w").close()
 
 
+def write_drift(work, one, files, seed):
+    """The older state of every planned file, drawn as make_pair drew it."""
+    rng = random.Random(seed)
+    lines = []
+    for below in files:
+        kind = presence(rng.randrange(1 << 24))
+        rng.randrange(4096)
+        if kind == "newer1":
+            lines.append(f"{below} 2 1 {int(OLD)}\n")
+        elif kind == "newer2":
+            lines.append(f"{below} 1 1 {int(OLD)}\n")
+        elif kind == "only1":
+            lines.append(f"{below} 2 0 0\n")
+        elif kind == "only2":
+            lines.append(f"{below} 1 0 0\n")
+    with open(os.path.join(work, one + ".DRF"), "w") as f:
+        f.writelines(lines)
+
+
+def make_large(work, megabytes):
+    marker = os.path.join(work, "LARGE.OK")
+    if os.path.exists(marker) and open(marker).read() == str(megabytes):
+        return
+    print(f"making LARGE ({megabytes} MB) under {work}", flush=True)
+    base = os.path.join(work, "LARGE")
+    os.makedirs(base, exist_ok=True)
+    for name in os.listdir(base):
+        os.remove(os.path.join(base, name))
+    chunk = os.urandom(1 << 20)
+    total = megabytes << 20
+    for i in range(4):
+        size = total // 4 + (total % 4 if i == 3 else 0)
+        path = os.path.join(base, f"LARGE{i}.BIN")
+        with open(path, "wb") as f:
+            left = size
+            while left > 0:
+                # Each MB differs, so that no block repeats another.
+                piece = chunk[: min(left, len(chunk))]
+                f.write(bytes([i, left & 0xFF]) + piece[2:])
+                left -= len(piece)
+        os.utime(path, (OLD, OLD))
+    with open(marker, "w") as f:
+        f.write(str(megabytes))
+
+
 def main():
     work = sys.argv[1]
     os.makedirs(work, exist_ok=True)
@@ -75,6 +129,10 @@ def main():
         dirs.extend(f"D{top:02d}\\S{sub:02d}" for sub in range(49))
     files = [f"{dirs[i % len(dirs)]}\\F{i:05d}.DAT" for i in range(20000)]
     make_pair(work, "ONE", "TWO", dirs, files, 7)
+    if len(sys.argv) > 3 and sys.argv[2] == "--large-mb":
+        write_drift(work, "ONE", files, 7)
+        make_large(work, int(sys.argv[3]))
+        return
     make_pair(work, "BIG1", "BIG2", ["BIG"],
               [f"BIG\\F{i:05d}.DAT" for i in range(50000)], 9)
 

@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Builds the preview benchmark on its own and runs it under Wine.
-# Usage: bench/run.sh [build-dir] [rounds]
-# The trees are made (by maketrees.py) under /tmp/DXBENCH, Z:\tmp\DXBENCH to
-# the program, on the first run and kept for the next; DYADEX_BENCH_CLEAN=1
-# removes them afterwards.
+# Builds the benchmarks on their own and runs them under Wine.
+# Usage: bench/run.sh [build-dir] [rounds] [preview|reconcile|all]
+# The preview benchmark's trees are made (by maketrees.py) under
+# /tmp/DXBENCH, Z:\tmp\DXBENCH to the program, on the first run and kept for
+# the next. The reconcile benchmark writes into its trees, so it has its own
+# under /tmp/DXRBENCH, with large files of DYADEX_BENCH_LARGE_MB MB together
+# (1024 unless set). DYADEX_BENCH_CLEAN=1 removes the trees afterwards.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-bench}
 rounds=${2:-3}
+which=${3:-preview}
 work=/tmp/DXBENCH
+rwork=/tmp/DXRBENCH
+large_mb=${DYADEX_BENCH_LARGE_MB:-1024}
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top/bench" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake"
 fi
-cmake --build "$build" --target preview_bench
+case $which in
+  preview) targets=(preview_bench) ;;
+  reconcile) targets=(reconcile_bench) ;;
+  all) targets=(preview_bench reconcile_bench) ;;
+  *) echo "unknown benchmark: $which" >&2; exit 2 ;;
+esac
+cmake --build "$build" --target "${targets[@]}"
 
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
@@ -26,11 +37,17 @@ if [ ! -f "$WINEPREFIX/.dyadex-ready" ]; then
   touch "$WINEPREFIX/.dyadex-ready"
 fi
 
-python3 "$top/bench/maketrees.py" "$work"
-
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(wine --version 2>/dev/null)"
 status=0
-wine "$build/preview_bench.exe" 'Z:\tmp\DXBENCH' "$rounds" || status=$?
+if [ "$which" != reconcile ]; then
+  python3 "$top/bench/maketrees.py" "$work"
+  wine "$build/preview_bench.exe" 'Z:\tmp\DXBENCH' "$rounds" || status=$?
+fi
+if [ "$which" != preview ]; then
+  python3 "$top/bench/maketrees.py" "$rwork" --large-mb "$large_mb"
+  echo "reconcile benchmark: large files $large_mb MB together"
+  wine "$build/reconcile_bench.exe" 'Z:\tmp\DXRBENCH' "$rounds" || status=$?
+fi
 wineserver -w
-if [ "${DYADEX_BENCH_CLEAN:-0}" = 1 ]; then rm -rf "$work"; fi
+if [ "${DYADEX_BENCH_CLEAN:-0}" = 1 ]; then rm -rf "$work" "$rwork"; fi
 exit $status

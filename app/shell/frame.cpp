@@ -95,6 +95,8 @@ bool MayClose(HWND frame) {
   return saved == ResultOk || saved == ResultFatal;
 }
 
+void OnSize(HWND frame);
+
 void OnCreate(HWND frame) {
   FrameWindow = frame;
   if (RegisterSuperListbox(frame) == ResultFatal) RequestFrameClose(frame);
@@ -102,7 +104,8 @@ void OnCreate(HWND frame) {
                             0, 0, frame, nullptr, ProgramInstance, nullptr);
   if (IniReadTaskDefaults(frame) == ResultFatal) RequestFrameClose(frame);
   IniReadDefaults();
-  // TODO_BRM
+  // The File menu's recent-script entries are not built yet: the script
+  // commands that own them (and commands 106 to 111) are still to come.
 
   RECT stored = {MainWindowRect.left, MainWindowRect.top,
                  MainWindowRect.right, MainWindowRect.bottom};
@@ -131,6 +134,7 @@ void OnCreate(HWND frame) {
       ProgramInstance, &client);
   ShowWindow(MdiClient, SW_SHOW);
   InstallTaskWindows(MdiClient);
+  OnSize(frame);  // the sizes sent so far came before the MDI client
   PostMessageA(frame, WM_COMMAND, CMD_CREATE_FIRST_TASK, 0);
 }
 

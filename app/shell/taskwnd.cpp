@@ -22,7 +22,7 @@ constexpr int kDirBarHeight = 31;
 constexpr int kDirBarMinWidth = 300;
 constexpr int kListsTop = 30;
 constexpr int kDragLineTop = 31;
-constexpr int kRunStateTexts = 343;  // + RunOutcome
+constexpr int kRunStateTexts = IDS_RUN_NONE;  // + RunOutcome
 constexpr LRESULT kRefuseCreation = -1;
 
 // One drag for all task windows: the capture keeps it to one window.

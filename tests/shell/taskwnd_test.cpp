@@ -444,15 +444,24 @@ TEST_F(TaskWindowTest, StatusBarShowsTheRunStateWhenAListGetsTheFocus) {
   HWND window = AddTask();
   char shown[StatusTextSize];
   GetMessageAreaText(shown, sizeof shown);
-  EXPECT_STREQ(shown, LoadText(343 + RunNone));
-  for (std::int16_t outcome : {RunPreviewed, RunFailed, RunReconciled}) {
-    SCOPED_TRACE(outcome);
-    RunOutcome = outcome;
+  EXPECT_STREQ(shown, LoadText(IDS_RUN_NONE));
+  struct Case {
+    std::int16_t outcome;
+    int text;
+  } cases[] = {
+      {RunPreviewed, IDS_RUN_PREVIEWED},
+      {RunFailed, IDS_RUN_ERROR},
+      {RunReconciled, IDS_RUN_RECONCILED},
+      {RunCancelled, IDS_RUN_CANCELLED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    RunOutcome = c.outcome;
     for (int list : {FileListBoxId, DirListBoxId}) {
       SetFocus(nullptr);
       SendMessageA(window, WM_COMMAND, MAKEWPARAM(list, LBN_SETFOCUS), 0);
       GetMessageAreaText(shown, sizeof shown);
-      EXPECT_STREQ(shown, LoadText(343 + outcome));
+      EXPECT_STREQ(shown, LoadText(c.text));
     }
   }
 }

@@ -117,8 +117,7 @@ int CompareListNames(const char* shortA, const char* upperFullA,
   return std::strcmp(upperFullA, upperFullB);
 }
 
-bool MakeListOrderKey(const char* shortName, const char* fullName,
-                      ListOrderKey* key) {
+bool MakeListSortKey(const char* shortName, std::string* sortKey) {
   // The locale and code page lstrcmpA compares with, so that the keys give
   // its order.
   const LCID locale = GetThreadLocale();
@@ -127,25 +126,37 @@ bool MakeListOrderKey(const char* shortName, const char* fullName,
     char room[256];
     int length = LCMapStringA(locale, flags, shortName, -1, room, sizeof room);
     if (length > 0) {
-      key->sortKey.assign(room, static_cast<std::size_t>(length));
-    } else {
-      length = LCMapStringA(locale, flags, shortName, -1, nullptr, 0);
-      if (length <= 0) return false;
-      key->sortKey.resize(static_cast<std::size_t>(length));
-      length = LCMapStringA(locale, flags, shortName, -1, key->sortKey.data(),
-                            length);
-      if (length <= 0) return false;
-      key->sortKey.resize(static_cast<std::size_t>(length));
+      sortKey->assign(room, static_cast<std::size_t>(length));
+      return true;
     }
-    key->upperFull.assign(fullName);
+    length = LCMapStringA(locale, flags, shortName, -1, nullptr, 0);
+    if (length <= 0) return false;
+    sortKey->resize(static_cast<std::size_t>(length));
+    length = LCMapStringA(locale, flags, shortName, -1, sortKey->data(), length);
+    if (length <= 0) return false;
+    sortKey->resize(static_cast<std::size_t>(length));
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (!key->upperFull.empty()) {
-    CharUpperBuffA(key->upperFull.data(),
-                   static_cast<DWORD>(key->upperFull.size()));
+  return true;
+}
+
+bool MakeUpperFullName(const char* fullName, std::string* upperFull) {
+  try {
+    upperFull->assign(fullName);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!upperFull->empty()) {
+    CharUpperBuffA(upperFull->data(), static_cast<DWORD>(upperFull->size()));
   }
   return true;
+}
+
+bool MakeListOrderKey(const char* shortName, const char* fullName,
+                      ListOrderKey* key) {
+  return MakeListSortKey(shortName, &key->sortKey) &&
+         MakeUpperFullName(fullName, &key->upperFull);
 }
 
 Result AddFileStruct(HWND owner, const char* tag, FileIndex* index) {
@@ -289,7 +300,7 @@ Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
 
   const char* fullName = EntryFullName(entry);
   ListOrderKey key;
-  if (!MakeListOrderKey(entry->ShortName, fullName, &key)) {
+  if (!MakeUpperFullName(fullName, &key.upperFull)) {
     ShowAllocationError(owner, "InsertIntoFileList (5)");
     return ResultNoMemory;
   }
@@ -316,7 +327,8 @@ Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
   // linked; a record added but not linked is as unreachable as those of an
   // earlier pass.
   std::size_t nameLength = std::strlen(fullName);
-  if (!ReservePool(nameLength + 1)) {
+  if (!MakeListSortKey(entry->ShortName, &key.sortKey) ||
+      !ReservePool(nameLength + 1)) {
     ShowAllocationError(owner, "InsertIntoFileList (5)");
     return ResultNoMemory;
   }
@@ -325,11 +337,11 @@ Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
   if (result != ResultOk) return result;
   std::map<ListOrderKey, FileIndex, ListOrderLess>::iterator position;
   try {
-    position = impl->order.emplace(key, added).first;
+    auto named = impl->byName.emplace(key.upperFull, added).first;
     try {
-      impl->byName.emplace(key.upperFull, added);
+      position = impl->order.emplace(std::move(key), added).first;
     } catch (const std::bad_alloc&) {
-      impl->order.erase(position);
+      impl->byName.erase(named);
       throw;
     }
   } catch (const std::bad_alloc&) {

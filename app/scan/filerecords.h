@@ -96,6 +96,10 @@ struct ListOrderLess {
 // memory runs out, with `key` left unusable.
 bool MakeListOrderKey(const char* shortName, const char* fullName,
                       ListOrderKey* key);
+// Its two halves, for an insertion that needs the sort key only once the
+// upper-cased full name has found no record to pair with.
+bool MakeListSortKey(const char* shortName, std::string* sortKey);
+bool MakeUpperFullName(const char* fullName, std::string* upperFull);
 
 // What one sub-directory's file list holds by name, so that reading a large
 // directory does not walk the list for every entry. Built from the list on

@@ -130,7 +130,7 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
   }
 
   ListOrderKey key;
-  if (!MakeListOrderKey(name, fullName, &key)) {
+  if (!MakeUpperFullName(fullName, &key.upperFull)) {
     ShowAllocationError(owner, "InsertIntoSubDirList (4)");
     return ResultNoMemory;
   }
@@ -149,17 +149,21 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
     return UnlockGlobalMemory(owner, "InsertIntoSubDirList (2)", found->second);
   }
 
+  if (!MakeListSortKey(name, &key.sortKey)) {
+    ShowAllocationError(owner, "InsertIntoSubDirList (4)");
+    return ResultNoMemory;
+  }
   MemHandle added = 0;
   Result result = AllocGlobalMemory(owner, "InsertIntoSubDirList (4)",
                                     sizeof(SubDirRecord), &added);
   if (result != ResultOk) return result;
   std::map<ListOrderKey, MemHandle, ListOrderLess>::iterator position;
   try {
-    position = impl->order.emplace(key, added).first;
+    auto named = impl->byName.emplace(key.upperFull, added).first;
     try {
-      impl->byName.emplace(key.upperFull, added);
+      position = impl->order.emplace(std::move(key), added).first;
     } catch (const std::bad_alloc&) {
-      impl->order.erase(position);
+      impl->byName.erase(named);
       throw;
     }
   } catch (const std::bad_alloc&) {

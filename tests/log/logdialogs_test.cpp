@@ -52,8 +52,11 @@ void CopyInto(char* dest, std::size_t size, const std::string& text) {
   std::memcpy(dest, text.c_str(), text.size() + 1);
 }
 
-// The id of the control that has the focus in `dialog`.
+// The id of the control that has the focus in `dialog`. Tests share one
+// display, so another test's window may be active: the dialog is made
+// active first, which gives it its own focus back.
 int FocusedId(HWND dialog) {
+  SetForegroundWindow(dialog);
   const HWND focus = GetFocus();
   return focus != nullptr && GetParent(focus) == dialog ? GetDlgCtrlID(focus)
                                                         : 0;

@@ -488,16 +488,23 @@ TEST_F(TaskWindowTest, WindowWithoutItsBlockIsNotMade) {
   ASSERT_FALSE(responder_.Messages().empty());  // the allocation message
 }
 
+// The focus in the window's own program: tests share one display, so another
+// test's window may be active; the frame gets its focus back when active.
+HWND FocusOf(HWND window) {
+  SetForegroundWindow(GetAncestor(window, GA_ROOT));
+  return GetFocus();
+}
+
 TEST_F(TaskWindowTest, FocusMovesBetweenTheListsOnCommand157) {
   HWND window = AddTask();
   SendMessageA(testClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window),
                0);
   TaskWndInfo info = InfoOf(window);
   ASSERT_EQ(FillTaskWindowLists(window), ResultOk);
-  EXPECT_EQ(GetFocus(), info.DirListBox);
+  EXPECT_EQ(FocusOf(window), info.DirListBox);
   for (HWND expected : {info.FileListBox, info.DirListBox, info.FileListBox}) {
     SendMessageA(window, WM_COMMAND, CMD_TASK_SWITCH_FOCUS, 0);
-    EXPECT_EQ(GetFocus(), expected);
+    EXPECT_EQ(FocusOf(window), expected);
     EXPECT_EQ(InfoOf(window).DirListFocus, expected == info.DirListBox);
   }
 }
@@ -508,7 +515,7 @@ TEST_F(TaskWindowTest, RefillAfterARunLeavesTheFocusInTheActiveWindow) {
   SendMessageA(testClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(first), 0);
   Preview();  // refills first, then second
   EXPECT_EQ(GetTaskWindows().ActiveTaskWindow(), first);
-  EXPECT_EQ(GetFocus(), InfoOf(first).DirListBox);
+  EXPECT_EQ(FocusOf(first), InfoOf(first).DirListBox);
   EXPECT_EQ(InfoOf(second).DirListFocus, 1);
 }
 

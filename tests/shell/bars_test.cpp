@@ -468,9 +468,22 @@ std::vector<std::string> ShownMenu;
 
 // Reads the popup menu being tracked and closes it; runs from a thread
 // timer inside the menu's own loop.
+// Other test programs may have menus open on the same desktop: only this
+// thread's menu window counts.
+BOOL CALLBACK FindMenuWindow(HWND window, LPARAM found) {
+  char name[16] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (std::strcmp(name, "#32768") != 0 || !IsWindowVisible(window))
+    return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
 void CALLBACK ReadTrackedMenu(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND window = FindWindowA("#32768", nullptr);
-  if (window == nullptr || !IsWindowVisible(window)) return;
+  HWND window = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindMenuWindow,
+                    reinterpret_cast<LPARAM>(&window));
+  if (window == nullptr) return;
   KillTimer(nullptr, timer);
   HMENU menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0));
   for (int i = 0; i < GetMenuItemCount(menu); ++i) {

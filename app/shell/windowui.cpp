@@ -1,5 +1,6 @@
 #include "shell/windowui.h"
 
+#include "log/logcommands.h"
 #include "log/logfile.h"
 #include "reconcile/showspace.h"
 #include "settings/settings.h"
@@ -20,6 +21,9 @@ Result WindowUserInterface::AskDriveSpace(HWND owner) {
 void InstallWindowUserInterface() {
   SetUserInterface(&programInterface);
   InstallEventLogging();
+  // The writer's questions and the script loader's log setup get their
+  // real dialogs.
+  InstallLogDialogs();
 }
 
 void RemoveWindowUserInterface() { SetUserInterface(nullptr); }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/eventlog.h"
 #include "core/memory.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
@@ -265,9 +266,17 @@ Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
     ShowShortPath(owner, path);
     GetUserInterface().ShowProgressLine(owner, ProgressActionLine,
                                         LoadText(IDS_PROGRESS_CREATING_SUBDIR));
-    // CreateDirectoryPath reports the failure and passes log event 1005
-    // (SubDirCreated) on success; it is not repeated here.
-    if (CreateDirectoryPath(owner, path) != ResultOk) {
+    // The pass goes in pre-order, so the parent is there as a rule and one
+    // call makes the directory; testing every level from the root costs
+    // two changes of directory each. Any failure goes the long way, which
+    // makes missing parents and reports what cannot be made.
+    if (MakeDirectory(path)) {
+      const Result logged =
+          OfferLogEvent(owner, EventSubDirCreated, LogArg(path));
+      if (logged == ResultFatal) return logged;
+    } else if (CreateDirectoryPath(owner, path) != ResultOk) {
+      // CreateDirectoryPath reports the failure and passes log event 1005
+      // (SubDirCreated) on success; it is not repeated here.
       subDir->SubDirError[side] = SubDirErrorNotCreated;
       return ResultDriveError;
     }

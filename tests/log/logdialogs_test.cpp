@@ -501,8 +501,23 @@ TEST_F(LogViewerTest, FollowsTheViewerItStartedAndClosesItOnCancel) {
     bool firstHadWindow = false;
     const auto watch = [](HANDLE* process) {
       if (ViewerInstance.Process == nullptr) return;
-      *process = OpenProcess(SYNCHRONIZE, FALSE, ViewerInstance.ProcessId);
+      *process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE,
+                             ViewerInstance.ProcessId);
     };
+    // A viewer left running by a failed case would hold the test run's
+    // output open and hang it: end whatever is still there.
+    struct EndLeftovers {
+      HANDLE* processes[2];
+      ~EndLeftovers() {
+        for (HANDLE* process : processes) {
+          if (*process == nullptr) continue;
+          if (WaitForSingleObject(*process, 0) == WAIT_TIMEOUT)
+            TerminateProcess(*process, 1);
+          CloseHandle(*process);
+          *process = nullptr;
+        }
+      }
+    } endLeftovers{{&first, &second}};
     WindowSteps& steps =
         pilot.Expect(kViewerCaption)
             .SetText(IDC_LOGVIEWER_VIEWER, notepad)
@@ -535,8 +550,6 @@ TEST_F(LogViewerTest, FollowsTheViewerItStartedAndClosesItOnCancel) {
     HANDLE last = second != nullptr ? second : first;
     EXPECT_EQ(WaitForSingleObject(last, 10000), WAIT_OBJECT_0);
     EXPECT_EQ(ViewerInstance.Process, nullptr);
-    if (second != nullptr) CloseHandle(second);
-    CloseHandle(first);
   }
 }
 

@@ -23,18 +23,8 @@ if [ $# -eq 1 ]; then
   script=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 fi
 
-packages=(cmake ninja-build g++-mingw-w64-x86-64 wine wine64)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+. "$top/scripts/packages.sh"
+ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64
 
 # The program: an existing build's, or one of our own without the tests.
 exe=""

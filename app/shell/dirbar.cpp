@@ -228,16 +228,5 @@ LRESULT CALLBACK DIRBARWNDPROC(HWND bar, UINT message, WPARAM wParam,
 }
 
 bool RegisterDirBarClass(HINSTANCE instance) {
-  WNDCLASSA windowClass{};
-  windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  windowClass.lpfnWndProc = DIRBARWNDPROC;
-  windowClass.cbWndExtra = sizeof(WORD);
-  windowClass.hInstance = instance;
-  windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_TASK));
-  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = CreateSolidBrush(kLightGrey);
-  windowClass.lpszClassName = kDirBarClass;
-  if (RegisterClassA(&windowClass) != 0) return true;
-  DeleteObject(windowClass.hbrBackground);
-  return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return RegisterBarWindowClass(instance, kDirBarClass, DIRBARWNDPROC);
 }

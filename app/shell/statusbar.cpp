@@ -322,19 +322,24 @@ LRESULT CALLBACK BOTSTATUSBARWNDPROC(HWND bar, UINT message, WPARAM wParam,
   }
 }
 
-bool RegisterStatusBarClass(HINSTANCE instance) {
+bool RegisterBarWindowClass(HINSTANCE instance, const char* name,
+                            WNDPROC procedure) {
   WNDCLASSA windowClass{};
   windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  windowClass.lpfnWndProc = BOTSTATUSBARWNDPROC;
+  windowClass.lpfnWndProc = procedure;
   windowClass.cbWndExtra = sizeof(WORD);
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_TASK));
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = CreateSolidBrush(kLightGrey);
-  windowClass.lpszClassName = kStatusBarClass;
+  windowClass.lpszClassName = name;
   if (RegisterClassA(&windowClass) != 0) return true;
   DeleteObject(windowClass.hbrBackground);
   return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool RegisterStatusBarClass(HINSTANCE instance) {
+  return RegisterBarWindowClass(instance, kStatusBarClass, BOTSTATUSBARWNDPROC);
 }
 
 namespace statusbar_testing {

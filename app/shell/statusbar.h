@@ -62,6 +62,11 @@ LRESULT CALLBACK BOTSTATUSBARWNDPROC(HWND bar, UINT message, WPARAM wParam,
 // registered and does not already exist.
 bool RegisterStatusBarClass(HINSTANCE instance);
 
+// Registers a bar's window class: light grey, double clicks, the task icon;
+// true also when it is registered already.
+bool RegisterBarWindowClass(HINSTANCE instance, const char* name,
+                            WNDPROC procedure);
+
 // What the three areas show now. The indicator's text is a LoadText
 // buffer, valid as long as LoadText's texts are.
 void GetMessageAreaText(char* dest, std::size_t destSize);

@@ -1,5 +1,6 @@
 #include "core/tasks.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/masks.h"
@@ -13,18 +14,18 @@ MemHandle RootTask = 0;
 std::uint16_t TaskCount = 0;
 MemHandle DefaultTask = 0;
 
-namespace {
-
-// The window title of a task: its name, marked when the task is disabled.
 void FormatTaskTitle(const TaskRecord* task, char* title, std::size_t size) {
-  std::strncpy(title, task->TaskName, size - 1);
-  title[size - 1] = '\0';
-  if (task->TaskDisabled) {
-    std::strncat(title, kDisabledTitleSuffix, size - 1 - std::strlen(title));
-  }
+  std::snprintf(title, size, "%s%s", task->TaskName,
+                task->TaskDisabled ? kDisabledTitleSuffix : "");
 }
 
-using TaskTitle = char[MaxTaskName + sizeof kDisabledTitleSuffix];
+void TitleTaskWindow(const TaskRecord* task) {
+  TaskTitle title;
+  FormatTaskTitle(task, title, sizeof title);
+  GetTaskWindows().SetTaskWindowTitle(task->TaskWnd, title);
+}
+
+namespace {
 
 // Frees a task that was never linked into the list: its masks, its own base
 // sub-directory record (still empty) and the record itself.
@@ -295,6 +296,22 @@ Result DeleteTask(HWND owner, MemHandle handle) {
 }
 
 Result DeleteTasksBelowRoot(HWND owner) {
+  // The lists name records that are about to be freed; a repaint in
+  // between must find them empty.
+  for (MemHandle handle = RootTask; handle != 0;) {
+    TaskRecord* task = nullptr;
+    Result result =
+        LockGlobalMemory(owner, "DeleteTasksBelowRoot (5)", handle, &task);
+    if (result != ResultOk) return result;
+    HWND window = task->TaskWnd;
+    MemHandle next = task->NextTask;
+    result = UnlockGlobalMemory(owner, "DeleteTasksBelowRoot (6)", handle);
+    if (result != ResultOk) return result;
+    result = GetTaskWindows().ClearTaskWindowLists(window);
+    if (result != ResultOk) return result;
+    handle = next;
+  }
+
   TaskRecord* root = nullptr;
   Result result =
       LockGlobalMemory(owner, "DeleteTasksBelowRoot (1)", RootTask, &root);
@@ -312,9 +329,7 @@ Result DeleteTasksBelowRoot(HWND owner) {
   result = CopyDefaultTask(owner, root);
   if (result != ResultOk) return result;
   // The task keeps its TaskDisabled, so its title must keep saying so.
-  TaskTitle title;
-  FormatTaskTitle(root, title, sizeof title);
-  GetTaskWindows().SetTaskWindowTitle(root->TaskWnd, title);
+  TitleTaskWindow(root);
   result = UnlockGlobalMemory(owner, "DeleteTasksBelowRoot (2)", RootTask);
   if (result != ResultOk) return result;
 
@@ -388,9 +403,7 @@ Result InvertActiveTaskDisabledStatus(HWND owner) {
                             handle, &task);
   if (result != ResultOk) return result;
   task->TaskDisabled = task->TaskDisabled == 0 ? 1 : 0;
-  TaskTitle title;
-  FormatTaskTitle(task, title, sizeof title);
-  GetTaskWindows().SetTaskWindowTitle(active, title);
+  TitleTaskWindow(task);
   result = UnlockGlobalMemory(owner, "InvertActiveTaskDisabledStatus (3)",
                               handle);
   if (result != ResultOk) return result;

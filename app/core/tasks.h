@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/filecounts.h"
@@ -95,3 +96,14 @@ Result UnlockDefaultTask(HWND owner);
 
 // Appended to a disabled task's window title.
 inline constexpr char kDisabledTitleSuffix[] = " (disabled)";
+
+// Room for any task's window title.
+using TaskTitle = char[MaxTaskName + sizeof kDisabledTitleSuffix];
+
+// A task's window title: its name, and kDisabledTitleSuffix when it is
+// disabled; cut to `size` only when the caller's buffer is smaller than a
+// TaskTitle.
+void FormatTaskTitle(const TaskRecord* task, char* title, std::size_t size);
+// Sets the title of the task's window from the task (nothing without one).
+// Every place that names or renames a task window goes through here.
+void TitleTaskWindow(const TaskRecord* task);

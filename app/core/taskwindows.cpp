@@ -1,5 +1,11 @@
 #include "core/taskwindows.h"
 
+Result TaskWindows::ClearTaskWindowLists(HWND) { return ResultOk; }
+void TaskWindows::PlaceTaskWindow(HWND, const RECT&, int) {}
+bool TaskWindows::GetTaskWindowPlacement(HWND, RECT*, int*) { return false; }
+void TaskWindows::ActivateTaskWindow(HWND) {}
+bool TaskWindows::ActiveTaskWindowMaximised() { return false; }
+
 namespace {
 
 // Before the shell exists there are no task windows: tasks get no window and

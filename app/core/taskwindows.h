@@ -4,7 +4,10 @@
 #include <windows.h>
 
 #include "core/memory.h"
+#include "core/results.h"
 
+// The operations below the first five have window-less defaults (nothing
+// to clear, place or activate; no placement, nothing maximised).
 class TaskWindows {
  public:
   virtual ~TaskWindows() = default;
@@ -25,6 +28,23 @@ class TaskWindows {
   // The handle of the window's information block, whose first field is the
   // handle of its task (TaskWndInfoHead), or 0 when the window has none.
   virtual MemHandle TaskWindowInfo(HWND window) = 0;
+
+  // Empties the window's two lists, whose items name sub-directory and
+  // file records: called before those records are freed.
+  virtual Result ClearTaskWindowLists(HWND window);
+
+  // Gives the window its restored rectangle (MDI client coordinates:
+  // left, top, right, bottom) and shows it in the state a script stores
+  // (1 normal, 2 minimised, 3 maximised; any other value is taken as 1).
+  virtual void PlaceTaskWindow(HWND window, const RECT& restored,
+                               int storedState);
+  // The window's restored rectangle and its state in the stored form;
+  // false when there is no such window (the caller keeps its defaults).
+  virtual bool GetTaskWindowPlacement(HWND window, RECT* restored,
+                                      int* storedState);
+  virtual void ActivateTaskWindow(HWND window);
+  // Whether the active task window is shown maximised.
+  virtual bool ActiveTaskWindowMaximised();
 };
 
 // The leading fields of a task window's information block; the shell's own
@@ -34,8 +54,8 @@ struct TaskWndInfoHead {
 };
 
 // The implementation in use. Until the shell installs one, it creates no
-// windows: CreateTaskWindow and ActiveTaskWindow give nullptr, the others do
-// nothing and TaskWindowInfo gives 0.
+// windows: CreateTaskWindow and ActiveTaskWindow give nullptr, TaskWindowInfo
+// gives 0, and the others do nothing.
 TaskWindows& GetTaskWindows();
 
 // Installs an implementation (not owned); nullptr restores the window-less one.

@@ -109,29 +109,6 @@ char* NextItem(char** cursor, char separator) {
   return item;
 }
 
-void TitleOf(const TaskRecord* task, char* title, std::size_t size) {
-  std::snprintf(title, size, "%s%s", task->TaskName,
-                task->TaskDisabled ? kDisabledTitleSuffix : "");
-}
-
-void RetitleTaskWindow(const TaskRecord* task) {
-  char title[MaxTaskName + sizeof kDisabledTitleSuffix];
-  TitleOf(task, title, sizeof title);
-  GetTaskWindows().SetTaskWindowTitle(task->TaskWnd, title);
-}
-
-// A task window the shell made; tests and window-less front ends have none.
-bool IsRealWindow(HWND window) {
-  return window != nullptr && IsWindow(window);
-}
-
-void PlaceTaskWindow(HWND window, const int rect[4], int state) {
-  if (!IsRealWindow(window)) return;
-  SetWindowPos(window, HWND_BOTTOM, rect[0], rect[1], rect[2] - rect[0],
-               rect[3] - rect[1], SWP_NOACTIVATE);
-  ShowWindow(window, state);
-}
-
 // A base directory from the file, checked as the Edit task dialog checks
 // it. False (message 383 shown) when it fails; a value that does not fit
 // the field is not kept at all, since a cut path names another directory.
@@ -246,16 +223,6 @@ class LineWriter : public TaskSectionWriter {
   FileHandle file_;
 };
 
-// Whether the MDI client shows the active task window maximised.
-bool ActiveWindowMaximised() {
-  HWND active = GetTaskWindows().ActiveTaskWindow();
-  if (!IsRealWindow(active)) return false;
-  BOOL maximised = FALSE;
-  SendMessageA(GetParent(active), WM_MDIGETACTIVE, 0,
-               reinterpret_cast<LPARAM>(&maximised));
-  return maximised != FALSE;
-}
-
 // The number k of the task whose window is active, or 0.
 Result FindFocusTask(HWND owner, int* focus) {
   *focus = 0;
@@ -294,7 +261,7 @@ Result WriteScriptText(HWND owner, FileHandle file, bool* written) {
       !out.WriteKey(kLogOnKey, LogSettings.LoggingOn == 1 ? "1" : "0") ||
       !out.WriteKey(kLogNameKey, LogSettings.LogFileName) ||
       !out.WriteKey(kEraseKey, LogSettings.EraseOldLogs == 1 ? "1" : "0") ||
-      !out.WriteKey(kMaximisedKey, ActiveWindowMaximised() ? "1" : "0"))
+      !out.WriteKey(kMaximisedKey, GetTaskWindows().ActiveTaskWindowMaximised() ? "1" : "0"))
     return ResultOk;
   if (focus != 0) {
     std::snprintf(number, sizeof number, "%d", focus);
@@ -503,7 +470,9 @@ Result ReadTaskSection(HWND owner, const char* section, const char* path,
                   value, sizeof value, path);
   ReadScriptNumbers(value, rect, 4);
   ReadProfileText(section, kWndStateKey, "1", value, sizeof value, path);
-  PlaceTaskWindow(task->TaskWnd, rect, ReadScriptNumber(value));
+  GetTaskWindows().PlaceTaskWindow(task->TaskWnd,
+                                   RECT{rect[0], rect[1], rect[2], rect[3]},
+                                   ReadScriptNumber(value));
 
   ReadProfileText(section, kDisabledKey, "0", value, kFlagValueSize, path);
   task->TaskDisabled = FlagOn(value) ? 1 : 0;
@@ -614,17 +583,13 @@ Result LoadVersionTwoScript(HWND owner, const char* path) {
         UnlockGlobalMemory(owner, "LoadVersionTwoScript (3)", handle);
       return result;
     }
-    RetitleTaskWindow(task);
+    TitleTaskWindow(task);
     if (k == focus) focusWindow = task->TaskWnd;
     result = UnlockGlobalMemory(owner, "LoadVersionTwoScript (3)", handle);
     if (result != ResultOk) return result;
   }
 
-  if (IsRealWindow(focusWindow)) {
-    SendMessageA(GetParent(focusWindow), WM_MDIACTIVATE,
-                 reinterpret_cast<WPARAM>(focusWindow), 0);
-    BringWindowToTop(focusWindow);
-  }
+  if (focusWindow != nullptr) GetTaskWindows().ActivateTaskWindow(focusWindow);
   return final;
 }
 
@@ -671,7 +636,7 @@ Result LoadVersionOneScript(HWND owner, const char* path) {
     if (std::strcmp(value, kAbsent) != 0)
       task->Options[j] = ReadScriptNumber(value) == 1;
   }
-  RetitleTaskWindow(task);
+  TitleTaskWindow(task);
 
   ReadProfileText(kScriptSection, kLogOnKey, "0", value, kFlagValueSize, path);
   LogSettings.LoggingOn = FlagOn(value) ? 1 : 0;
@@ -747,15 +712,13 @@ Result WriteTaskSection(HWND owner, TaskRecord* task, unsigned parts,
     int state = SW_SHOWNORMAL;
     int rect[4] = {0, 0, 0, 0};
     ReadScriptNumbers(LoadText(IDS_DEFAULT_TASK_WND_SIZE), rect, 4);
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    if (IsRealWindow(task->TaskWnd) &&
-        GetWindowPlacement(task->TaskWnd, &placement)) {
-      state = static_cast<int>(placement.showCmd);
-      rect[0] = placement.rcNormalPosition.left;
-      rect[1] = placement.rcNormalPosition.top;
-      rect[2] = placement.rcNormalPosition.right;
-      rect[3] = placement.rcNormalPosition.bottom;
+    RECT restored;
+    if (GetTaskWindows().GetTaskWindowPlacement(task->TaskWnd, &restored,
+                                                &state)) {
+      rect[0] = restored.left;
+      rect[1] = restored.top;
+      rect[2] = restored.right;
+      rect[3] = restored.bottom;
     }
     std::snprintf(value, sizeof value, "%d", state);
     if (!out.WriteKey(kWndStateKey, value)) return ResultOk;

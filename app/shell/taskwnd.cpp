@@ -3,7 +3,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "core/tasks.h"
 #include "resources/resource.h"
@@ -394,6 +393,39 @@ class MdiTaskWindows final : public TaskWindows {
                ? static_cast<MemHandle>(GetWindowLongA(window, 0))
                : 0;
   }
+  Result ClearTaskWindowLists(HWND window) override {
+    return IsTaskWindow(window) ? ::ClearTaskWindowLists(window) : ResultOk;
+  }
+  void PlaceTaskWindow(HWND window, const RECT& restored,
+                       int storedState) override {
+    if (!IsTaskWindow(window)) return;
+    SetWindowPos(window, HWND_BOTTOM, restored.left, restored.top,
+                 restored.right - restored.left,
+                 restored.bottom - restored.top, SWP_NOACTIVATE);
+    ShowWindow(window, TaskWindowShowState(storedState));
+  }
+  bool GetTaskWindowPlacement(HWND window, RECT* restored,
+                              int* storedState) override {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!IsTaskWindow(window) || !GetWindowPlacement(window, &placement))
+      return false;
+    *restored = placement.rcNormalPosition;
+    *storedState = TaskWindowShowState(static_cast<int>(placement.showCmd));
+    return true;
+  }
+  void ActivateTaskWindow(HWND window) override {
+    if (!IsTaskWindow(window)) return;
+    SendMessageA(client_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window),
+                 0);
+    BringWindowToTop(window);
+  }
+  bool ActiveTaskWindowMaximised() override {
+    BOOL maximised = FALSE;
+    HWND active = reinterpret_cast<HWND>(SendMessageA(
+        client_, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised)));
+    return IsTaskWindow(active) && maximised != FALSE;
+  }
 
  private:
   static bool IsTaskWindow(HWND window) {
@@ -517,17 +549,6 @@ Result GetCurrentTaskHandle(MemHandle* task) {
   return UnlockTaskWndInfo(active, "GetCurrentTaskHandle (2)");
 }
 
-void FormatTaskTitle(const TaskRecord* task, char* title, std::size_t size) {
-  std::snprintf(title, size, "%s%s", task->TaskName,
-                task->TaskDisabled ? kDisabledTitleSuffix : "");
-}
-
-void TitleTaskWindow(const TaskRecord* task) {
-  char title[MaxTaskName + sizeof kDisabledTitleSuffix];
-  FormatTaskTitle(task, title, sizeof title);
-  GetTaskWindows().SetTaskWindowTitle(task->TaskWnd, title);
-}
-
 Result ClearTaskWindowLists(HWND window) {
   return WithInfo(window, "TaskWndProc (13)", "TaskWndProc (14)",
                   [](TaskWndInfo* info) {
@@ -578,10 +599,6 @@ int TaskWindowShowState(int stored) {
       return stored;
   }
   return SW_SHOWNORMAL;
-}
-
-void ShowTaskWindow(HWND window, int stored) {
-  ShowWindow(window, TaskWindowShowState(stored));
 }
 
 void InstallTaskWindows(HWND mdiClient) {

@@ -11,8 +11,6 @@
 #include "core/results.h"
 #include "core/taskwindows.h"
 
-struct TaskRecord;
-
 inline constexpr char kTaskWindowClass[] = "DyadexTask";
 
 // The window's information block; its handle is the window's one window
@@ -52,11 +50,6 @@ Result UnlockTaskWndInfo(HWND window, const char* tag);
 // The task of the active task window, RootTask when there is none.
 Result GetCurrentTaskHandle(MemHandle* task);
 
-// A task's window title: its name, and " (disabled)" when it is disabled.
-void FormatTaskTitle(const TaskRecord* task, char* title, std::size_t size);
-// Sets the title of the task's window from the task (nothing without one).
-void TitleTaskWindow(const TaskRecord* task);
-
 // Empties both lists (command 151); must happen before the file-record
 // store is emptied, since the items name its records.
 Result ClearTaskWindowLists(HWND window);
@@ -71,8 +64,6 @@ Result GetTaskWindowSeparator(HWND window, std::int16_t* pos);
 // The show state a stored "TaskWndState" stands for: 1 normal,
 // 2 minimised, 3 maximised; any other value is taken as 1.
 int TaskWindowShowState(int stored);
-// Shows the window with TaskWindowShowState(stored).
-void ShowTaskWindow(HWND window, int stored);
 
 // Installs the MDI task windows into the task list (SetTaskWindows); the
 // frame calls it once the MDI client exists. nullptr uninstalls them.

@@ -26,12 +26,14 @@ class FakeTaskWindows : public TaskWindows {
     MemHandle info;
     std::string title;
     bool alive;
+    // The file records that existed when its lists were last emptied.
+    long long recordsAtClear;
   };
 
   HWND CreateTaskWindow(HWND, MemHandle task, const char* title) override {
     HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(
         0x1000 + windows.size()));
-    windows[window] = {task, 0, title, true};
+    windows[window] = {task, 0, title, true, -1};
     return window;
   }
   void DestroyTaskWindow(HWND window) override {
@@ -61,6 +63,11 @@ class FakeTaskWindows : public TaskWindows {
       UnlockGlobalMemory(nullptr, "fake window", w.info);
     }
     return w.info;
+  }
+
+  Result ClearTaskWindowLists(HWND window) override {
+    windows.at(window).recordsAtClear = FileStructCount();
+    return ResultOk;
   }
 
   int AliveCount() const {
@@ -343,6 +350,9 @@ TEST_F(TaskListTest, DeleteTasksBelowRootLeavesOneDefaultTask) {
   ASSERT_EQ(DeleteTasksBelowRoot(nullptr), ResultOk);
   EXPECT_EQ(List(), (Names{"Default task"}));
   EXPECT_EQ(FileStructCount(), 0u);
+  // Every window's lists were emptied while the records they name lived.
+  for (const auto& [hwnd, w] : windows.windows)
+    EXPECT_EQ(w.recordsAtClear, 1) << w.title;
   WithTask(RootTask, [&](TaskRecord& t) {
     EXPECT_STREQ(t.RecDir1, "c:\\dyadex");
     EXPECT_EQ(MaskTexts(t, IncludeSet), (Names{"*|*", "DOCS\\*|*.DOC"}));

@@ -794,6 +794,28 @@ class MdiTaskWindows : public TaskWindows {
     SetWindowTextA(window, title);
   }
   MemHandle TaskWindowInfo(HWND) override { return 0; }
+  void PlaceTaskWindow(HWND window, const RECT& r, int state) override {
+    SetWindowPos(window, HWND_BOTTOM, r.left, r.top, r.right - r.left,
+                 r.bottom - r.top, SWP_NOACTIVATE);
+    ShowWindow(window, state);
+  }
+  bool GetTaskWindowPlacement(HWND window, RECT* r, int* state) override {
+    WINDOWPLACEMENT p{};
+    p.length = sizeof p;
+    if (window == nullptr || !GetWindowPlacement(window, &p)) return false;
+    *r = p.rcNormalPosition;
+    *state = static_cast<int>(p.showCmd);
+    return true;
+  }
+  void ActivateTaskWindow(HWND window) override {
+    SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window), 0);
+  }
+  bool ActiveTaskWindowMaximised() override {
+    BOOL maximised = FALSE;
+    SendMessageA(client, WM_MDIGETACTIVE, 0,
+                 reinterpret_cast<LPARAM>(&maximised));
+    return maximised != FALSE;
+  }
 
   std::string Placement(HWND window) const {
     WINDOWPLACEMENT p{};

@@ -281,6 +281,46 @@ TEST_F(TaskWindowTest, InterfaceCreatesActivatesTitlesAndDestroys) {
   EXPECT_EQ(memory_testing::LiveBlockCount(), blocksWithWindows - 2);
 }
 
+TEST_F(TaskWindowTest, InterfaceEmptiesListsAndPlacesInTheStoredForm) {
+  HWND window = AddTask();
+  ASSERT_NE(window, nullptr);
+  TaskWindows& windows = GetTaskWindows();
+  Preview();
+  const TaskWndInfo info = InfoOf(window);
+  ASSERT_GT(SendMessageA(info.DirListBox, LB_GETCOUNT, 0, 0), 0);
+  ASSERT_EQ(windows.ClearTaskWindowLists(window), ResultOk);
+  EXPECT_EQ(SendMessageA(info.DirListBox, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(info.FileListBox, LB_GETCOUNT, 0, 0), 0);
+
+  // A script may hold any number; only 2 and 3 mean more than normal.
+  struct Case {
+    int stored;
+    int shown;
+  } cases[] = {{3, 3}, {1, 1}, {2, 2}, {0, 1}, {7, 1}, {-1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    windows.ActivateTaskWindow(window);
+    EXPECT_EQ(windows.ActiveTaskWindow(), window);
+    windows.PlaceTaskWindow(window, RECT{10, 20, 330, 240}, c.stored);
+    RECT restored{};
+    int state = 0;
+    ASSERT_TRUE(windows.GetTaskWindowPlacement(window, &restored, &state));
+    EXPECT_EQ(state, c.shown);
+    EXPECT_EQ(IsZoomed(window) != FALSE, c.shown == 3);
+    EXPECT_EQ(IsIconic(window) != FALSE, c.shown == 2);
+    EXPECT_EQ(restored.left, 10);
+    EXPECT_EQ(restored.top, 20);
+    EXPECT_EQ(restored.right, 330);
+    EXPECT_EQ(restored.bottom, 240);
+    if (c.shown != 2) {
+      EXPECT_EQ(windows.ActiveTaskWindowMaximised(), c.shown == 3);
+    }
+  }
+  RECT none{};
+  int state = 0;
+  EXPECT_FALSE(windows.GetTaskWindowPlacement(nullptr, &none, &state));
+}
+
 TEST_F(TaskWindowTest, NoActiveWindowMeansTheFirstTask) {
   RootTask = 0x1234;
   MemHandle current = 0;

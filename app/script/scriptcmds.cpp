@@ -1,18 +1,181 @@
 #include "script/scriptcmds.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "core/memory.h"
+#include "core/tasks.h"
+#include "log/logcommands.h"
+#include "log/logfile.h"
+#include "reconcile/confirm.h"
 #include "resources/resource.h"
+#include "scan/runstate.h"
 #include "script/scriptfile.h"
+#include "services/choosers.h"
 #include "services/messages.h"
 #include "services/paths.h"
 #include "settings/settings.h"
+#include "shell/commands.h"
+#include "shell/frame.h"
 
 namespace {
 
+// File menu items before the recent entries: Reset, Open, Save, Save as,
+// a separator and Exit.
+constexpr int kRecentMenuPosition = 6;
+// The separator and up to six entries after Exit.
+constexpr int kRecentMenuItems = RecentScriptCount + 1;
+// Width the recent entries' paths are shortened to, in the system font.
+constexpr int kRecentEntryWidth = 150;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Copies a path whole, or leaves dest empty and gives false: a cut path
+// could name another file.
+template <std::size_t N>
+bool CopyPath(char (&dest)[N], const char* path) {
+  const std::size_t length = strnlen(path, N);
+  if (length >= N) {
+    dest[0] = '\0';
+    return false;
+  }
+  std::memcpy(dest, path, length + 1);
+  return true;
+}
+
+// The script `path` is current and named, and the frame shows it: step
+// three of every open. ResultOk or ResultFatal.
+Result FinishScriptOpen(HWND frame, const char* path, bool addRecent) {
+  ScriptHasName = 1;
+  CopyPath(CurrentScript, path);
+  char dir[MAX_PATH];
+  if (ParentDirectory(path, dir, sizeof dir)) CopyPath(ScriptDir, dir);
+  if (addRecent) {
+    AddRecentScript(path);
+    BuildRecentMenu(frame);
+  }
+  RefreshLoggingDisplay(frame);
+  UpdateDeleteTaskItem(frame);
+  SetFrameTitle(frame);
+  const Result result = MessageAllTaskWindows(frame, CMD_TASK_REFRESH);
+  return result == ResultFatal ? result : ResultOk;
+}
+
+// Reads a script that passed the version check. Any answer of the reader
+// but ResultFatal leaves a usable task set, which becomes the script.
+Result ReadScript(HWND frame, const char* chosen, int major, bool addRecent) {
+  char path[MAX_PATH];
+  if (!CopyPath(path, chosen)) return ResultNoScript;
+  CharLowerA(path);
+  if (ScriptLoaders(major)(frame, path) == ResultFatal) return ResultFatal;
+  return FinishScriptOpen(frame, path, addRecent);
+}
+
+// Save script and Save script as. `ask`: the chooser is shown even when the
+// script has a name, and the file always goes to the top of the recent list.
+Result SaveScript(HWND frame, bool ask, std::uint16_t helpContext) {
+  const bool hadName = ScriptHasName == 1;
+  char path[MAX_PATH] = "";
+  if (ask || !hadName) {
+    const Result chosen =
+        ChooseSaveFile(frame, IDS_FILTER_SCRIPT, IDS_TITLE_SAVE_SCRIPT,
+                       ScriptDir, path, sizeof path, helpContext);
+    if (chosen != ResultOk || path[0] == '\0') return ResultCancel;
+  } else {
+    CopyPath(path, CurrentScript);
+  }
+  // Not saved: the name, the recent list and ScriptModified stay.
+  const Result saved = SaveScriptFile(frame, path);
+  if (saved != ResultOk) return saved;
+
+  CharLowerA(path);
+  CopyPath(CurrentScript, path);
+  char dir[MAX_PATH];
+  if (ParentDirectory(path, dir, sizeof dir)) CopyPath(ScriptDir, dir);
+  ScriptModified = 0;
+  SetFrameTitle(frame);
+  if (ask || !hadName) {
+    AddRecentScript(path);
+    BuildRecentMenu(frame);
+    ScriptHasName = 1;
+  }
+  return ResultOk;
+}
+
 }  // namespace
+
+Result ScriptNew(HWND frame) {
+  Result result = DeleteTasksBelowRoot(frame);
+  if (result == ResultFatal) return result;
+  TaskRecord* task = nullptr;
+  if (LockGlobalMemory(frame, "ScriptNew (1)", RootTask, &task) != ResultOk)
+    return ResultFatal;
+  HWND window = task->TaskWnd;
+  // Unlocked before the window hears of it: it locks the task itself, and
+  // an unlock drops every lock.
+  if (UnlockGlobalMemory(frame, "ScriptNew (2)", RootTask) != ResultOk)
+    return ResultFatal;
+
+  ScriptModified = 0;
+  ScriptHasName = 0;
+  CopyPath(ScriptDir, StartupDir);
+  CurrentScript[0] = '\0';
+
+  LogSettings.LoggingOn = 0;
+  LogSettings.LogFileChosen = 0;
+  LogSettings.EraseOldLogs = 0;
+  LogSettings.LogFileName[0] = '\0';
+  RefreshLoggingDisplay(frame);
+
+  EnableFrameMenuItem(frame, IDM_DELETE_TASK, false);
+  RunOutcome = RunNone;
+  ReconcileMode = PreviewMode;
+  ClearYesToAllFlags();
+  EnableRunStatistics(frame, false);
+
+  SetFrameTitle(frame);
+  if (window != nullptr) {
+    SendMessageA(window, WM_COMMAND, CMD_TASK_CLEAR_LISTS, 0);
+    SendMessageA(window, WM_COMMAND, CMD_TASK_FILL_LISTS, 0);
+    SendMessageA(window, WM_COMMAND, CMD_TASK_REFRESH, 0);
+  }
+  return ResultOk;
+}
+
+Result QuerySaveChanges(HWND frame) {
+  if (ScriptModified == 0) return ResultOk;
+  const int answer =
+      ShowMessageBox(frame, IDS_ASK_SAVE_CHANGES, nullptr, nullptr, 0,
+                     MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDNO) return ResultOk;
+  if (answer != IDYES) return ResultCancel;
+  // A save that was cancelled or failed stops what was asked for, so that
+  // Yes never throws the changes away.
+  const Result saved = SaveScriptCommand(frame);
+  if (saved == ResultOk || saved == ResultFatal) return saved;
+  return ResultCancel;
+}
+
+Result OpenScriptCommand(HWND frame) {
+  char path[MAX_PATH] = "";
+  for (;;) {
+    const Result chosen =
+        ChooseOpenFile(frame, IDS_FILTER_SCRIPT, IDS_TITLE_OPEN_SCRIPT,
+                       ScriptDir, path, sizeof path, true, HELPID_OPEN_SCRIPT);
+    if (chosen != ResultOk) return ResultCancel;
+    // A script that is missing or refused brings the chooser back.
+    const ScriptVersion version = CheckScriptVersion(frame, path);
+    if (version.result == ResultFatal) return ResultFatal;
+    if (version.result == ResultOk)
+      return ReadScript(frame, path, version.major, true);
+  }
+}
+
+Result OpenNamedScript(HWND frame, const char* path) {
+  const ScriptVersion version = CheckScriptVersion(frame, path);
+  if (version.result != ResultOk) return version.result;
+  return ReadScript(frame, path, version.major, true);
+}
 
 int SplitCommandLine(const char* commandLine, char* first,
                      std::size_t firstSize, bool* fits) {
@@ -72,11 +235,80 @@ Result OpenCommandLineScript(HWND frame, const char* commandLine) {
   if (version.result != ResultOk) return version.result;
   const Result read = ScriptLoaders(version.major)(frame, path);
   if (read != ResultOk) return read;
+  return FinishScriptOpen(frame, path, false);
+}
 
-  ScriptHasName = 1;
-  lstrcpynA(CurrentScript, path, sizeof CurrentScript);
-  char dir[MAX_PATH];
-  if (ParentDirectory(path, dir, sizeof dir))
-    lstrcpynA(ScriptDir, dir, sizeof ScriptDir);
-  return ResultOk;
+Result SaveScriptCommand(HWND frame) {
+  return SaveScript(frame, false, HELPID_SAVE_SCRIPT);
+}
+
+Result SaveScriptAsCommand(HWND frame) {
+  return SaveScript(frame, true, HELPID_SAVE_SCRIPT_AS);
+}
+
+void AddRecentScript(const char* path) {
+  char lower[MAX_PATH];
+  if (!CopyPath(lower, path) || lower[0] == '\0') return;
+  CharLowerA(lower);
+  // The entry that makes room: the path's own, else the oldest.
+  int from = RecentScriptCount - 1;
+  for (int j = 0; j < RecentScriptCount; ++j) {
+    if (std::strcmp(RecentScripts[j], lower) == 0) {
+      from = j;
+      break;
+    }
+  }
+  for (int i = from; i > 0; --i)
+    std::memcpy(RecentScripts[i], RecentScripts[i - 1],
+                sizeof RecentScripts[i]);
+  std::memcpy(RecentScripts[0], lower, sizeof RecentScripts[0]);
+}
+
+void BuildRecentMenu(HWND frame) {
+  const HMENU bar = GetMenu(frame);
+  if (bar == nullptr) return;
+  // A maximised task window's system menu takes position 0 of the bar.
+  bool maximised = false;
+  ActiveTaskWindow(frame, &maximised);
+  const HMENU file = GetSubMenu(bar, maximised ? 1 : 0);
+  if (file == nullptr) return;
+  for (int i = 0; i < kRecentMenuItems; ++i)
+    DeleteMenu(file, kRecentMenuPosition, MF_BYPOSITION);
+  if (RecentScripts[0][0] != '\0') {
+    AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+    HDC dc = GetDC(frame);
+    const HGDIOBJ font = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    for (int k = 1; k <= RecentScriptCount; ++k) {
+      if (RecentScripts[k - 1][0] == '\0') continue;
+      char shown[MAX_PATH];
+      CopyPath(shown, RecentScripts[k - 1]);
+      ShortenPath(dc, kRecentEntryWidth, shown);
+      char text[sizeof shown + 8];
+      std::snprintf(text, sizeof text, "&%d %s", k, shown);
+      AppendMenuA(file, MF_STRING, static_cast<UINT_PTR>(IDM_RECENT_FIRST + k - 1), text);
+    }
+    SelectObject(dc, font);
+    ReleaseDC(frame, dc);
+  }
+  DrawMenuBar(frame);
+}
+
+Result OpenRecentScript(HWND frame, int k) {
+  if (k < 1 || k > RecentScriptCount) return ResultOk;
+  // The list changes as the script opens.
+  char path[MAX_PATH];
+  CopyPath(path, RecentScripts[k - 1]);
+  if (path[0] == '\0') return ResultOk;
+  if (std::strcmp(path, CurrentScript) == 0) {
+    if (ScriptModified == 0) return ResultOk;
+    if (ShowMessageBox(frame, IDS_ASK_REVERT, nullptr, nullptr, 0,
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+      return ResultOk;
+  } else {
+    const Result asked = QuerySaveChanges(frame);
+    if (asked != ResultOk) return asked;
+  }
+  const Result reset = ScriptNew(frame);
+  if (reset != ResultOk) return reset;
+  return OpenNamedScript(frame, path);
 }

@@ -85,6 +85,23 @@ Result SwitchListFocus(HWND frame) {
   return ResultOk;
 }
 
+// 101: an empty task set, once the user has had the chance to save.
+Result ResetCommand(HWND frame) {
+  const Result asked = QuerySaveChanges(frame);
+  if (asked != ResultOk) return asked;
+  return ScriptNew(frame);
+}
+
+// 102: the old task set goes before the chooser opens; cancelling the
+// chooser leaves the empty one.
+Result OpenCommand(HWND frame) {
+  Result result = QuerySaveChanges(frame);
+  if (result != ResultOk) return result;
+  result = ScriptNew(frame);
+  if (result != ResultOk) return result;
+  return OpenScriptCommand(frame);
+}
+
 Result Help(HWND frame, HelpCommand command) {
   // The help engine has told the user of a missing file or topic.
   const Result result = ShowHelp(frame, HelpFile, command, 0);
@@ -95,11 +112,17 @@ Result Help(HWND frame, HelpCommand command) {
 
 Result FrameCommand(HWND frame, int id, LPARAM lParam) {
   Result result = ResultOk;
+  if (id >= IDM_RECENT_FIRST && id <= IDM_RECENT_LAST)
+    return CloseOnFatal(frame, OpenRecentScript(frame, id - IDM_RECENT_FIRST + 1));
   switch (id) {
-    // Not yet in the table, their routines are still to be written: 101,
-    // 102, 103, 104 and 106 to 111 (the File-menu script commands), 115,
+    // Not yet in the table, their routines are still to be written: 115,
     // 116, 117, 119 (the Add task, Delete task and Edit task dialogs), 124
     // (the "FileCounts" dialog).
+    case IDM_RESET: result = ResetCommand(frame); break;
+    case IDM_OPEN_SCRIPT: result = OpenCommand(frame); break;
+    // The save has told the user of anything that went wrong.
+    case IDM_SAVE_SCRIPT: result = SaveScriptCommand(frame); break;
+    case IDM_SAVE_SCRIPT_AS: result = SaveScriptAsCommand(frame); break;
     case IDM_EXIT: RequestFrameClose(frame); break;
     // Their dialogs have told the user of anything that went wrong.
     case IDM_SETUP_LOGGING: SetupLoggingCommand(frame); break;
@@ -203,20 +226,11 @@ Result RunSequence(HWND frame, std::uint16_t mode) {
 }
 
 Result CommandLineRun(HWND frame, const char* commandLine) {
-  Result result = OpenCommandLineScript(frame, commandLine);
-  if (result != ResultOk) return CloseOnFatal(frame, result);
-  result = FinishScriptOpen(frame);
+  const Result result = OpenCommandLineScript(frame, commandLine);
   if (result != ResultOk) return CloseOnFatal(frame, result);
   // Let the windows show the loaded tasks before the run hides them.
   DispatchWaitingMessages();
   return RunSequence(frame, ReconcileRunMode);
-}
-
-Result FinishScriptOpen(HWND frame) {
-  RefreshLoggingDisplay(frame);
-  UpdateDeleteTaskItem(frame);
-  SetFrameTitle(frame);
-  return MessageAllTaskWindows(frame, CMD_TASK_REFRESH);
 }
 
 void EnableFrameMenuItem(HWND frame, int id, bool enabled) {

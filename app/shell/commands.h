@@ -43,13 +43,6 @@ Result RunSequence(HWND frame, std::uint16_t mode);
 // (nothing runs then), else that of the run.
 Result CommandLineRun(HWND frame, const char* commandLine);
 
-// What every opened script is finished with in the frame: the logging item
-// follows LoggingOn, the status bar redraws its logging field, Delete task
-// is enabled when there is more than one task, the caption follows the
-// script, every task window refreshes (command 154). ResultOk or
-// ResultFatal.
-Result FinishScriptOpen(HWND frame);
-
 // Item states of the frame menu.
 void EnableFrameMenuItem(HWND frame, int id, bool enabled);
 // Delete task (116): enabled while there is more than one task.

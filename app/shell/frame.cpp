@@ -1,6 +1,7 @@
 #include "shell/frame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/tasks.h"
@@ -63,36 +64,30 @@ bool ClassExists(HINSTANCE instance, const char* name) {
   return GetClassInfoA(instance, name, &existing) != 0;
 }
 
-// Saves the script before a close, as the Save script command does: under
-// its name when it has one, otherwise under the name the user chooses.
-// ResultOk when saved.
-Result SaveBeforeClose(HWND frame) {
-  Result result = FrameCommand(frame, IDM_SAVE_SCRIPT, 0);
-  if (result != ResultNotListed) return result;
-  char path[MAX_PATH];
-  lstrcpynA(path, CurrentScript, sizeof path);
-  if (ScriptHasName == 0 || path[0] == '\0') {
-    result = ChooseSaveFile(frame, IDS_FILTER_SCRIPT, IDS_TITLE_SAVE_SCRIPT,
-                            ScriptDir, path, sizeof path, HELPID_SAVE_SCRIPT);
-    if (result != ResultOk) return result;
-  }
-  result = SaveScriptFile(frame, path);
-  if (result == ResultOk) ScriptModified = 0;
-  return result;
-}
-
 // The unsaved-changes question before the program ends: false when the
-// user kept it open. A save that was refused or failed keeps it open too,
-// so that Yes never loses the changes.
-bool MayClose(HWND frame) {
-  if (ScriptModified == 0) return true;
-  int answer = ShowMessageBox(frame, IDS_ASK_SAVE_CHANGES, nullptr, nullptr,
-                              0, MB_YESNOCANCEL | MB_ICONQUESTION);
-  if (answer == IDCANCEL) return false;
-  if (answer != IDYES) return true;
-  Result saved = SaveBeforeClose(frame);
-  // After a fatal fault the program ends whatever became of the script.
-  return saved == ResultOk || saved == ResultFatal;
+// user kept it open. A save that was cancelled or failed keeps it open too,
+// so that Yes never loses the changes; after a fatal fault the program ends
+// whatever became of the script.
+bool MayClose(HWND frame) { return QuerySaveChanges(frame) != ResultCancel; }
+
+// "VertSepPos" keeps the separator of the first task's window. A fatal
+// fault in reaching it is given back; without a window the default stays.
+Result TakeSeparatorFromFirstTask(HWND frame) {
+  if (RootTask == 0) return ResultOk;
+  TaskRecord* task = nullptr;
+  if (LockGlobalMemory(frame, "TakeSeparatorFromFirstTask (1)", RootTask,
+                       &task) != ResultOk)
+    return ResultFatal;
+  HWND window = task->TaskWnd;
+  if (UnlockGlobalMemory(frame, "TakeSeparatorFromFirstTask (2)",
+                         RootTask) != ResultOk)
+    return ResultFatal;
+  if (window == nullptr || !IsWindow(window)) return ResultOk;
+  std::int16_t position = SeparatorDefault;
+  const Result result = GetTaskWindowSeparator(window, &position);
+  if (result != ResultOk) return result;
+  SeparatorDefault = position;
+  return ResultOk;
 }
 
 void OnSize(HWND frame);
@@ -104,8 +99,7 @@ void OnCreate(HWND frame) {
                             0, 0, frame, nullptr, ProgramInstance, nullptr);
   if (IniReadTaskDefaults(frame) == ResultFatal) RequestFrameClose(frame);
   IniReadDefaults();
-  // The File menu's recent-script entries are not built yet: the script
-  // commands that own them (and commands 106 to 111) are still to come.
+  BuildRecentMenu(frame);
 
   RECT stored = {MainWindowRect.left, MainWindowRect.top,
                  MainWindowRect.right, MainWindowRect.bottom};
@@ -152,7 +146,10 @@ void OnSize(HWND frame) {
 void OnDestroy(HWND frame, bool writeSettings) {
   ShowHelp(frame, HelpFile, HelpCommand::Quit, 0);
   if (writeSettings) {
-    IniWriteDefaults(frame);
+    // The section is not written after a fatal fault in reaching the
+    // separator; the defaults are written all the same.
+    if (TakeSeparatorFromFirstTask(frame) != ResultFatal)
+      IniWriteDefaults(frame);
     IniWriteTaskDefaults(frame);
   }
   FreeImageStrips();

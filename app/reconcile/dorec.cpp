@@ -2,21 +2,12 @@
 
 #include <cstdio>
 
-#include "core/tasks.h"
 #include "core/userinterface.h"
-#include "log/logfile.h"
-#include "reconcile/reconcile.h"
-#include "reconcile/space.h"
+#include "reconcile/run.h"
 #include "resources/resource.h"
-#include "scan/preview.h"
-#include "scan/runstate.h"
-#include "scan/status.h"
-#include "script/scriptfile.h"
 #include "services/dialogs.h"
 #include "services/messages.h"
-#include "services/paths.h"
 #include "services/pump.h"
-#include "settings/settings.h"
 
 std::int64_t ProgressTotal = 0;
 std::int64_t ProgressCount = 0;
@@ -157,75 +148,38 @@ void PostEnd(HWND dialog, Result result) {
   PostMessageA(dialog, WM_COMMAND, CMD_DOREC_END, static_cast<LPARAM>(result));
 }
 
+// The dialog's own work at the turns of the run.
+class DoRecSteps final : public RunSteps {
+ public:
+  void PreviewStarting(HWND dialog) override {
+    SetWindowTextA(dialog, LoadText(IDS_PROGRESS_PREVIEWING));
+  }
+  Result ReconcileStarting(HWND dialog) override {
+    SetWindowTextA(dialog, LoadText(IDS_PROGRESS_RECONCILING));
+    ShowWindow(GetDlgItem(dialog, IDC_DOREC_BAR), SW_SHOW);
+    DrawProgressBar(dialog, 0);
+    return ResultOk;
+  }
+};
+
 // Command 401: the whole run, inside this one command.
 void RunTheRun(HWND dialog) {
-  // The log's answer can stop the run before it starts.
-  Result result = LogEvent(dialog, EventSessionStart);
+  DoRecSteps steps;
+  const Result result = RunPasses(dialog, steps);
   if (result != ResultOk) {
     PostEnd(dialog, result);
     return;
   }
-  SetWindowTextA(dialog, LoadText(IDS_PROGRESS_PREVIEWING));
-  result = ReadAllTasks(dialog);
-  if (result != ResultOk) {
-    PostEnd(dialog, result);
-    return;
-  }
-
-  Result space = ResultOk;
-  if (InsufficientSpace) {
-    space = GetUserInterface().AskDriveSpace(dialog);
-    if (space == ResultFatal) {
-      PostEnd(dialog, space);
-      return;
-    }
-  }
-  const bool nothingToDo =
-      AllTaskCounts[CountCopied] == 0 && SubDirsToCreate == 0;
-  if (nothingToDo) {
-    ShowMessageBox(dialog, IDS_MSG_NOTHING_TO_DO, nullptr, nullptr, 0,
-                   MB_ICONINFORMATION | MB_OK);
-  }
-  if (ReconcileMode != ReconcileRunMode || space == ResultStop ||
-      nothingToDo) {
-    RunOutcome = RunPreviewed;
-    EndDialog(dialog, 1);
-    return;
-  }
-
-  SetWindowTextA(dialog, LoadText(IDS_PROGRESS_RECONCILING));
-  ShowWindow(GetDlgItem(dialog, IDC_DOREC_BAR), SW_SHOW);
-  DrawProgressBar(dialog, 0);
-  result = ReconcileAllTasks(dialog);
-  if (result != ResultOk) {
-    PostEnd(dialog, result);
-    return;
-  }
-  RunOutcome = RunReconciled;
-  LogEvent(dialog, EventSessionEnd);
   EndDialog(dialog, 1);
 }
 
 // Command 407: the end after an error or Cancel.
 void EndTheRun(HWND dialog, Result result) {
-  LogEvent(dialog, EventErrorOccurred);
-  RunOutcome = OutcomeOfEndResult(result);
-  // Memory ran short: the other tasks go, to free what they hold. What is
-  // left is no longer the script's task set, so it forgets the script: a
-  // later Save must ask for a name rather than overwrite the script with
-  // the one task that remains.
-  if (result == ResultNoMemory) {
-    result = DeleteTasksBelowRoot(dialog);
-    CurrentScript[0] = '\0';
-    ScriptHasName = 0;
-  }
-  if (result == ResultFatal) {
+  if (EndRunAfterError(dialog, result) == ResultFatal) {
     // The message was shown where the fault was met; the program closes.
     HWND frame = GetWindow(dialog, GW_OWNER);
     if (frame != nullptr) PostMessageA(frame, WM_CLOSE, 0, 0);
   }
-  // The preview's directory tests may leave another directory current.
-  if (StartupDir[0] != '\0') ChangeToDirectory(StartupDir);
   EndDialog(dialog, 2);
 }
 
@@ -257,25 +211,6 @@ void OnInit(HWND dialog, DoRecData* data) {
 }
 
 }  // namespace
-
-int ProgressPercentage(std::int64_t count, std::int64_t total) {
-  if (count <= 0) return 0;
-  if (total <= 0 || count >= total) return 100;
-  return static_cast<int>(count * 100 / total);
-}
-
-std::int16_t OutcomeOfEndResult(Result result) {
-  switch (result) {
-    case ResultCancel:
-      return RunCancelled;
-    case ResultDriveError:
-    case ResultNoDrive:
-    case ResultNoDir:
-      return RunFailed;
-    default:
-      return RunNone;
-  }
-}
 
 void DrawProgressBar(HWND dialog, int percentage) {
   if (percentage > 100) percentage = 100;

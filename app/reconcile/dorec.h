@@ -2,13 +2,15 @@
 // every enabled task, then, in a Reconcile run with something to do and the
 // user's go-ahead on space, the reconcile pass. While it is open the dialog
 // is the progress part of the user-interface seam; messages and questions
-// go on to the interface that was installed before it.
+// go on to the interface that was installed before it. The run itself is
+// RunPasses (reconcile/run.h); the dialog only shows it.
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 
 #include "core/results.h"
+#include "reconcile/run.h"  // ProgressPercentage, OutcomeOfEndResult
 
 // Blocks the planned copies will move, announced during the preview pass,
 // and blocks copied so far. Both 0 when the dialog opens. 64-bit: a run of
@@ -30,16 +32,7 @@ INT_PTR RunDoRecDialog(HWND owner);
 INT_PTR CALLBACK DORECDLGPROC(HWND dialog, UINT message, WPARAM wParam,
                               LPARAM lParam);
 
-// The bar's percentage for `count` steps of `total` announced blocks: the
-// whole-number share, at most 100; 100 when steps come with nothing
-// announced (every planned copy an empty file), 0 before any step.
-int ProgressPercentage(std::int64_t count, std::int64_t total);
-
 // Draws the bar (control 405) at `percentage` (cut to 100) when it differs
 // from the one last drawn: a dark red part growing from the left under the
 // centred label "p%".
 void DrawProgressBar(HWND dialog, int percentage);
-
-// What the run's end through command 407 makes of a result: the RunOutcome
-// it records (RunNone when it records none).
-std::int16_t OutcomeOfEndResult(Result result);

@@ -1,0 +1,221 @@
+#include "console/report.h"
+
+#include "console/consoleui.h"
+#include "core/filecounts.h"
+#include "core/memory.h"
+#include "core/tasks.h"
+#include "reconcile/showspace.h"
+#include "reconcile/space.h"
+#include "resources/resource.h"
+#include "scan/filerecords.h"
+#include "scan/status.h"
+#include "scan/subdirs.h"
+#include "services/messages.h"
+
+namespace {
+
+// What a walk over every task's records meets, in list and pre-order.
+class RecordVisitor {
+ public:
+  virtual ~RecordVisitor() = default;
+  virtual void Task(const TaskRecord&) {}
+  virtual void SubDir(const TaskRecord&, const SubDirRecord&) {}
+  virtual void File(const TaskRecord&, const SubDirRecord&,
+                    const FileRecord&) {}
+  virtual void TaskEnd(const TaskRecord&) {}
+};
+
+// Each record is locked only while it is visited. ResultOk or ResultFatal.
+Result VisitRecords(HWND owner, RecordVisitor& visitor) {
+  for (MemHandle taskHandle = RootTask; taskHandle != 0;) {
+    TaskRecord* task = nullptr;
+    if (LockGlobalMemory(owner, "VisitRecords (1)", taskHandle, &task) !=
+        ResultOk)
+      return ResultFatal;
+    visitor.Task(*task);
+    for (MemHandle subDirHandle = task->BaseSubDir; subDirHandle != 0;) {
+      SubDirRecord* subDir = nullptr;
+      if (LockGlobalMemory(owner, "VisitRecords (2)", subDirHandle,
+                           &subDir) != ResultOk)
+        return ResultFatal;
+      visitor.SubDir(*task, *subDir);
+      for (FileIndex index = subDir->FileList; index != NoFileIndex;) {
+        FileRecord* file = nullptr;
+        if (LockFileStruct(owner, "VisitRecords (3)", index, &file) !=
+            ResultOk)
+          return ResultFatal;
+        visitor.File(*task, *subDir, *file);
+        index = file->NextFile;
+        if (UnlockFileStruct(owner, "VisitRecords (4)") != ResultOk)
+          return ResultFatal;
+      }
+      if (UnlockGlobalMemory(owner, "VisitRecords (5)", subDirHandle) !=
+              ResultOk ||
+          NextSubDir(owner, &subDirHandle) != ResultOk)
+        return ResultFatal;
+    }
+    visitor.TaskEnd(*task);
+    const MemHandle next = task->NextTask;
+    if (UnlockGlobalMemory(owner, "VisitRecords (6)", taskHandle) != ResultOk)
+      return ResultFatal;
+    taskHandle = next;
+  }
+  return ResultOk;
+}
+
+bool SideNotUpToDate(const SubDirRecord& subDir, int side) {
+  return subDir.SubDirError[side] != 0 || subDir.SubDirStatus[side] != 0 ||
+         subDir.SubDirToCreate[side] != 0;
+}
+
+const char* TreeName(int side) {
+  return LoadText(side == 0 ? IDS_DIR_TREE_1 : IDS_DIR_TREE_2);
+}
+
+void WriteCounters(std::FILE* out, const char* label,
+                   const FileCounter (&counts)[FileCountKinds]) {
+  std::fprintf(out,
+               "%s%lu files: %lu copied or updated, %lu excluded, %lu "
+               "excluded by the user, %lu with errors, %lu up to date\n",
+               label, static_cast<unsigned long>(counts[CountTotal]),
+               static_cast<unsigned long>(counts[CountCopied]),
+               static_cast<unsigned long>(counts[CountExcluded]),
+               static_cast<unsigned long>(counts[CountExcludedByUser]),
+               static_cast<unsigned long>(counts[CountErrored]),
+               static_cast<unsigned long>(counts[CountUpToDate]));
+}
+
+class TaskReport final : public RecordVisitor {
+ public:
+  explicit TaskReport(std::FILE* out) : out_(out) {}
+
+  void Task(const TaskRecord& task) override {
+    std::fprintf(out_, "Task \"%s\": %s and %s%s\n", task.TaskName,
+                 task.RecDir1, task.RecDir2,
+                 task.TaskDisabled ? " (disabled)" : "");
+  }
+  void SubDir(const TaskRecord&, const SubDirRecord& subDir) override {
+    for (int side = 0; side < 2; ++side) {
+      if (!SideNotUpToDate(subDir, side)) continue;
+      const std::string path = ReportPath(&subDir, "");
+      std::fprintf(out_, "  %s (%s): %s%s\n", SubDirStatusText(&subDir, side),
+                   TreeName(side), path.c_str(), path == "." ? "" : "\\");
+    }
+  }
+  void File(const TaskRecord&, const SubDirRecord& subDir,
+            const FileRecord& file) override {
+    if (FileDisplayClass(&file) == 0) return;
+    std::fprintf(out_, "  %s: %s\n", FileStatusText(&file, 0),
+                 ReportPath(&subDir, FileFullName(&file, 0)).c_str());
+  }
+  void TaskEnd(const TaskRecord& task) override {
+    WriteCounters(out_, "  ", task.FileCounts);
+  }
+
+ private:
+  std::FILE* out_;
+};
+
+class PlanLines final : public RecordVisitor {
+ public:
+  explicit PlanLines(std::FILE* out) : out_(out) {}
+
+  void SubDir(const TaskRecord& task, const SubDirRecord& subDir) override {
+    for (int side = 0; side < 2; ++side) {
+      if (!subDir.SubDirToCreate[side]) continue;
+      std::fprintf(out_, "%s\t%s\\\t%s\t%s\t\n", task.TaskName,
+                   ReportPath(&subDir, "").c_str(),
+                   side == 1 ? "1->2" : "2->1",
+                   SubDirStatusText(&subDir, side));
+    }
+  }
+  void File(const TaskRecord& task, const SubDirRecord& subDir,
+            const FileRecord& file) override {
+    if (file.Direction == 0 || file.Exclusion != 0) return;
+    const int source = file.Direction > 0 ? 0 : 1;
+    std::fprintf(out_, "%s\t%s\t%s\t%s\t%llu\n", task.TaskName,
+                 ReportPath(&subDir, FileFullName(&file, 0)).c_str(),
+                 file.Direction > 0 ? "1->2" : "2->1",
+                 FileStatusText(&file, 0),
+                 static_cast<unsigned long long>(file.FileSize[source]));
+  }
+
+ private:
+  std::FILE* out_;
+};
+
+class Tally final : public RecordVisitor {
+ public:
+  explicit Tally(RunTally* tally) : tally_(tally) {}
+
+  void SubDir(const TaskRecord&, const SubDirRecord& subDir) override {
+    for (int side = 0; side < 2; ++side) {
+      if (subDir.SubDirCreated[side]) ++tally_->subDirsCreated;
+      if (subDir.SubDirError[side]) ++tally_->subDirsFailed;
+    }
+  }
+  void File(const TaskRecord&, const SubDirRecord&,
+            const FileRecord& file) override {
+    if (file.FileDone) ++tally_->filesDone;
+    if (file.FileError) ++tally_->filesFailed;
+  }
+
+ private:
+  RunTally* tally_;
+};
+
+}  // namespace
+
+std::string ReportPath(const SubDirRecord* subDir, const char* name) {
+  std::string path = subDir->FullPath[0];
+  if (name != nullptr && name[0] != '\0') {
+    if (!path.empty()) path += '\\';
+    path += name;
+  }
+  return path.empty() ? "." : path;
+}
+
+Result WriteTaskReport(HWND owner, std::FILE* out) {
+  TaskReport report(out);
+  const Result result = VisitRecords(owner, report);
+  if (result != ResultOk) return result;
+  WriteCounters(out, "All tasks: ", AllTaskCounts);
+  std::fprintf(out, "All tasks: %lu sub-directories to create\n",
+               static_cast<unsigned long>(SubDirsToCreate));
+  return ResultOk;
+}
+
+Result WriteSpaceTable(HWND owner, std::FILE* out) {
+  std::fprintf(out, "  %-6s", "Drive");
+  for (int column = 1; column <= 4; ++column)
+    std::fprintf(out, " %16s", OneLine(LoadText(SpaceHeaderText(column)), " ").c_str());
+  std::fprintf(out, "\n");
+  for (MemHandle handle = SpaceList; handle != 0;) {
+    SpaceRowTexts row;
+    if (ReadSpaceRow(owner, handle, &row) != ResultOk) return ResultFatal;
+    std::fprintf(out, "  %-6s %16s %16s %16s %16s  %s\n", row.Drive,
+                 row.FreeAtStart, row.SpaceNeeded, row.SpaceUsed,
+                 row.SpaceLeft, row.EnoughSpace == 1 ? "fits" : "short");
+    SpaceRecord* record = nullptr;
+    if (LockGlobalMemory(owner, "WriteSpaceTable (1)", handle, &record) !=
+        ResultOk)
+      return ResultFatal;
+    const MemHandle next = record->NextSpace;
+    if (UnlockGlobalMemory(owner, "WriteSpaceTable (2)", handle) != ResultOk)
+      return ResultFatal;
+    handle = next;
+  }
+  std::fprintf(out, "  %s\n", OneLine(LoadText(SpaceSummaryText()), " ").c_str());
+  return ResultOk;
+}
+
+Result WritePlanLines(HWND owner, std::FILE* out) {
+  PlanLines lines(out);
+  return VisitRecords(owner, lines);
+}
+
+Result TallyRun(HWND owner, RunTally* tally) {
+  *tally = RunTally{};
+  Tally visitor(tally);
+  return VisitRecords(owner, visitor);
+}

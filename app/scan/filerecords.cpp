@@ -6,7 +6,6 @@
 #include <map>
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/memory.h"
@@ -95,8 +94,7 @@ struct FileNameIndex::Impl {
   bool built = false;
   FileIndex head = 0;
   unsigned generation = 0;
-  std::map<ListOrderKey, FileIndex, ListOrderLess> order;
-  std::unordered_map<std::string, FileIndex> byName;
+  ListNames names;
 };
 
 FileNameIndex::FileNameIndex() = default;
@@ -105,9 +103,49 @@ FileNameIndex::~FileNameIndex() = default;
 void FileNameIndex::Reset() {
   if (impl_) {
     impl_->built = false;
-    impl_->order.clear();
-    impl_->byName.clear();
+    impl_->names.Clear();
   }
+}
+
+void ListNames::Clear() {
+  order_.clear();
+  byName_.clear();
+}
+
+bool ListNames::Find(const std::string& upperFull, std::uint32_t* id) const {
+  auto found = byName_.find(upperFull);
+  if (found == byName_.end()) return false;
+  *id = found->second;
+  return true;
+}
+
+bool ListNames::Append(ListOrderKey key, std::uint32_t id) {
+  std::uint32_t previous = 0;
+  return Place(std::move(key), id, true, 0, &previous);
+}
+
+bool ListNames::Insert(ListOrderKey key, std::uint32_t id, std::uint32_t none,
+                       std::uint32_t* previous) {
+  return Place(std::move(key), id, false, none, previous);
+}
+
+bool ListNames::Place(ListOrderKey key, std::uint32_t id, bool last,
+                      std::uint32_t none, std::uint32_t* previous) {
+  Order::iterator position;
+  try {
+    auto named = byName_.emplace(key.upperFull, id).first;
+    try {
+      position = last ? order_.emplace_hint(order_.end(), std::move(key), id)
+                      : order_.emplace(std::move(key), id).first;
+    } catch (const std::bad_alloc&) {
+      byName_.erase(named);
+      throw;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  *previous = position == order_.begin() ? none : std::prev(position)->second;
+  return true;
 }
 
 int CompareListNames(const char* shortA, const char* upperFullA,
@@ -241,8 +279,7 @@ void SetFileSide(FileRecord* record, const DirEntry* entry, int side) {
 Result BuildFileIndex(HWND owner, const SubDirRecord* subDir,
                       FileNameIndex::Impl* impl) {
   impl->built = false;
-  impl->order.clear();
-  impl->byName.clear();
+  impl->names.Clear();
   FileIndex current = subDir->FileList;
   while (current != NoFileIndex) {
     FileRecord* record = nullptr;
@@ -254,18 +291,9 @@ Result BuildFileIndex(HWND owner, const SubDirRecord* subDir,
     FileIndex next = record->NextFile;
     result = UnlockFileStruct(owner, "InsertIntoFileList (4)");
     if (result != ResultOk) return result;
-    if (made) {
-      try {
-        impl->byName.emplace(key.upperFull, current);
-        // The list is sorted, so each record goes at the end.
-        impl->order.emplace_hint(impl->order.end(), std::move(key), current);
-      } catch (const std::bad_alloc&) {
-        made = false;
-      }
-    }
-    if (!made) {
-      impl->order.clear();
-      impl->byName.clear();
+    // The list is sorted, so each record goes at the end.
+    if (!made || !impl->names.Append(std::move(key), current)) {
+      impl->names.Clear();
       ShowAllocationError(owner, "InsertIntoFileList (5)");
       return ResultNoMemory;
     }
@@ -306,11 +334,11 @@ Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
   }
 
   // The same full name on the other side is the same file.
-  auto found = impl->byName.find(key.upperFull);
-  if (found != impl->byName.end()) {
+  FileIndex found = NoFileIndex;
+  if (impl->names.Find(key.upperFull, &found)) {
     FileRecord* record = nullptr;
     Result result =
-        LockFileStruct(owner, "InsertIntoFileList (1)", found->second, &record);
+        LockFileStruct(owner, "InsertIntoFileList (1)", found, &record);
     if (result != ResultOk) return result;
     std::uint32_t offset = 0;
     if (!StoreName(fullName, &offset, record->FullNameOffset[side])) {
@@ -335,22 +363,11 @@ Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
   FileIndex added = NoFileIndex;
   Result result = AddFileStruct(owner, "InsertIntoFileList (5)", &added);
   if (result != ResultOk) return result;
-  std::map<ListOrderKey, FileIndex, ListOrderLess>::iterator position;
-  try {
-    auto named = impl->byName.emplace(key.upperFull, added).first;
-    try {
-      position = impl->order.emplace(std::move(key), added).first;
-    } catch (const std::bad_alloc&) {
-      impl->byName.erase(named);
-      throw;
-    }
-  } catch (const std::bad_alloc&) {
+  FileIndex previous = NoFileIndex;
+  if (!impl->names.Insert(std::move(key), added, NoFileIndex, &previous)) {
     ShowAllocationError(owner, "InsertIntoFileList (5)");
     return ResultNoMemory;
   }
-  FileIndex previous = position == impl->order.begin()
-                           ? NoFileIndex
-                           : std::prev(position)->second;
 
   FileRecord* record = nullptr;
   result = LockFileStruct(owner, "InsertIntoFileList (6)", added, &record);

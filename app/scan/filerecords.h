@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "core/packeddate.h"
 #include "core/results.h"
@@ -100,6 +102,31 @@ bool MakeListOrderKey(const char* shortName, const char* fullName,
 // upper-cased full name has found no record to pair with.
 bool MakeListSortKey(const char* shortName, std::string* sortKey);
 bool MakeUpperFullName(const char* fullName, std::string* upperFull);
+
+// The names of one sorted list (a directory's files or its sub-directories)
+// with the record of each: in list order, and by upper-cased full name.
+// Ids are file-record indices or sub-directory handles. Every call that adds
+// gives false when memory runs out and then leaves the names as they were.
+class ListNames {
+ public:
+  void Clear();
+  // The record of the upper-cased full name; false when there is none.
+  bool Find(const std::string& upperFull, std::uint32_t* id) const;
+  // Adds a record that sorts after every one added so far.
+  bool Append(ListOrderKey key, std::uint32_t id);
+  // Adds a record in its place; *previous is the record before it, or
+  // `none` when it comes first.
+  bool Insert(ListOrderKey key, std::uint32_t id, std::uint32_t none,
+              std::uint32_t* previous);
+
+ private:
+  using Order = std::map<ListOrderKey, std::uint32_t, ListOrderLess>;
+  bool Place(ListOrderKey key, std::uint32_t id, bool last,
+             std::uint32_t none, std::uint32_t* previous);
+
+  Order order_;
+  std::unordered_map<std::string, std::uint32_t> byName_;
+};
 
 // What one sub-directory's file list holds by name, so that reading a large
 // directory does not walk the list for every entry. Built from the list on

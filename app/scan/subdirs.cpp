@@ -1,11 +1,8 @@
 #include "scan/subdirs.h"
 
 #include <cstring>
-#include <iterator>
-#include <map>
 #include <new>
 #include <string>
-#include <unordered_map>
 
 #include "core/tasks.h"
 #include "services/paths.h"
@@ -30,8 +27,7 @@ struct SubDirNameIndex::Impl {
   bool built = false;
   MemHandle parent = 0;
   MemHandle firstChild = 0;
-  std::map<ListOrderKey, MemHandle, ListOrderLess> order;
-  std::unordered_map<std::string, MemHandle> byName;
+  ListNames names;
 };
 
 SubDirNameIndex::SubDirNameIndex() = default;
@@ -40,8 +36,7 @@ SubDirNameIndex::~SubDirNameIndex() = default;
 void SubDirNameIndex::Reset() {
   if (impl_) {
     impl_->built = false;
-    impl_->order.clear();
-    impl_->byName.clear();
+    impl_->names.Clear();
   }
 }
 
@@ -52,8 +47,7 @@ Result BuildSubDirIndex(HWND owner, MemHandle parent,
                         const SubDirRecord* parentRecord,
                         SubDirNameIndex::Impl* impl) {
   impl->built = false;
-  impl->order.clear();
-  impl->byName.clear();
+  impl->names.Clear();
   MemHandle current = parentRecord->FirstChild;
   while (current != 0) {
     SubDirRecord* child = nullptr;
@@ -65,18 +59,9 @@ Result BuildSubDirIndex(HWND owner, MemHandle parent,
     MemHandle next = child->NextSibling;
     result = UnlockGlobalMemory(owner, "InsertIntoSubDirList (3)", current);
     if (result != ResultOk) return result;
-    if (made) {
-      try {
-        impl->byName.emplace(key.upperFull, current);
-        // The chain is sorted, so each child goes at the end.
-        impl->order.emplace_hint(impl->order.end(), std::move(key), current);
-      } catch (const std::bad_alloc&) {
-        made = false;
-      }
-    }
-    if (!made) {
-      impl->order.clear();
-      impl->byName.clear();
+    // The chain is sorted, so each child goes at the end.
+    if (!made || !impl->names.Append(std::move(key), current)) {
+      impl->names.Clear();
       ShowAllocationError(owner, "InsertIntoSubDirList (4)");
       return ResultNoMemory;
     }
@@ -136,17 +121,17 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
   }
 
   // The same full name on the other side is the same sub-directory.
-  auto found = impl->byName.find(key.upperFull);
-  if (found != impl->byName.end()) {
+  MemHandle found = 0;
+  if (impl->names.Find(key.upperFull, &found)) {
     SubDirRecord* child = nullptr;
     Result result =
-        LockGlobalMemory(owner, "InsertIntoSubDirList (1)", found->second, &child);
+        LockGlobalMemory(owner, "InsertIntoSubDirList (1)", found, &child);
     if (result != ResultOk) return result;
     SetSubDirSide(child, entry, side);
     static_assert(sizeof(child->FullName[side]) == sizeof(entry->FullName));
     std::memcpy(child->FullName[side], fullName, std::strlen(fullName) + 1);
     std::memcpy(child->FullPath[side], sidePath, sizeof(sidePath));
-    return UnlockGlobalMemory(owner, "InsertIntoSubDirList (2)", found->second);
+    return UnlockGlobalMemory(owner, "InsertIntoSubDirList (2)", found);
   }
 
   if (!MakeListSortKey(name, &key.sortKey)) {
@@ -157,22 +142,12 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
   Result result = AllocGlobalMemory(owner, "InsertIntoSubDirList (4)",
                                     sizeof(SubDirRecord), &added);
   if (result != ResultOk) return result;
-  std::map<ListOrderKey, MemHandle, ListOrderLess>::iterator position;
-  try {
-    auto named = impl->byName.emplace(key.upperFull, added).first;
-    try {
-      position = impl->order.emplace(std::move(key), added).first;
-    } catch (const std::bad_alloc&) {
-      impl->byName.erase(named);
-      throw;
-    }
-  } catch (const std::bad_alloc&) {
+  MemHandle previous = parent;
+  if (!impl->names.Insert(std::move(key), added, parent, &previous)) {
     FreeGlobalMemory(owner, added);
     ShowAllocationError(owner, "InsertIntoSubDirList (4)");
     return ResultNoMemory;
   }
-  const MemHandle previous =
-      position == impl->order.begin() ? parent : std::prev(position)->second;
 
   SubDirRecord* record = nullptr;
   result = LockGlobalMemory(owner, "InsertIntoSubDirList (5)", added, &record);

@@ -224,9 +224,8 @@ Result OpenCommandLineScript(HWND frame, const char* commandLine) {
   // another file.
   char path[MAX_PATH];
   if (!fits || !MakeFullPath(path, sizeof path, word, StartupDir)) {
-    ShowMessageBox(frame, IDS_ERR_FILENAME_TOO_LONG,
-                   fits ? word : commandLine, nullptr, MessageShortenText1,
-                   MB_OK | MB_ICONEXCLAMATION);
+    ShowMessageBox(frame, IDS_ERR_FILENAME_TOO_LONG, fits ? word : commandLine,
+                   nullptr, MessageShortenText1, MB_OK | MB_ICONEXCLAMATION);
     return ResultNoScript;
   }
   CharLowerA(path);
@@ -285,7 +284,8 @@ void BuildRecentMenu(HWND frame) {
       ShortenPath(dc, kRecentEntryWidth, shown);
       char text[sizeof shown + 8];
       std::snprintf(text, sizeof text, "&%d %s", k, shown);
-      AppendMenuA(file, MF_STRING, static_cast<UINT_PTR>(IDM_RECENT_FIRST + k - 1), text);
+      AppendMenuA(file, MF_STRING,
+                  static_cast<UINT_PTR>(IDM_RECENT_FIRST + k - 1), text);
     }
     SelectObject(dc, font);
     ReleaseDC(frame, dc);

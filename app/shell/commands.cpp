@@ -113,7 +113,8 @@ Result Help(HWND frame, HelpCommand command) {
 Result FrameCommand(HWND frame, int id, LPARAM lParam) {
   Result result = ResultOk;
   if (id >= IDM_RECENT_FIRST && id <= IDM_RECENT_LAST)
-    return CloseOnFatal(frame, OpenRecentScript(frame, id - IDM_RECENT_FIRST + 1));
+    return CloseOnFatal(frame,
+                        OpenRecentScript(frame, id - IDM_RECENT_FIRST + 1));
   switch (id) {
     // Not yet in the table, their routines are still to be written: 115,
     // 116, 117, 119 (the Add task, Delete task and Edit task dialogs), 124

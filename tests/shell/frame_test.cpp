@@ -11,14 +11,21 @@
 #include <string>
 #include <vector>
 
+#include <dlgs.h>
+
+#include "core/memory.h"
+#include "core/tasks.h"
 #include "core/userinterface.h"
 #include "reconcile/showspace.h"
 #include "resources/resource.h"
 #include "scan/runstate.h"
 #include "script/scriptfile.h"
+#include "services/dialogs.h"
 #include "services/messages.h"
 #include "settings/settings.h"
+#include "shell/commands.h"
 #include "shell/startup.h"
+#include "shell/taskwnd.h"
 #include "support/autopilot.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
@@ -267,6 +274,145 @@ TEST_F(FrameTest, CloseRequestDuringARunCancelsItAndThenCloses) {
   EXPECT_EQ(RunOutcome, RunCancelled);
   EXPECT_EQ(pilot.Seen().size(), 2u) << "one question, then the run stopped";
   CancelRequested = false;
+}
+
+HWND FirstTaskWindow() {
+  if (RootTask == 0) return nullptr;
+  TaskRecord* task = nullptr;
+  if (LockGlobalMemory(nullptr, "test", RootTask, &task) != ResultOk)
+    return nullptr;
+  HWND window = task->TaskWnd;
+  UnlockGlobalMemory(nullptr, "test", RootTask);
+  return window;
+}
+
+// What the settings file keeps of a program run, as the running program
+// shows it.
+struct KeptSettings {
+  RECT restored{};
+  UINT show = 0;
+  std::int16_t separator = 0;
+  std::string font;
+  std::vector<std::string> recentItems;  // texts after Exit in the File menu
+
+  static KeptSettings Now() {
+    KeptSettings kept;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(FrameWindow, &placement);
+    kept.restored = placement.rcNormalPosition;
+    kept.show = placement.showCmd;
+    EXPECT_EQ(GetTaskWindowSeparator(FirstTaskWindow(), &kept.separator),
+              ResultOk);
+    char text[128];
+    FormatFontText(&DisplayFontDesc, text, sizeof text);
+    kept.font = text;
+    HMENU file = GetSubMenu(GetMenu(FrameWindow), MENU_POS_FILE);
+    for (int i = 6; i < GetMenuItemCount(file); ++i) {
+      char item[MAX_PATH] = "";
+      GetMenuStringA(file, static_cast<UINT>(i), item, sizeof item,
+                     MF_BYPOSITION);
+      kept.recentItems.push_back(item);
+    }
+    return kept;
+  }
+};
+
+// In the font chooser: a face other than the lists have.
+void ChooseAnotherFace(HWND chooser) {
+  HWND faces = GetDlgItem(chooser, cmb1);
+  const int count = static_cast<int>(SendMessageA(faces, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    char face[LF_FACESIZE] = "";
+    if (SendMessageA(faces, CB_GETLBTEXTLEN, i, 0) >= LF_FACESIZE) continue;
+    SendMessageA(faces, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(face));
+    // Faces with "@" are the vertical forms of others.
+    if (lstrcmpiA(face, DisplayFontDesc.lfFaceName) == 0 || face[0] == '@')
+      continue;
+    SendMessageA(faces, CB_SETCURSEL, i, 0);
+    SendMessageA(chooser, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(faces));
+    return;
+  }
+  ADD_FAILURE() << "no other face to choose";
+}
+
+TEST_F(FrameTest, SettingsWrittenAtTheEndComeBackAtTheNextStart) {
+  SKIP_WITHOUT_WINDOWS();
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {}));
+  std::vector<std::string> scripts;
+  for (const char* name : {"FIRST.DYX", "SECOND.DYX"}) {
+    scripts.push_back(scratch_.Path(name));
+    ASSERT_TRUE(WriteFileText(
+        scripts.back(), "[Dyadex]\r\nVersion=2.00.16\r\n[Task 1]\r\n"
+                        "TaskName=Kept\r\nRecDir1=" + scratch_.Path("ONE") +
+                            "\r\nRecDir2=" + scratch_.Path("ONE") + "\r\n"));
+  }
+  const UINT shows[] = {SW_SHOWNORMAL, SW_SHOWMAXIMIZED};
+  for (UINT show : shows) {
+    SCOPED_TRACE(show);
+    DeleteFileA(ini_.c_str());
+    KeptSettings before;
+    {
+      Autopilot pilot;
+      pilot.Expect().Do(ChooseAnotherFace).Press(IDOK);
+      for (const std::string& script : scripts)
+        pilot.Expect(LoadText(IDS_TITLE_OPEN_SCRIPT))
+            .SetText(cmb13, script)
+            .Press(IDOK);
+      FrameSteps steps;
+      steps.Then([] { PostMessageA(FrameWindow, WM_COMMAND, IDM_FONT, 0); });
+      for (std::size_t i = 0; i < scripts.size(); ++i)
+        steps.Then(
+            [] { PostMessageA(FrameWindow, WM_COMMAND, IDM_OPEN_SCRIPT, 0); });
+      steps.Then([show] {
+        MoveWindow(FrameWindow, 40, 30, 640, 480, TRUE);
+        HWND task = FirstTaskWindow();
+        ASSERT_NE(task, nullptr);
+        SendMessageA(task, WM_LBUTTONDOWN, MK_LBUTTON,
+                     MAKELPARAM(SeparatorDefault, 100));
+        SendMessageA(task, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(170, 100));
+        SendMessageA(task, WM_LBUTTONUP, 0, MAKELPARAM(170, 100));
+        ShowWindow(FrameWindow, static_cast<int>(show));
+      });
+      steps.Then([&before] {
+        before = KeptSettings::Now();
+        PostClose();
+      });
+      EXPECT_EQ(Run(), ExitNormal);
+      EXPECT_TRUE(pilot.Done());
+      EXPECT_TRUE(steps.Done());
+    }
+    // What was changed is what was kept.
+    EXPECT_EQ(before.restored.left, 40);
+    EXPECT_EQ(before.restored.right - before.restored.left, 640);
+    EXPECT_EQ(before.show, show);
+    EXPECT_EQ(before.separator, 170);
+    EXPECT_NE(before.font, LoadText(IDS_DEFAULT_CURR_FONT));
+    ASSERT_EQ(before.recentItems.size(), 3u) << "a separator and two entries";
+    EXPECT_EQ(before.recentItems[1].rfind("&1 ", 0), 0u);
+    EXPECT_NE(before.recentItems[1].find("second.dyx"), std::string::npos);
+
+    KeptSettings after;
+    {
+      Autopilot pilot;
+      FrameSteps steps;
+      steps.Then([&after] {
+        // The first task's window came with a command posted before the
+        // first tick.
+        after = KeptSettings::Now();
+        PostClose();
+      });
+      EXPECT_EQ(Run(), ExitNormal);
+      EXPECT_TRUE(pilot.Done());
+    }
+    EXPECT_TRUE(EqualRect(&after.restored, &before.restored));
+    EXPECT_EQ(after.show, before.show);
+    EXPECT_EQ(after.separator, before.separator);
+    EXPECT_EQ(after.font, before.font);
+    EXPECT_EQ(after.recentItems, before.recentItems);
+    for (auto& entry : RecentScripts) entry[0] = '\0';
+  }
 }
 
 TEST_F(FrameTest, StatusBarAlongTheBottomKeepsItsWidthInANarrowFrame) {

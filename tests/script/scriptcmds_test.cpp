@@ -1,0 +1,490 @@
+// The File menu's script commands on the real frame window: commands come
+// as the menu sends them, the choosers and questions are answered by the
+// autopilot, and the scripts are real files.
+#include "script/scriptcmds.h"
+
+#include <dlgs.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/tasks.h"
+#include "log/logfile.h"
+#include "reconcile/showspace.h"
+#include "resources/resource.h"
+#include "scan/runstate.h"
+#include "script/scriptfile.h"
+#include "services/messages.h"
+#include "settings/settings.h"
+#include "shell/commands.h"
+#include "shell/frame.h"
+#include "shell/windowui.h"
+#include "support/autopilot.h"
+#include "support/trees.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+std::string FileName(const std::string& path) {
+  return path.substr(path.rfind('\\') + 1);
+}
+
+std::string RootTaskName() {
+  TaskRecord* task = nullptr;
+  if (LockGlobalMemory(nullptr, "test", RootTask, &task) != ResultOk) return "";
+  std::string name = task->TaskName;
+  UnlockGlobalMemory(nullptr, "test", RootTask);
+  return name;
+}
+
+void RenameRootTask(const char* name) {
+  TaskRecord* task = nullptr;
+  ASSERT_EQ(LockGlobalMemory(nullptr, "test", RootTask, &task), ResultOk);
+  lstrcpynA(task->TaskName, name, sizeof task->TaskName);
+  UnlockGlobalMemory(nullptr, "test", RootTask);
+}
+
+std::vector<std::string> RecentList() {
+  std::vector<std::string> list;
+  for (const auto& entry : RecentScripts)
+    if (entry[0] != '\0') list.push_back(entry);
+  return list;
+}
+
+// One item of a menu as the user sees it.
+struct MenuItem {
+  UINT id;
+  bool separator;
+  std::string text;
+};
+
+std::vector<MenuItem> ItemsOf(HMENU menu) {
+  std::vector<MenuItem> items;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[MAX_PATH] = "";
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_FTYPE | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = sizeof text;
+    GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+    items.push_back({info.wID, (info.fType & MFT_SEPARATOR) != 0, text});
+  }
+  return items;
+}
+
+// The program's frame window, made as the program makes it, with the
+// program's own message boxes; the settings go to a file of the test.
+class ScriptCommandsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
+    ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {}));
+    ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+    frame_testing::SetIniFileOverride(scratch_.Path("DYADEX.INI").c_str());
+    InstallWindowUserInterface();
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    ASSERT_EQ(InitProgram(instance), 1);
+    ASSERT_TRUE(RegisterWindowClasses(instance));
+    frame_ = CreateFrameWindow(instance);
+    ASSERT_NE(frame_, nullptr);
+    // The first task and its window come with a posted command.
+    for (int i = 0; i < 200 && (RootTask == 0 || FirstWindow() == nullptr); ++i)
+      Pump();
+    ASSERT_NE(FirstWindow(), nullptr);
+  }
+
+  void TearDown() override {
+    if (frame_ != nullptr && IsWindow(frame_)) DestroyWindow(frame_);
+    Pump();  // takes the quit message the frame posted
+    FreeSpaceMarks();
+    RemoveWindowUserInterface();
+    frame_testing::SetIniFileOverride(nullptr);
+    CurrentScript[0] = '\0';
+    ScriptHasName = ScriptModified = 0;
+    for (auto& entry : RecentScripts) entry[0] = '\0';
+    LogSettings = LogSettingsRecord{};
+    SetCurrentDirectoryA("Z:\\tmp");
+  }
+
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) continue;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(5);
+  }
+
+  static HWND FirstWindow() {
+    if (RootTask == 0) return nullptr;
+    TaskRecord* task = nullptr;
+    if (LockGlobalMemory(nullptr, "test", RootTask, &task) != ResultOk)
+      return nullptr;
+    HWND window = task->TaskWnd;
+    UnlockGlobalMemory(nullptr, "test", RootTask);
+    return window;
+  }
+
+  void Command(int id, LPARAM lParam = 0) {
+    SendMessageA(frame_, WM_COMMAND, id, lParam);
+  }
+
+  // A version-two script of one task, told apart by its name.
+  std::string Script(const std::string& name, const std::string& task) {
+    const std::string path = scratch_.Path(name);
+    const std::string text =
+        "[Dyadex]\r\nVersion=2.00.16\r\n[Task 1]\r\nTaskName=" + task +
+        "\r\nRecDir1=" + Lower(scratch_.Path("ONE")) +
+        "\r\nRecDir2=" + Lower(scratch_.Path("TWO")) +
+        "\r\nOptionsFlags=00011110000\r\n";
+    EXPECT_TRUE(WriteFileText(path, text));
+    return path;
+  }
+
+  // Open script from the menu, the chooser given `path`.
+  void OpenFromMenu(const std::string& path) {
+    Autopilot pilot;
+    pilot.Expect(LoadText(IDS_TITLE_OPEN_SCRIPT))
+        .SetText(cmb13, path)
+        .Press(IDOK);
+    Command(IDM_OPEN_SCRIPT);
+    EXPECT_TRUE(pilot.Done()) << path;
+  }
+
+  HMENU FileMenu(int position = MENU_POS_FILE) const {
+    return GetSubMenu(GetMenu(frame_), position);
+  }
+
+  std::string Title() const {
+    char title[MAX_PATH + 16] = "";
+    GetWindowTextA(frame_, title, sizeof title);
+    return title;
+  }
+
+  bool Grayed(int id) const {
+    return (GetMenuState(GetMenu(frame_), id, MF_BYCOMMAND) & MF_GRAYED) != 0;
+  }
+
+  // The recent entries of a File menu: after Exit a separator, then one
+  // item per entry, "&k " and the entry shortened to 150 pixels.
+  void ExpectRecentItems(HMENU file, const std::vector<std::string>& paths) {
+    const std::vector<MenuItem> items = ItemsOf(file);
+    const std::size_t fixed = 6;  // Reset to Exit
+    ASSERT_GE(items.size(), fixed);
+    EXPECT_EQ(items[fixed - 1].id, static_cast<UINT>(IDM_EXIT));
+    if (paths.empty()) {
+      EXPECT_EQ(items.size(), fixed);
+      return;
+    }
+    ASSERT_EQ(items.size(), fixed + 1 + paths.size());
+    EXPECT_TRUE(items[fixed].separator);
+    HDC dc = GetDC(frame_);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    for (std::size_t k = 1; k <= paths.size(); ++k) {
+      SCOPED_TRACE(paths[k - 1]);
+      const MenuItem& item = items[fixed + k];
+      EXPECT_EQ(item.id, static_cast<UINT>(IDM_RECENT_FIRST + k - 1));
+      const std::string prefix = "&" + std::to_string(k) + " ";
+      ASSERT_EQ(item.text.rfind(prefix, 0), 0u) << item.text;
+      const std::string shown = item.text.substr(prefix.size());
+      const std::string name = Lower(FileName(paths[k - 1]));
+      ASSERT_GE(shown.size(), name.size());
+      EXPECT_EQ(shown.substr(shown.size() - name.size()), name);
+      EXPECT_EQ(shown.substr(0, 2), Lower(paths[k - 1]).substr(0, 2));
+      SIZE extent{};
+      GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()),
+                            &extent);
+      EXPECT_LE(extent.cx, 150) << shown;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(frame_, dc);
+  }
+
+  ScratchDir scratch_;
+  HWND frame_ = nullptr;
+};
+
+TEST_F(ScriptCommandsTest, RecentListKeepsSixNewestFirstAndReopeningMovesUp) {
+  SKIP_WITHOUT_WINDOWS();
+  ExpectRecentItems(FileMenu(), {});
+  std::vector<std::string> scripts;
+  for (int i = 1; i <= 7; ++i)
+    scripts.push_back(
+        Script("S" + std::to_string(i) + ".DYX", "Task" + std::to_string(i)));
+  for (const std::string& script : scripts) OpenFromMenu(script);
+  EXPECT_EQ(RootTaskName(), "Task7");
+  EXPECT_EQ(CurrentScript, Lower(scripts[6]));
+  EXPECT_EQ(Title().rfind("Dyadex - ", 0), 0u);
+
+  // The seventh has pushed the first out.
+  std::vector<std::string> expected;
+  for (int i = 6; i >= 1; --i) expected.push_back(Lower(scripts[i]));
+  EXPECT_EQ(RecentList(), expected);
+  ExpectRecentItems(FileMenu(), expected);
+
+  // The third entry (S5) moves to the top; the others keep their order.
+  Autopilot pilot;  // an unmodified script asks nothing
+  Command(IDM_RECENT_FIRST + 2);
+  EXPECT_TRUE(pilot.Done());
+  EXPECT_TRUE(pilot.Seen().empty());
+  EXPECT_EQ(RootTaskName(), "Task5");
+  EXPECT_EQ(CurrentScript, Lower(scripts[4]));
+  expected = {Lower(scripts[4]), Lower(scripts[6]), Lower(scripts[5]),
+              Lower(scripts[3]), Lower(scripts[2]), Lower(scripts[1])};
+  EXPECT_EQ(RecentList(), expected);
+  ExpectRecentItems(FileMenu(), expected);
+}
+
+TEST_F(ScriptCommandsTest, RecentEntriesGoToTheFileMenuBesideAMaximisedTask) {
+  SKIP_WITHOUT_WINDOWS();
+  const std::string script = Script("MAX.DYX", "Wide");
+  OpenFromMenu(script);
+  SendMessageA(MdiClient, WM_MDIMAXIMIZE,
+               reinterpret_cast<WPARAM>(FirstWindow()), 0);
+  bool maximised = false;
+  ActiveTaskWindow(frame_, &maximised);
+  ASSERT_TRUE(maximised);
+  // Its system menu now comes first in the menu bar.
+  const std::string copy = scratch_.Path("MAXCOPY.DYX");
+  Autopilot pilot;
+  pilot.Expect(LoadText(IDS_TITLE_SAVE_SCRIPT))
+      .SetText(cmb13, copy)
+      .Press(IDOK);
+  Command(IDM_SAVE_SCRIPT_AS);
+  ASSERT_TRUE(pilot.Done());
+  ExpectRecentItems(FileMenu(MENU_POS_FILE + 1), {Lower(copy), Lower(script)});
+}
+
+TEST_F(ScriptCommandsTest, RecentEntryOfTheCurrentScriptRevertsOnlyWhenAsked) {
+  SKIP_WITHOUT_WINDOWS();
+  const std::string script = Script("CUR.DYX", "OnDisk");
+  OpenFromMenu(script);
+  struct Case {
+    const char* name;
+    bool modified;
+    int answer;  // to message 193; 0 when no question comes
+    const char* taskAfter;
+  } cases[] = {
+      {"UnmodifiedDoesNothing", false, 0, "InMemory"},
+      {"ModifiedAndNoKeepsTheChanges", true, IDNO, "InMemory"},
+      {"ModifiedAndYesReloads", true, IDYES, "OnDisk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenameRootTask("InMemory");
+    ScriptModified = c.modified ? 1 : 0;
+    Autopilot pilot;
+    if (c.answer != 0) pilot.Expect("Dyadex").Press(c.answer);
+    Command(IDM_RECENT_FIRST);
+    EXPECT_TRUE(pilot.Done());
+    if (c.answer != 0) {
+      ASSERT_EQ(pilot.Seen().size(), 1u);
+      EXPECT_EQ(pilot.Seen()[0].text, LoadText(IDS_ASK_REVERT));
+      EXPECT_EQ(pilot.Seen()[0].buttons, (std::vector<int>{IDYES, IDNO}));
+    }
+    EXPECT_EQ(RootTaskName(), c.taskAfter);
+    EXPECT_EQ(ScriptModified, c.answer == IDYES ? 0 : c.modified ? 1 : 0);
+    EXPECT_EQ(CurrentScript, Lower(script));
+    EXPECT_EQ(RecentList(), std::vector<std::string>{Lower(script)});
+  }
+}
+
+TEST_F(ScriptCommandsTest, SaveAsksForANameOnceAndThenWritesTheSameFile) {
+  SKIP_WITHOUT_WINDOWS();
+  const std::string path = scratch_.Path("NEW.DYX");
+  RenameRootTask("First");
+  ScriptModified = 1;
+  {
+    Autopilot pilot;
+    pilot.Expect(LoadText(IDS_TITLE_SAVE_SCRIPT))
+        .SetText(cmb13, path)
+        .Press(IDOK);
+    Command(IDM_SAVE_SCRIPT);
+    EXPECT_TRUE(pilot.Done());
+  }
+  EXPECT_NE(ReadFileText(path).find("TaskName=First"), std::string::npos);
+  EXPECT_EQ(CurrentScript, Lower(path));
+  EXPECT_EQ(ScriptHasName, 1);
+  EXPECT_EQ(ScriptModified, 0);
+  EXPECT_EQ(ScriptDir, Lower(scratch_.Path()));
+  EXPECT_EQ(RecentList(), std::vector<std::string>{Lower(path)});
+  ExpectRecentItems(FileMenu(), {Lower(path)});
+  EXPECT_EQ(Title().rfind("Dyadex - ", 0), 0u);
+
+  // Another script on top shows whether the second save touches the list.
+  const std::string other = Lower(scratch_.Path("OTHER.DYX"));
+  AddRecentScript(other.c_str());
+  BuildRecentMenu(frame_);
+  RenameRootTask("Second");
+  ScriptModified = 1;
+  {
+    Autopilot pilot;  // no chooser this time
+    Command(IDM_SAVE_SCRIPT);
+    EXPECT_TRUE(pilot.Done());
+    EXPECT_TRUE(pilot.Seen().empty());
+  }
+  EXPECT_NE(ReadFileText(path).find("TaskName=Second"), std::string::npos);
+  EXPECT_EQ(ScriptModified, 0);
+  EXPECT_EQ(RecentList(), (std::vector<std::string>{other, Lower(path)}));
+
+  // Save as always asks, and puts its file on top.
+  const std::string copy = scratch_.Path("COPY.DYX");
+  {
+    Autopilot pilot;
+    pilot.Expect(LoadText(IDS_TITLE_SAVE_SCRIPT))
+        .SetText(cmb13, copy)
+        .Press(IDOK);
+    Command(IDM_SAVE_SCRIPT_AS);
+    EXPECT_TRUE(pilot.Done());
+  }
+  EXPECT_TRUE(PathExists(copy));
+  EXPECT_EQ(CurrentScript, Lower(copy));
+  EXPECT_EQ(RecentList(),
+            (std::vector<std::string>{Lower(copy), other, Lower(path)}));
+}
+
+TEST_F(ScriptCommandsTest,
+       ResetAsksFirstAndOnlyAnAnswerThatSavesOrDiscardsGoesOn) {
+  SKIP_WITHOUT_WINDOWS();
+  struct Case {
+    const char* name;
+    bool named;         // the task set has a script file
+    int answer;         // to message 192
+    bool chooserSaves;  // unnamed and Yes: the chooser names a file
+    bool reset;
+  } cases[] = {
+      {"Cancel", true, IDCANCEL, false, false},
+      {"No", true, IDNO, false, true},
+      {"YesSavesUnderItsName", true, IDYES, false, true},
+      {"YesAndTheChooserNamesAFile", false, IDYES, true, true},
+      {"YesAndTheChooserIsCancelled", false, IDYES, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string script = Script("RESET.DYX", "Kept");
+    const std::string chosen = scratch_.Path("CHOSEN.DYX");
+    DeleteFileA(chosen.c_str());
+    if (c.named) {
+      OpenFromMenu(script);
+    } else {
+      Autopilot pilot;
+      pilot.Expect(LoadText(IDS_TITLE_OPEN_SCRIPT))
+          .SetText(cmb13, script)
+          .Press(IDOK);
+      Command(IDM_OPEN_SCRIPT);
+      ASSERT_TRUE(pilot.Done());
+      ScriptHasName = 0;
+      CurrentScript[0] = '\0';
+    }
+    AddTaskRequest request{};
+    lstrcpynA(request.TaskName, "Added", sizeof request.TaskName);
+    request.FromDefaults = 1;
+    MemHandle added = 0;
+    ASSERT_EQ(AddTask(frame_, &request, &added), ResultOk);
+    UpdateDeleteTaskItem(frame_);
+    ScriptModified = 1;
+
+    Autopilot pilot;
+    pilot.Expect("Dyadex").Press(c.answer);
+    if (!c.named && c.answer == IDYES) {
+      WindowSteps& chooser = pilot.Expect(LoadText(IDS_TITLE_SAVE_SCRIPT));
+      if (c.chooserSaves)
+        chooser.SetText(cmb13, chosen).Press(IDOK);
+      else
+        chooser.Cancel();
+    }
+    Command(IDM_RESET);
+    ASSERT_TRUE(pilot.Done());
+    EXPECT_EQ(pilot.Seen()[0].text, LoadText(IDS_ASK_SAVE_CHANGES));
+    EXPECT_EQ(pilot.Seen()[0].buttons,
+              (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+
+    const bool saved = c.answer == IDYES && (c.named || c.chooserSaves);
+    const std::string& file = c.named ? script : chosen;
+    EXPECT_EQ(ReadFileText(file).find("TaskName=Added") != std::string::npos,
+              saved);
+    if (c.reset) {
+      EXPECT_EQ(TaskCount, 1);
+      EXPECT_STREQ(CurrentScript, "");
+      EXPECT_EQ(ScriptHasName, 0);
+      EXPECT_EQ(ScriptModified, 0);
+      EXPECT_EQ(RootTaskName(), LoadText(IDS_DEFAULT_TASK_NAME));
+      EXPECT_EQ(Title(), "Dyadex");
+      EXPECT_STREQ(ScriptDir, StartupDir);
+      EXPECT_TRUE(Grayed(IDM_DELETE_TASK));
+      EXPECT_TRUE(Grayed(IDM_DRIVE_STATISTICS));
+      EXPECT_TRUE(Grayed(IDM_FILE_COUNTS));
+    } else {
+      EXPECT_EQ(TaskCount, 2);
+      EXPECT_EQ(RootTaskName(), "Kept");
+      EXPECT_EQ(ScriptModified, 1);
+      EXPECT_FALSE(Grayed(IDM_DELETE_TASK));
+    }
+    ScriptModified = 0;
+    Command(IDM_RESET);
+  }
+}
+
+TEST_F(ScriptCommandsTest, OpenRefusedByTheUserOrTheFileBringsTheChooserBack) {
+  SKIP_WITHOUT_WINDOWS();
+  const std::string good = Script("GOOD.DYX", "Good");
+  // A file with no script in it, then one that is not there.
+  const std::string bad = scratch_.Path("BAD.DYX");
+  ASSERT_TRUE(WriteFileText(bad, "not a script\r\n"));
+  RenameRootTask("Old");
+  {
+    Autopilot pilot;
+    pilot.Expect(LoadText(IDS_TITLE_OPEN_SCRIPT))
+        .SetText(cmb13, bad)
+        .Press(IDOK);
+    pilot.Expect("Dyadex").Press(IDOK);  // the file is no script
+    pilot.Expect(LoadText(IDS_TITLE_OPEN_SCRIPT))
+        .SetText(cmb13, good)
+        .Press(IDOK);
+    Command(IDM_OPEN_SCRIPT);
+    EXPECT_TRUE(pilot.Done());
+    ASSERT_EQ(pilot.Seen().size(), 3u);
+    const std::string& told = pilot.Seen()[1].text;
+    EXPECT_NE(told.find("BAD.DYX"), std::string::npos) << told;
+    EXPECT_NE(told.find("is not a valid script file."), std::string::npos)
+        << told;
+  }
+  EXPECT_EQ(RootTaskName(), "Good");
+  EXPECT_EQ(RecentList(), std::vector<std::string>{Lower(good)});
+
+  // Cancel leaves the task set as the reset made it.
+  Autopilot cancelled;
+  cancelled.Expect(LoadText(IDS_TITLE_OPEN_SCRIPT)).Cancel();
+  Command(IDM_OPEN_SCRIPT);
+  EXPECT_TRUE(cancelled.Done());
+  EXPECT_EQ(RootTaskName(), LoadText(IDS_DEFAULT_TASK_NAME));
+  EXPECT_STREQ(CurrentScript, "");
+  EXPECT_EQ(RecentList(), std::vector<std::string>{Lower(good)});
+}
+
+TEST_F(ScriptCommandsTest, CommandLineScriptIsReconciledAndNotKeptInTheList) {
+  SKIP_WITHOUT_WINDOWS();
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "alpha")}));
+  const std::string script = Script("RUN.DYX", "Run");
+  const std::string line = "\"" + script + "\"";
+  Autopilot pilot;
+  pilot.Expect();  // the progress dialog, left to run
+  Command(CMD_COMMAND_LINE_RUN, reinterpret_cast<LPARAM>(line.c_str()));
+  EXPECT_TRUE(pilot.Done());
+  EXPECT_EQ(RunOutcome, RunReconciled);
+  EXPECT_TRUE(SameTrees(scratch_.Path("ONE"), scratch_.Path("TWO")));
+  EXPECT_EQ(CurrentScript, Lower(script));
+  EXPECT_TRUE(RecentList().empty());
+  ExpectRecentItems(FileMenu(), {});
+}
+
+}  // namespace

@@ -5,7 +5,6 @@
 #include "resources/resource.h"
 #include "services/dialogs.h"
 #include "services/help.h"
-#include "services/paths.h"
 #include "settings/settings.h"
 
 namespace {
@@ -45,17 +44,7 @@ void ShowLogPath(HWND dialog, int id, const char* path) {
   const std::size_t length = strnlen(path, sizeof shown - 1);
   std::memcpy(shown, path, length);
   shown[length] = '\0';
-  RECT area;
-  GetClientRect(control, &area);
-  const HDC dc = GetDC(control);
-  if (dc != nullptr) {
-    const auto font =
-        reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
-    const HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
-    ShortenPath(dc, area.right - area.left, shown);
-    if (previous != nullptr) SelectObject(dc, previous);
-    ReleaseDC(control, dc);
-  }
+  FitPathToControl(control, shown);
   // Setting the same text again would repaint the control on every paint.
   char current[MAX_PATH];
   GetWindowTextA(control, current, sizeof current);

@@ -6,7 +6,7 @@
 #include "core/tasks.h"
 #include "scan/filerecords.h"
 #include "scan/subdirs.h"
-#include "services/paths.h"
+#include "services/dialogs.h"
 
 std::uint16_t YesToAllCopies = 0;
 std::uint16_t YesToAllUpdates = 0;
@@ -69,17 +69,7 @@ Result ConfirmUpdateFileFor(HWND owner, TaskRecord* task, SubDirRecord* subDir,
 void ShowShortenedPath(HWND dialog, int id, char* path) {
   const HWND control = GetDlgItem(dialog, id);
   if (control == nullptr) return;
-  RECT area;
-  GetClientRect(control, &area);
-  const HDC dc = GetDC(control);
-  if (dc != nullptr) {
-    const auto font =
-        reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
-    const HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
-    ShortenPath(dc, area.right - area.left, path);
-    if (previous != nullptr) SelectObject(dc, previous);
-    ReleaseDC(control, dc);
-  }
+  FitPathToControl(control, path);
   SetWindowTextA(control, path);
 }
 

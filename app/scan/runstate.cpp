@@ -8,7 +8,7 @@
 #include "reconcile/space.h"
 #include "scan/filerecords.h"
 #include "scan/status.h"
-#include "services/paths.h"
+#include "services/dialogs.h"
 
 std::uint16_t ReconcileMode = PreviewMode;
 std::int16_t RunOutcome = RunNone;
@@ -36,19 +36,7 @@ void ShowShortPath(HWND dialog, const char* path) {
   std::memcpy(shown, path, length);
   shown[length] = '\0';
   CharLowerBuffA(shown, static_cast<DWORD>(length));
-  HWND line = dialog != nullptr
-                  ? GetDlgItem(dialog, ProgressDirectoryLine)
-                  : nullptr;
-  if (line != nullptr) {
-    RECT area;
-    HDC dc = GetDC(line);
-    if (dc != nullptr && GetClientRect(line, &area)) {
-      HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(line, WM_GETFONT, 0, 0));
-      HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
-      ShortenPath(dc, area.right - area.left, shown);
-      if (old != nullptr) SelectObject(dc, old);
-    }
-    if (dc != nullptr) ReleaseDC(line, dc);
-  }
+  if (dialog != nullptr)
+    FitPathToControl(GetDlgItem(dialog, ProgressDirectoryLine), shown);
   GetUserInterface().ShowProgressLine(dialog, ProgressDirectoryLine, shown);
 }

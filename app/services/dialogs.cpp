@@ -1,6 +1,7 @@
 #include "services/dialogs.h"
 
 #include "services/choosers.h"
+#include "services/paths.h"
 
 LOGFONTA DisplayFontDesc = {};
 HFONT DisplayFont = nullptr;
@@ -9,6 +10,20 @@ namespace {
 // Dialogs sit this far below the middle of the desktop.
 constexpr int CentreDrop = 20;
 }  // namespace
+
+void FitPathToControl(HWND control, char* path) {
+  if (control == nullptr) return;
+  RECT area;
+  if (!GetClientRect(control, &area)) return;
+  const HDC dc = GetDC(control);
+  if (dc == nullptr) return;
+  const auto font =
+      reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+  const HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+  ShortenPath(dc, area.right - area.left, path);
+  if (previous != nullptr) SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+}
 
 POINT CentredOrigin(const RECT& desktop, const RECT& window) {
   // C++ division truncates towards zero, as the placement always has.

@@ -1,5 +1,6 @@
 // Small window services every dialog uses: centring on the desktop, drawing
-// a bitmap resource, and choosing the display font of the lists.
+// a bitmap resource, fitting a path to a field, and choosing the display
+// font of the lists.
 #pragma once
 #include <windows.h>
 
@@ -16,6 +17,10 @@ void CentreDialog(HWND dialog);
 // corner at (x, y) in dc's logical units, at its own size. False when the
 // bitmap cannot be loaded or drawn.
 bool DrawBitmap(HDC dc, int x, int y, int bitmapNumber);
+
+// Shortens `path` in place (ShortenPath) to the width of `control` in the
+// control's own font; nothing happens without a control.
+void FitPathToControl(HWND control, char* path);
 
 // The font of the directory and file lists: its description (read from and
 // written to the settings file) and the font made from it.

@@ -195,32 +195,40 @@ TEST_F(FrameTest, ExitInAWarningEndsWith503AndWritesNoSettings) {
 TEST_F(FrameTest, CloseAndSessionEndWithUnsavedChangesAskFirst) {
   SKIP_WITHOUT_WINDOWS();
   // The answer to the first question; a program kept open is then closed
-  // with No.
+  // with No. A task set without a name is saved through the save chooser,
+  // which the user cancels here: the program stays, the changes with it.
   struct Case {
     UINT message;
     int answer;
+    bool named;
     bool keptOpen;
     bool saved;
   } cases[] = {
-      {WM_CLOSE, IDCANCEL, true, false},
-      {WM_CLOSE, IDNO, false, false},
-      {WM_CLOSE, IDYES, false, true},
-      {WM_QUERYENDSESSION, IDCANCEL, true, false},
-      {WM_QUERYENDSESSION, IDYES, false, true},
+      {WM_CLOSE, IDCANCEL, true, true, false},
+      {WM_CLOSE, IDNO, true, false, false},
+      {WM_CLOSE, IDYES, true, false, true},
+      {WM_CLOSE, IDYES, false, true, false},
+      {WM_QUERYENDSESSION, IDCANCEL, true, true, false},
+      {WM_QUERYENDSESSION, IDYES, true, false, true},
+      {WM_QUERYENDSESSION, IDYES, false, true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.message << " " << c.answer);
+    SCOPED_TRACE(testing::Message() << c.message << " " << c.answer << " "
+                                    << c.named);
     const std::string script = scratch_.Path("SAVED.DYX");
     DeleteFileA(script.c_str());
     Autopilot pilot;
     pilot.Expect("Dyadex").Press(c.answer);
+    if (!c.named) pilot.Expect(LoadText(IDS_TITLE_SAVE_SCRIPT)).Cancel();
     if (c.keptOpen) pilot.Expect("Dyadex").Press(IDNO);
     bool open = false;
     LRESULT sessionAnswer = -1;
     FrameSteps steps;
     steps.Then([&] {
-      lstrcpynA(CurrentScript, script.c_str(), sizeof CurrentScript);
-      ScriptHasName = 1;
+      if (c.named) {
+        lstrcpynA(CurrentScript, script.c_str(), sizeof CurrentScript);
+        ScriptHasName = 1;
+      }
       ScriptModified = 1;
       if (c.message == WM_CLOSE)
         PostClose();
@@ -230,6 +238,7 @@ TEST_F(FrameTest, CloseAndSessionEndWithUnsavedChangesAskFirst) {
     if (c.keptOpen)
       steps.Then([&] {
         open = IsWindow(FrameWindow) != 0;
+        EXPECT_EQ(ScriptModified, 1);
         PostClose();
       });
     EXPECT_EQ(Run(), ExitNormal);
@@ -240,7 +249,8 @@ TEST_F(FrameTest, CloseAndSessionEndWithUnsavedChangesAskFirst) {
       EXPECT_EQ(sessionAnswer, c.keptOpen ? FALSE : TRUE);
     }
     for (const SeenWindow& seen : pilot.Seen())
-      EXPECT_EQ(seen.text, LoadText(IDS_ASK_SAVE_CHANGES));
+      if (seen.caption == "Dyadex")
+        EXPECT_EQ(seen.text, LoadText(IDS_ASK_SAVE_CHANGES));
     EXPECT_EQ(PathExists(script), c.saved);
     ScriptModified = 0;
     ScriptHasName = 0;

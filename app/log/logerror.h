@@ -9,10 +9,3 @@
 // a new log file") or ResultCancel ("Stop the current operation", Cancel,
 // and a dialog that cannot be shown).
 Result RunLogErrorDialog(HWND owner, const char* path);
-
-INT_PTR CALLBACK LOGERRORDLGPROC(HWND dialog, UINT message, WPARAM wParam,
-                                 LPARAM lParam);
-
-// Shows `path` in control `id` of the dialog, shortened to the control's
-// width in its font. `path` itself is left whole.
-void ShowLogPath(HWND dialog, int id, const char* path);

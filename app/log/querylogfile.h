@@ -9,6 +9,3 @@
 // ResultOverwriteLog ("Overwrite any existing contents") or ResultNewLogFile
 // ("Specify a new log file"). The dialog has no Cancel.
 Result RunQueryLogFileDialog(HWND owner, const char* path);
-
-INT_PTR CALLBACK QUERYLOGFILEDLGPROC(HWND dialog, UINT message, WPARAM wParam,
-                                     LPARAM lParam);

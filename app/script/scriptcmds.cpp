@@ -30,6 +30,10 @@ constexpr int kRecentEntryWidth = 150;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Paths name the same file whatever the case of their letters; an entry
+// typed into the settings file by hand need not be lower case.
+bool SamePath(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
+
 // Copies a path whole, or leaves dest empty and gives false: a cut path
 // could name another file.
 template <std::size_t N>
@@ -252,7 +256,7 @@ void AddRecentScript(const char* path) {
   // The entry that makes room: the path's own, else the oldest.
   int from = RecentScriptCount - 1;
   for (int j = 0; j < RecentScriptCount; ++j) {
-    if (std::strcmp(RecentScripts[j], lower) == 0) {
+    if (SamePath(RecentScripts[j], lower)) {
       from = j;
       break;
     }
@@ -299,7 +303,7 @@ Result OpenRecentScript(HWND frame, int k) {
   char path[MAX_PATH];
   CopyPath(path, RecentScripts[k - 1]);
   if (path[0] == '\0') return ResultOk;
-  if (std::strcmp(path, CurrentScript) == 0) {
+  if (SamePath(path, CurrentScript)) {
     if (ScriptModified == 0) return ResultOk;
     if (ShowMessageBox(frame, IDS_ASK_REVERT, nullptr, nullptr, 0,
                        MB_YESNO | MB_ICONQUESTION) != IDYES)

@@ -58,6 +58,49 @@ std::vector<std::string> RecentList() {
   return list;
 }
 
+TEST(AddRecentScript, NewestFirstWithoutDoublesAndNothingCut) {
+  const std::string tooLong = "c:\\" + std::string(MAX_PATH, 'x') + ".dyx";
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    std::string added;
+    std::vector<std::string> after;
+  } cases[] = {
+      {"IntoAnEmptyList", {}, "C:\\A.DYX", {"c:\\a.dyx"}},
+      {"NewOnTop",
+       {"c:\\a.dyx", "c:\\b.dyx"},
+       "c:\\c.dyx",
+       {"c:\\c.dyx", "c:\\a.dyx", "c:\\b.dyx"}},
+      {"TheTopStays",
+       {"c:\\a.dyx", "c:\\b.dyx"},
+       "c:\\a.dyx",
+       {"c:\\a.dyx", "c:\\b.dyx"}},
+      {"AnEntryTypedInOtherCaseMovesUp",
+       {"c:\\a.dyx", "C:\\B.DYX", "c:\\c.dyx"},
+       "c:\\b.dyx",
+       {"c:\\b.dyx", "c:\\a.dyx", "c:\\c.dyx"}},
+      {"TheLastMovesUp",
+       {"1", "2", "3", "4", "5", "6"},
+       "6",
+       {"6", "1", "2", "3", "4", "5"}},
+      {"TheOldestGoes",
+       {"1", "2", "3", "4", "5", "6"},
+       "7",
+       {"7", "1", "2", "3", "4", "5"}},
+      {"ATooLongPathIsNotKept", {"c:\\a.dyx"}, tooLong, {"c:\\a.dyx"}},
+      {"NorAnEmptyOne", {"c:\\a.dyx"}, "", {"c:\\a.dyx"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& entry : RecentScripts) entry[0] = '\0';
+    for (std::size_t i = 0; i < c.before.size(); ++i)
+      lstrcpynA(RecentScripts[i], c.before[i].c_str(), MAX_PATH);
+    AddRecentScript(c.added.c_str());
+    EXPECT_EQ(RecentList(), c.after);
+  }
+  for (auto& entry : RecentScripts) entry[0] = '\0';
+}
+
 // One item of a menu as the user sees it.
 struct MenuItem {
   UINT id;

@@ -1,0 +1,59 @@
+# Sourced by the launchers: the user's own Wine prefix, the program's build,
+# and Linux paths in the programs' form. Everything it prints goes to
+# standard error, so a launcher's standard output is the program's alone.
+
+# Exports the Wine settings and the prefix: $DYADEX_WINEPREFIX as it is
+# when set, else the user's own, $XDG_DATA_HOME/dyadex/wineprefix, made once.
+use_wine_prefix() {
+  local data=${XDG_DATA_HOME:-$HOME/.local/share}/dyadex
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ -n "${DYADEX_WINEPREFIX:-}" ]; then
+    export WINEPREFIX=$DYADEX_WINEPREFIX
+    return 0
+  fi
+  export WINEPREFIX=$data/wineprefix
+  local marker="$WINEPREFIX/.dyadex-ready-1"
+  [ -f "$marker" ] && return 0
+  echo "Creating the Wine prefix in $WINEPREFIX" >&2
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  rm -rf "$WINEPREFIX"
+  { wineboot --init || wine wineboot --init; } </dev/null >/dev/null 2>&1
+  wineserver -w
+  # Dialogs are laid out for an 8-point Helv.
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v Helv /t REG_SZ /d "MS Sans Serif" /f </dev/null >/dev/null 2>&1
+  wineserver -w
+  touch "$marker"
+}
+
+# Prints the path of <build>/bin/$1.exe: of $DYADEX_BUILD when set, else of
+# an existing build of the source tree $2, else of one made now (without
+# the tests) in $2/build-run.
+find_program() {
+  local name=$1 top=$2 b
+  if [ -n "${DYADEX_BUILD:-}" ]; then
+    [ -f "$DYADEX_BUILD/bin/$name.exe" ] || { echo "no $name.exe in $DYADEX_BUILD/bin" >&2; return 1; }
+    printf '%s' "$DYADEX_BUILD/bin/$name.exe"
+    return 0
+  fi
+  for b in "$top/build" "$top/build-run"; do
+    [ -f "$b/bin/$name.exe" ] && { printf '%s' "$b/bin/$name.exe"; return 0; }
+  done
+  . "$top/scripts/packages.sh"
+  ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64 >&2
+  b=$top/build-run
+  echo "Building $name in $b" >&2
+  cmake -S "$top" -B "$b" -G Ninja -DBUILD_TESTING=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" >&2 || return 1
+  cmake --build "$b" --target "$name" >&2 || return 1
+  printf '%s' "$b/bin/$name.exe"
+}
+
+# A Linux path (relative ones from the current directory) in the programs'
+# form: the drive Z: is the Linux root.
+windows_path() {
+  local p
+  p=$(realpath -m -- "$1")
+  printf 'Z:%s' "${p//\//\\}"
+}

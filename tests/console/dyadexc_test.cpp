@@ -128,7 +128,9 @@ class DyadexcTest : public testing::Test {
 
   ConsoleRun RunConsole(const std::string& arguments) {
     ConsoleRun run;
-    const std::string outputPath = scratch_.Path("OUT.TXT");
+    // A file of its own per run: the last run's may not be let go yet.
+    const std::string outputPath =
+        scratch_.Path("OUT" + std::to_string(++runs_) + ".TXT");
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ, &inherit,
                                OPEN_EXISTING, 0, nullptr);
@@ -248,6 +250,7 @@ class DyadexcTest : public testing::Test {
 
   ScratchDir scratch_;
   std::string bin_;
+  int runs_ = 0;
 };
 
 TEST_F(DyadexcTest, ReconcileLeavesWhatTheProgramsCommandLineRunLeaves) {

@@ -128,6 +128,7 @@ std::vector<MenuItem> ItemsOf(HMENU menu) {
 class ScriptCommandsTest : public testing::Test {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT_WINDOWS();
     ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
     ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {}));
     ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
@@ -257,7 +258,6 @@ class ScriptCommandsTest : public testing::Test {
 };
 
 TEST_F(ScriptCommandsTest, RecentListKeepsSixNewestFirstAndReopeningMovesUp) {
-  SKIP_WITHOUT_WINDOWS();
   ExpectRecentItems(FileMenu(), {});
   std::vector<std::string> scripts;
   for (int i = 1; i <= 7; ++i)
@@ -288,7 +288,6 @@ TEST_F(ScriptCommandsTest, RecentListKeepsSixNewestFirstAndReopeningMovesUp) {
 }
 
 TEST_F(ScriptCommandsTest, RecentEntriesGoToTheFileMenuBesideAMaximisedTask) {
-  SKIP_WITHOUT_WINDOWS();
   const std::string script = Script("MAX.DYX", "Wide");
   OpenFromMenu(script);
   SendMessageA(MdiClient, WM_MDIMAXIMIZE,
@@ -308,7 +307,6 @@ TEST_F(ScriptCommandsTest, RecentEntriesGoToTheFileMenuBesideAMaximisedTask) {
 }
 
 TEST_F(ScriptCommandsTest, RecentEntryOfTheCurrentScriptRevertsOnlyWhenAsked) {
-  SKIP_WITHOUT_WINDOWS();
   const std::string script = Script("CUR.DYX", "OnDisk");
   OpenFromMenu(script);
   struct Case {
@@ -342,7 +340,6 @@ TEST_F(ScriptCommandsTest, RecentEntryOfTheCurrentScriptRevertsOnlyWhenAsked) {
 }
 
 TEST_F(ScriptCommandsTest, SaveAsksForANameOnceAndThenWritesTheSameFile) {
-  SKIP_WITHOUT_WINDOWS();
   const std::string path = scratch_.Path("NEW.DYX");
   RenameRootTask("First");
   ScriptModified = 1;
@@ -397,7 +394,6 @@ TEST_F(ScriptCommandsTest, SaveAsksForANameOnceAndThenWritesTheSameFile) {
 
 TEST_F(ScriptCommandsTest,
        ResetAsksFirstAndOnlyAnAnswerThatSavesOrDiscardsGoesOn) {
-  SKIP_WITHOUT_WINDOWS();
   struct Case {
     const char* name;
     bool named;         // the task set has a script file
@@ -478,7 +474,6 @@ TEST_F(ScriptCommandsTest,
 }
 
 TEST_F(ScriptCommandsTest, OpenRefusedByTheUserOrTheFileBringsTheChooserBack) {
-  SKIP_WITHOUT_WINDOWS();
   const std::string good = Script("GOOD.DYX", "Good");
   // A file with no script in it, then one that is not there.
   const std::string bad = scratch_.Path("BAD.DYX");
@@ -515,7 +510,6 @@ TEST_F(ScriptCommandsTest, OpenRefusedByTheUserOrTheFileBringsTheChooserBack) {
 }
 
 TEST_F(ScriptCommandsTest, CommandLineScriptIsReconciledAndNotKeptInTheList) {
-  SKIP_WITHOUT_WINDOWS();
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "alpha")}));
   const std::string script = Script("RUN.DYX", "Run");
   const std::string line = "\"" + script + "\"";

@@ -17,6 +17,7 @@
 #include "resources/resource.h"
 #include "scan/runstate.h"
 #include "script/scriptfile.h"
+#include "services/choosers.h"
 #include "services/messages.h"
 #include "settings/settings.h"
 #include "shell/commands.h"
@@ -507,6 +508,31 @@ TEST_F(ScriptCommandsTest, OpenRefusedByTheUserOrTheFileBringsTheChooserBack) {
   EXPECT_EQ(RootTaskName(), LoadText(IDS_DEFAULT_TASK_NAME));
   EXPECT_STREQ(CurrentScript, "");
   EXPECT_EQ(RecentList(), std::vector<std::string>{Lower(good)});
+}
+
+TEST_F(ScriptCommandsTest, EachChooserOpensItsOwnHelpTopic) {
+  struct Case {
+    int command;
+    int title;
+    std::uint16_t helpContext;
+  } cases[] = {
+      {IDM_OPEN_SCRIPT, IDS_TITLE_OPEN_SCRIPT, HELPID_OPEN_SCRIPT},
+      {IDM_SAVE_SCRIPT, IDS_TITLE_SAVE_SCRIPT, HELPID_SAVE_SCRIPT},
+      {IDM_SAVE_SCRIPT_AS, IDS_TITLE_SAVE_SCRIPT, HELPID_SAVE_SCRIPT_AS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::uint16_t shown = 0;
+    Autopilot pilot;
+    pilot.Expect(LoadText(c.title))
+        .Do([&shown](HWND) { shown = ChooserHelpContext; })
+        .Cancel();
+    Command(c.command);
+    EXPECT_TRUE(pilot.Done());
+    EXPECT_EQ(shown, c.helpContext);
+    EXPECT_STREQ(CurrentScript, "");
+    EXPECT_TRUE(RecentList().empty());
+  }
 }
 
 TEST_F(ScriptCommandsTest, CommandLineScriptIsReconciledAndNotKeptInTheList) {

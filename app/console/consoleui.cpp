@@ -5,17 +5,63 @@
 #include <iterator>
 
 #include "console/report.h"
+#include "core/eventlog.h"
 #include "core/tasks.h"
+#include "log/logfile.h"
 #include "scan/filerecords.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
+#include "script/scriptfile.h"
 
 namespace {
 
 constexpr char kTerminalBreak[] = "\n    ";
 
+ConsoleUserInterface* installed = nullptr;
+
+// Every event still reaches the log writer; a shown message's number is
+// taken first, so the message is printed with it before anything the
+// writer itself may show.
+Result ConsoleEventLogger(HWND owner, int event, LogArgument arg1,
+                          LogArgument arg2, LogArgument arg3) {
+  if (event == EventMessage && installed != nullptr)
+    installed->MessageNumbered(static_cast<int>(arg1));
+  return LogEvent(owner, event, arg1, arg2, arg3);
+}
+
+// The log writer's questions, answered as the program answers them when
+// no dialog is there: the run stops rather than write its log elsewhere.
+Result LogErrorByDefault(HWND, const char* path) {
+  if (installed != nullptr)
+    installed->AnsweredByDefault(
+        std::string("The log file ") + path + " cannot be written", "Stop");
+  return ResultCancel;
+}
+Result QueryLogFileByDefault(HWND, const char* path) {
+  if (installed != nullptr)
+    installed->AnsweredByDefault(
+        std::string("The file ") + path + " is not a log file",
+        "Turn logging off");
+  return ResultNoLogging;
+}
+int LogSetupByDefault(HWND) {
+  if (installed != nullptr)
+    installed->AnsweredByDefault("The script's log file is to be replaced",
+                                 "Cancel: logging off");
+  return 0;
+}
+
 }  // namespace
+
+void InstallConsoleUserInterface(ConsoleUserInterface* ui) {
+  installed = ui;
+  SetUserInterface(ui);
+  SetEventLogger(ui != nullptr ? ConsoleEventLogger : nullptr);
+  SetLogFileQuestions(ui != nullptr ? LogErrorByDefault : nullptr,
+                      ui != nullptr ? QueryLogFileByDefault : nullptr);
+  SetLogSetupDialog(ui != nullptr ? LogSetupByDefault : nullptr);
+}
 
 std::string OneLine(const char* text, const char* breakWith) {
   std::string line;
@@ -29,7 +75,7 @@ std::string OneLine(const char* text, const char* breakWith) {
   return line;
 }
 
-int DefaultMessageAnswer(UINT style, bool* question) {
+int DefaultMessageAnswer(UINT style, bool* question, bool* retryRefused) {
   static constexpr int kOk[] = {IDOK};
   static constexpr int kOkCancel[] = {IDOK, IDCANCEL};
   static constexpr int kAbortRetryIgnore[] = {IDABORT, IDRETRY, IDIGNORE};
@@ -59,7 +105,8 @@ int DefaultMessageAnswer(UINT style, bool* question) {
     default: break;
   }
   if (index >= buttons.count) index = 0;
-  if (buttons.ids[index] != IDRETRY) return buttons.ids[index];
+  *retryRefused = buttons.ids[index] == IDRETRY;
+  if (!*retryRefused) return buttons.ids[index];
   // Nobody can cure the fault: take the button that gives up instead.
   for (std::size_t i = 0; i < buttons.count; ++i) {
     if (buttons.ids[i] == IDCANCEL || buttons.ids[i] == IDABORT)
@@ -91,40 +138,44 @@ int ConsoleUserInterface::ShowMessage(HWND, const char* text, const char*,
                                       UINT style) {
   FlushMessage();
   bool question = false;
-  const int answer = DefaultMessageAnswer(style, &question);
+  bool retryRefused = false;
+  const int answer = DefaultMessageAnswer(style, &question, &retryRefused);
   pending_.waiting = true;
   pending_.text = OneLine(text, kTerminalBreak);
   pending_.answer = answer;
   pending_.question = question;
+  pending_.retryRefused = retryRefused;
   return answer;
 }
 
-void ConsoleUserInterface::MessageNumbered(int number) {
-  if (!pending_.waiting) return;
+void ConsoleUserInterface::PrintMessage(const std::string& number) {
   pending_.waiting = false;
   EndProgress();
-  std::fprintf(out_, "Message %d: %s\n", number, pending_.text.c_str());
+  std::fprintf(out_, "Message%s%s: %s\n", number.empty() ? "" : " ",
+               number.c_str(), pending_.text.c_str());
   if (pending_.question) {
-    std::fprintf(out_, "  (answered %s, its default)\n",
-                 MessageAnswerName(pending_.answer));
-    defaults_.push_back("message " + std::to_string(number) + ": " +
-                        MessageAnswerName(pending_.answer));
+    const char* answer = MessageAnswerName(pending_.answer);
+    if (pending_.retryRefused) {
+      std::fprintf(out_,
+                   "  (answered %s: its default, Retry, would only repeat "
+                   "the failure with nobody there to cure it)\n",
+                   answer);
+    } else {
+      std::fprintf(out_, "  (answered %s, its default)\n", answer);
+    }
+    defaults_.push_back(
+        (number.empty() ? pending_.text : "message " + number) + ": " +
+        answer);
   }
   std::fflush(out_);
 }
 
+void ConsoleUserInterface::MessageNumbered(int number) {
+  if (pending_.waiting) PrintMessage(std::to_string(number));
+}
+
 void ConsoleUserInterface::FlushMessage() {
-  if (!pending_.waiting) return;
-  pending_.waiting = false;
-  EndProgress();
-  std::fprintf(out_, "Message: %s\n", pending_.text.c_str());
-  if (pending_.question) {
-    std::fprintf(out_, "  (answered %s, its default)\n",
-                 MessageAnswerName(pending_.answer));
-    defaults_.push_back(pending_.text + ": " +
-                        MessageAnswerName(pending_.answer));
-  }
-  std::fflush(out_);
+  if (pending_.waiting) PrintMessage("");
 }
 
 void ConsoleUserInterface::AnsweredByDefault(const std::string& question,

@@ -74,7 +74,11 @@ class ConsoleUserInterface final : public UserInterface, public RunSteps {
     std::string text;
     int answer = 0;
     bool question = false;
+    bool retryRefused = false;
   } pending_;
+
+  // Prints the waiting message, "Message <number>: " first when known.
+  void PrintMessage(const std::string& number);
 
   std::int64_t progressTotal_ = 0;
   std::int64_t progressCount_ = 0;
@@ -84,12 +88,19 @@ class ConsoleUserInterface final : public UserInterface, public RunSteps {
   std::vector<std::string> defaults_;
 };
 
+// Makes `ui` the user interface of the logic, with the log writer behind
+// its message numbering and the log writer's questions (LogError,
+// QueryLogFile, the log setup a script may ask for) answered as they are
+// when no dialog is there: Stop, Turn logging off, Cancel. nullptr puts
+// back what was there before the program installed anything. Not owned.
+void InstallConsoleUserInterface(ConsoleUserInterface* ui);
+
 // The default button of a message box style (MB_OK ... MB_RETRYCANCEL with
 // MB_DEFBUTTON1 to 3), except that Retry is never the answer: with nobody
 // to cure the fault, Retry would repeat it for ever, so the other way out
-// is taken (Cancel, or Abort). *question is set when the box has more than
-// one button.
-int DefaultMessageAnswer(UINT style, bool* question);
+// is taken (Cancel, or Abort) and *retryRefused is set. *question is set
+// when the box has more than one button.
+int DefaultMessageAnswer(UINT style, bool* question, bool* retryRefused);
 
 // The name of a message box answer ("OK", "Yes", ...).
 const char* MessageAnswerName(int answer);

@@ -29,40 +29,6 @@
 
 namespace {
 
-ConsoleUserInterface* console = nullptr;
-
-// Every event still reaches the log writer; a shown message's number is
-// taken first, so the message is printed with it before anything the
-// writer itself may show.
-Result ConsoleEventLogger(HWND owner, int event, LogArgument arg1,
-                          LogArgument arg2, LogArgument arg3) {
-  if (event == EventMessage && console != nullptr)
-    console->MessageNumbered(static_cast<int>(arg1));
-  return LogEvent(owner, event, arg1, arg2, arg3);
-}
-
-// The log writer's questions, answered as the program answers them when
-// no dialog is there: the run stops rather than write a log elsewhere.
-Result LogErrorByDefault(HWND, const char* path) {
-  if (console != nullptr)
-    console->AnsweredByDefault(
-        std::string("The log file ") + path + " cannot be written", "Stop");
-  return ResultCancel;
-}
-Result QueryLogFileByDefault(HWND, const char* path) {
-  if (console != nullptr)
-    console->AnsweredByDefault(
-        std::string("The file ") + path + " is not a log file",
-        "Turn logging off");
-  return ResultNoLogging;
-}
-int LogSetupByDefault(HWND) {
-  if (console != nullptr)
-    console->AnsweredByDefault("The script's log file is to be replaced",
-                               "Cancel: logging off");
-  return 0;
-}
-
 bool IsConsole(DWORD which) {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(which), &mode) != 0;
@@ -146,11 +112,7 @@ int Run(const ConsoleOptions& options) {
 
   ConsoleUserInterface ui(options.answers, IsConsole(STD_INPUT_HANDLE),
                           IsConsole(STD_ERROR_HANDLE), stdout, stderr);
-  console = &ui;
-  SetUserInterface(&ui);
-  SetEventLogger(ConsoleEventLogger);
-  SetLogFileQuestions(LogErrorByDefault, QueryLogFileByDefault);
-  SetLogSetupDialog(LogSetupByDefault);
+  InstallConsoleUserInterface(&ui);
   SetConsoleCtrlHandler(OnControlKey, TRUE);
 
   int exitCode = ExitSomeFailed;
@@ -188,11 +150,7 @@ int Run(const ConsoleOptions& options) {
   ui.FlushMessage();
   std::fflush(stdout);
   ShutDown();
-  SetLogSetupDialog(nullptr);
-  SetLogFileQuestions(nullptr, nullptr);
-  SetEventLogger(nullptr);
-  SetUserInterface(nullptr);
-  console = nullptr;
+  InstallConsoleUserInterface(nullptr);
   return exitCode;
 }
 

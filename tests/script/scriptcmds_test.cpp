@@ -400,21 +400,26 @@ TEST_F(ScriptCommandsTest,
     bool named;         // the task set has a script file
     int answer;         // to message 192
     bool chooserSaves;  // unnamed and Yes: the chooser names a file
+    bool dirGone;       // the script's directory is gone when it is saved
     bool reset;
   } cases[] = {
-      {"Cancel", true, IDCANCEL, false, false},
-      {"No", true, IDNO, false, true},
-      {"YesSavesUnderItsName", true, IDYES, false, true},
-      {"YesAndTheChooserNamesAFile", false, IDYES, true, true},
-      {"YesAndTheChooserIsCancelled", false, IDYES, false, false},
+      {"Cancel", true, IDCANCEL, false, false, false},
+      {"No", true, IDNO, false, false, true},
+      {"YesSavesUnderItsName", true, IDYES, false, false, true},
+      {"YesAndTheSaveFails", true, IDYES, false, true, false},
+      {"YesAndTheChooserNamesAFile", false, IDYES, true, false, true},
+      {"YesAndTheChooserIsCancelled", false, IDYES, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string script = Script("RESET.DYX", "Kept");
+    ASSERT_TRUE(MakeTree(scratch_.Path("GONE"), {}));
+    const std::string script =
+        Script(c.dirGone ? "GONE\\RESET.DYX" : "RESET.DYX", "Kept");
     const std::string chosen = scratch_.Path("CHOSEN.DYX");
     DeleteFileA(chosen.c_str());
     if (c.named) {
       OpenFromMenu(script);
+      if (c.dirGone) ASSERT_TRUE(RemoveTree(scratch_.Path("GONE")));
     } else {
       Autopilot pilot;
       pilot.Expect(LoadText(IDS_TITLE_OPEN_SCRIPT))
@@ -442,13 +447,15 @@ TEST_F(ScriptCommandsTest,
       else
         chooser.Cancel();
     }
+    if (c.dirGone) pilot.Expect("Dyadex").Press(IDOK);  // not written
     Command(IDM_RESET);
     ASSERT_TRUE(pilot.Done());
     EXPECT_EQ(pilot.Seen()[0].text, LoadText(IDS_ASK_SAVE_CHANGES));
     EXPECT_EQ(pilot.Seen()[0].buttons,
               (std::vector<int>{IDYES, IDNO, IDCANCEL}));
 
-    const bool saved = c.answer == IDYES && (c.named || c.chooserSaves);
+    const bool saved =
+        c.answer == IDYES && ((c.named && !c.dirGone) || c.chooserSaves);
     const std::string& file = c.named ? script : chosen;
     EXPECT_EQ(ReadFileText(file).find("TaskName=Added") != std::string::npos,
               saved);
@@ -467,7 +474,13 @@ TEST_F(ScriptCommandsTest,
       EXPECT_EQ(TaskCount, 2);
       EXPECT_EQ(RootTaskName(), "Kept");
       EXPECT_EQ(ScriptModified, 1);
+      EXPECT_EQ(CurrentScript, c.named ? Lower(script) : "");
       EXPECT_FALSE(Grayed(IDM_DELETE_TASK));
+    }
+    if (c.dirGone) {
+      ASSERT_EQ(pilot.Seen().size(), 2u);
+      EXPECT_NE(pilot.Seen()[1].text.find(Lower(script)), std::string::npos)
+          << pilot.Seen()[1].text;
     }
     ScriptModified = 0;
     Command(IDM_RESET);

@@ -419,7 +419,9 @@ TEST_F(ScriptCommandsTest,
     DeleteFileA(chosen.c_str());
     if (c.named) {
       OpenFromMenu(script);
-      if (c.dirGone) ASSERT_TRUE(RemoveTree(scratch_.Path("GONE")));
+      if (c.dirGone) {
+        ASSERT_TRUE(RemoveTree(scratch_.Path("GONE")));
+      }
     } else {
       Autopilot pilot;
       pilot.Expect(LoadText(IDS_TITLE_OPEN_SCRIPT))

@@ -248,9 +248,11 @@ TEST_F(FrameTest, CloseAndSessionEndWithUnsavedChangesAskFirst) {
     if (c.message == WM_QUERYENDSESSION) {
       EXPECT_EQ(sessionAnswer, c.keptOpen ? FALSE : TRUE);
     }
-    for (const SeenWindow& seen : pilot.Seen())
-      if (seen.caption == "Dyadex")
+    for (const SeenWindow& seen : pilot.Seen()) {
+      if (seen.caption == "Dyadex") {
         EXPECT_EQ(seen.text, LoadText(IDS_ASK_SAVE_CHANGES));
+      }
+    }
     EXPECT_EQ(PathExists(script), c.saved);
     ScriptModified = 0;
     ScriptHasName = 0;

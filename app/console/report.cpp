@@ -8,6 +8,7 @@
 #include "reconcile/space.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
+#include "scan/runstate.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
 #include "services/messages.h"
@@ -72,13 +73,17 @@ const char* TreeName(int side) {
   return LoadText(side == 0 ? IDS_DIR_TREE_1 : IDS_DIR_TREE_2);
 }
 
+// The second counter holds the planned copies until a reconcile pass has
+// carried them out.
 void WriteCounters(std::FILE* out, const char* label,
                    const FileCounter (&counts)[FileCountKinds]) {
   std::fprintf(out,
-               "%s%lu files: %lu copied or updated, %lu excluded, %lu "
-               "excluded by the user, %lu with errors, %lu up to date\n",
+               "%s%lu files: %lu %s, %lu excluded, %lu excluded by the "
+               "user, %lu with errors, %lu up to date\n",
                label, static_cast<unsigned long>(counts[CountTotal]),
                static_cast<unsigned long>(counts[CountCopied]),
+               RunOutcome == RunReconciled ? "copied or updated"
+                                           : "to copy or update",
                static_cast<unsigned long>(counts[CountExcluded]),
                static_cast<unsigned long>(counts[CountExcludedByUser]),
                static_cast<unsigned long>(counts[CountErrored]),

@@ -349,7 +349,7 @@ TEST_F(DyadexcTest, PreviewWritesNothingAndReportsEveryPlannedAction) {
            "  Excluded: hidden or system file in dir tree 1: secret.txt",
            "  Sub-directory needs creating (dir tree 2): Letters\\",
            "  Needs copying to dir tree 2: Letters\\Dear Sam.txt",
-           "  7 files: 6 copied or updated, 1 excluded, 0 excluded by the "
+           "  7 files: 6 to copy or update, 1 excluded, 0 excluded by the "
            "user, 0 with errors, 0 up to date",
            "After preview: no update done yet."}) {
     EXPECT_TRUE(Contains(run.output, expected)) << expected << "\n"

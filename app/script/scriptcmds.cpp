@@ -58,6 +58,8 @@ Result FinishScriptOpen(HWND frame, const char* path, bool addRecent) {
     AddRecentScript(path);
     BuildRecentMenu(frame);
   }
+  // A front end without windows has nothing to show it in.
+  if (frame == nullptr) return ResultOk;
   RefreshLoggingDisplay(frame);
   UpdateDeleteTaskItem(frame);
   SetFrameTitle(frame);

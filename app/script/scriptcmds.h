@@ -48,7 +48,8 @@ int SplitCommandLine(const char* commandLine, char* first,
 // path against StartupDir and lower-cased; CheckScriptVersion and the
 // reader follow, and any result of theirs but ResultOk is given back with
 // nothing else done. On ResultOk the script is current and named, and the
-// frame shows it as after Open script; the recent list is left alone.
+// frame (when there is one: `frame` may be nullptr) shows it as after Open
+// script; the recent list is left alone.
 // The task list must hold only the first task, with its standard settings.
 Result OpenCommandLineScript(HWND frame, const char* commandLine);
 

@@ -532,4 +532,40 @@ TEST_F(DyadexcTest, MessageThatAsksTakesItsDefaultAndTheReportSaysSo) {
   EXPECT_EQ(ReadFileText(two + "\\a.txt"), "a");
 }
 
+TEST_F(DyadexcTest, ShortSpaceIsAnsweredByTheSwitchOrStopsTheRun) {
+  struct Case {
+    const char* answer;
+    DWORD exitCode;  // the file that does not fit has failed
+    const char* reported;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"/yes", 1, "(answered Continue: /yes)", true},
+      {"/no", 1, "(answered Stop: /no)", false},
+      {"", 2, "Not answered: Continue without what does not fit", false},
+  };
+  // Far more than any test disk holds; sparse, so it costs nothing.
+  constexpr std::uint64_t kHuge = 4ull << 40;
+  const std::string one = scratch_.Path("ONE");
+  const std::string two = scratch_.Path("TWO");
+  ASSERT_TRUE(MakeTree(one, {File("Huge.bin").OfSize(kHuge).At(kNew),
+                             File("small.txt", "s").At(kNew)}));
+  const std::string script = WriteScript("RUN.DYX", one, two, kBothWays);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.answer ? c.answer : "no switch");
+    ASSERT_TRUE(RemoveTree(two));
+    ASSERT_TRUE(CreateDirectoryA(two.c_str(), nullptr));
+    const ConsoleRun run =
+        RunConsole(std::string(c.answer) + " \"" + script + "\"");
+    EXPECT_EQ(run.finished.exitCode, c.exitCode) << run.output;
+    for (const char* shown :
+         {"Drive space is short:", c.reported, "No room in dir tree 2: Huge.bin",
+          "There is insufficient space to complete the reconciliation."}) {
+      EXPECT_TRUE(Contains(run.output, shown)) << shown << "\n" << run.output;
+    }
+    EXPECT_EQ(PathExists(two + "\\small.txt"), c.copied);
+    EXPECT_FALSE(PathExists(two + "\\Huge.bin"));
+  }
+}
+
 }  // namespace

@@ -515,21 +515,48 @@ TEST_F(DyadexcTest, SwitchesAnswerEveryConfirmation) {
   }
 }
 
+// Both script versions are opened as the program opens them, and the
+// version question takes its default.
 TEST_F(DyadexcTest, MessageThatAsksTakesItsDefaultAndTheReportSaysSo) {
   const std::string one = scratch_.Path("ONE");
   const std::string two = scratch_.Path("TWO");
-  ASSERT_TRUE(MakeTree(one, {File("a.txt", "a").At(kNew)}));
-  ASSERT_TRUE(CreateDirectoryA(two.c_str(), nullptr));
-  // A script of a later version: the program asks whether to go on.
-  const std::string script =
-      WriteScript("RUN.DYX", one, two, kBothWays, "", "2.01.00");
-  const ConsoleRun run = RunConsole("\"" + script + "\"");
-  EXPECT_EQ(run.finished.exitCode, 0u) << run.output;
-  EXPECT_TRUE(Contains(run.output, "Message 212: The script file "))
-      << run.output;
-  EXPECT_TRUE(Contains(run.output, "Answered by default: message 212: Yes"))
-      << run.output;
-  EXPECT_EQ(ReadFileText(two + "\\a.txt"), "a");
+  struct Case {
+    const char* name;
+    std::function<std::string()> script;
+    const char* answers;  // version one confirms every copy
+    const char* message;
+    const char* answered;
+  };
+  const Case cases[] = {
+      {"a later version two",
+       [&] { return WriteScript("RUN.DYX", one, two, kBothWays, "", "2.01.00"); },
+       "", "Message 212: The script file ",
+       "Answered by default: message 212: Yes"},
+      {"version one",
+       [&] {
+         const std::string path = scratch_.Path("OLD.DYX");
+         EXPECT_TRUE(WriteFileText(
+             path, "[Dyadex]\r\nVersion=1.00\r\nRecDir1=" + Lower(one) +
+                       "\r\nRecDir2=" + Lower(two) +
+                       "\r\nIncludeMasks=*.*\r\nLogFileOn=0\r\n"));
+         return path;
+       },
+       "/yes ", "Message 210: The script file ",
+       "Answered by default: message 210: Yes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(RemoveTree(one));
+    ASSERT_TRUE(RemoveTree(two));
+    ASSERT_TRUE(MakeTree(one, {File("a.txt", "a").At(kNew)}));
+    ASSERT_TRUE(CreateDirectoryA(two.c_str(), nullptr));
+    const ConsoleRun run =
+        RunConsole(std::string(c.answers) + "\"" + c.script() + "\"");
+    EXPECT_EQ(run.finished.exitCode, 0u) << run.output;
+    EXPECT_TRUE(Contains(run.output, c.message)) << run.output;
+    EXPECT_TRUE(Contains(run.output, c.answered)) << run.output;
+    EXPECT_EQ(ReadFileText(two + "\\a.txt"), "a");
+  }
 }
 
 TEST_F(DyadexcTest, ShortSpaceIsAnsweredByTheSwitchOrStopsTheRun) {

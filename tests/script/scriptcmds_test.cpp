@@ -480,8 +480,10 @@ TEST_F(ScriptCommandsTest,
       EXPECT_FALSE(Grayed(IDM_DELETE_TASK));
     }
     if (c.dirGone) {
+      // The message names the script, shortened to its room.
       ASSERT_EQ(pilot.Seen().size(), 2u);
-      EXPECT_NE(pilot.Seen()[1].text.find(Lower(script)), std::string::npos)
+      EXPECT_NE(pilot.Seen()[1].text.find(Lower(FileName(script))),
+                std::string::npos)
           << pilot.Seen()[1].text;
     }
     ScriptModified = 0;

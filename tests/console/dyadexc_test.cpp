@@ -433,6 +433,11 @@ TEST_F(DyadexcTest, ExitCodes) {
       {"two answers", [&] {
          return "/yes /no " + quoted(scratch_.Path("NONE.DYX"));
        }, 4, "/yes and /no cannot be given together"},
+      {"a report file that cannot be written", [&] {
+         EXPECT_TRUE(MakeTree(one, {File("a.txt", "a").At(kNew)}));
+         return "/report:\"" + scratch_.Path("NODIR\\PLAN.TXT") + "\" " +
+                quoted(WriteScript("RUN.DYX", one, two, kBothWays));
+       }, 4, "cannot write the report file"},
       {"help", [] { return std::string("/?"); }, 0,
        "2  cancelled (Ctrl+C, or a question answered Cancel)"},
   };

@@ -92,17 +92,21 @@ void CopyText(char* dest, std::size_t destSize, const char* source) {
   dest[n] = '\0';
 }
 
-void WriteSessionValue(const char* key, const char* value) {
-  WriteLogValue(LogWriter.SessionSection, key, value, LogSettings.LogFileName);
+void WriteSessionValue(const char* key, const char* value,
+                       bool keepOpen = false) {
+  WriteLogValue(LogWriter.SessionSection, key, value, LogSettings.LogFileName,
+                keepOpen);
 }
 
+// The entries of a pass's files and directories come one after another, so
+// they keep the file open for the next.
 void WriteNumberedValue(const char* key, std::int32_t* count,
-                        const char* value) {
+                        const char* value, bool keepOpen = false) {
   ++*count;
   char numbered[KeySize];
   std::snprintf(numbered, sizeof numbered, "%s%ld", key,
                 static_cast<long>(*count));
-  WriteSessionValue(numbered, value);
+  WriteSessionValue(numbered, value, keepOpen);
 }
 
 void WriteTimeStamp(const char* key) {
@@ -163,7 +167,7 @@ void LogSubDirCreated(const char* path) {
   char value[MAX_PATH];
   CopyText(value, sizeof value, path);
   CharUpperA(value);
-  WriteNumberedValue(SubDirKey, &LogWriter.LoggedSubDirCount, value);
+  WriteNumberedValue(SubDirKey, &LogWriter.LoggedSubDirCount, value, true);
 }
 
 void LogFileUpdated(const TaskRecord* task, const SubDirRecord* subDir,
@@ -185,7 +189,7 @@ void LogFileUpdated(const TaskRecord* task, const SubDirRecord* subDir,
     used = std::strlen(value);
     CopyText(value + used, sizeof value - used, directory);
   }
-  WriteNumberedValue(FileKey, &LogWriter.LoggedFileCount, value);
+  WriteNumberedValue(FileKey, &LogWriter.LoggedFileCount, value, true);
 }
 
 void LogShownMessage(int number, const char* text1, const char* text2) {
@@ -211,7 +215,11 @@ Result FindLogForm(int message, int* form) {
 
 Result LogEvent(HWND owner, int event, LogArgument arg1, LogArgument arg2,
                 LogArgument arg3) {
-  if (LogSettings.LoggingOn == 0) return ResultOk;
+  if (LogSettings.LoggingOn == 0) {
+    // Logging turned off during a pass must not leave its file held open.
+    ReleaseLogFile();
+    return ResultOk;
+  }
   switch (event) {
     case EventSessionStart:
       return StartSession(owner);
@@ -254,6 +262,10 @@ Result LogEvent(HWND owner, int event, LogArgument arg1, LogArgument arg2,
                       reinterpret_cast<const char*>(arg3));
       break;
   }
+  // After any other event than a pass's files and directories, none may
+  // come for long: the file is not held open meanwhile.
+  if (event != EventFileUpdated && event != EventSubDirCreated)
+    ReleaseLogFile();
   return ResultOk;
 }
 

@@ -55,6 +55,12 @@ struct LogSection {
 struct LogImage {
   bool Known = false;
   std::string Path;
+  // The path as the disk spells it, for the open and the look of each
+  // write: under Wine a path whose case differs from the disk's costs a
+  // search of each directory on it that it misspells.
+  std::string DiskPath;
+  // Open from the last write until ReleaseLogFile, or none.
+  FileHandle File = NoFile;
   std::vector<LogSection> Sections;
   std::unordered_map<std::wstring, std::size_t> Index;  // first of a name
   std::uint64_t Size = 0;
@@ -62,6 +68,9 @@ struct LogImage {
 
   void Clear() {
     Known = false;
+    if (File != NoFile) CloseFileHandle(File);
+    File = NoFile;
+    DiskPath.clear();
     Sections.clear();
     Index.clear();
     Size = 0;
@@ -241,11 +250,38 @@ bool ReadStamp(FileHandle file, std::uint64_t* size, FILETIME* time) {
   return true;
 }
 
-// Takes the writer's picture of the file from the file itself.
+// Whether the file is still the one the writer left: the same size and
+// time through the handle and, for a handle kept from an earlier write, by
+// path too (which opens nothing), so that a file replaced or removed since
+// is not written through a handle to what is no longer there.
+bool StillMine(const char* path, bool kept) {
+  std::uint64_t size = 0;
+  FILETIME time{};
+  if (!ReadStamp(Image.File, &size, &time) || size != Image.Size ||
+      CompareFileTime(&time, &Image.Time) != 0) {
+    return false;
+  }
+  if (!kept) return true;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(Image.DiskPath.empty() ? path
+                                                   : Image.DiskPath.c_str(),
+                            GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return false;
+  }
+  const std::uint64_t pathSize =
+      (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+      data.nFileSizeLow;
+  return pathSize == Image.Size &&
+         CompareFileTime(&data.ftLastWriteTime, &Image.Time) == 0;
+}
+
+// Takes the writer's picture of the file from the file itself, and keeps
+// the file open for the writes to come.
 void LoadImage(const char* path) {
   Image.Clear();
   Image.Path = path;
-  FileHandle file = OpenExistingFile(path, FileAccess::Read);
+  FileHandle file = OpenExistingFile(path, FileAccess::ReadWrite);
   if (file == NoFile) return;
   std::string bytes;
   char buffer[16384];
@@ -258,11 +294,15 @@ void LoadImage(const char* path) {
   std::uint64_t size = 0;
   FILETIME time{};
   ok = ok && ReadStamp(file, &size, &time);
-  CloseFileHandle(file);
   if (!ok || size != bytes.size() || !ParseImage(bytes, &Image)) {
+    CloseFileHandle(file);
     Image.Clear();
     return;
   }
+  char disk[MAX_PATH];
+  const DWORD length = GetLongPathNameA(path, disk, sizeof disk);
+  if (length > 0 && length < sizeof disk) Image.DiskPath = disk;
+  Image.File = file;
   Image.Size = size;
   Image.Time = time;
   Image.Known = true;
@@ -270,6 +310,7 @@ void LoadImage(const char* path) {
 
 bool PlatformWrite(const char* section, const char* key, const char* value,
                    const char* file) {
+  Image.Clear();
   // The platform may hold the file from an earlier call; it must read what
   // is on disk now.
   WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
@@ -285,20 +326,18 @@ Outcome FastWrite(const char* section, const char* key, const char* value,
                   const char* path) {
   if (!Image.Known || lstrcmpiA(Image.Path.c_str(), path) != 0)
     return Outcome::NotMine;
-  FileHandle file = OpenExistingFile(path, FileAccess::ReadWrite);
-  if (file == NoFile) {
+  const bool kept = Image.File != NoFile;
+  if (!kept) {
+    Image.File = OpenExistingFile(
+        Image.DiskPath.empty() ? path : Image.DiskPath.c_str(),
+        FileAccess::ReadWrite);
+  }
+  if (Image.File == NoFile || !StillMine(path, kept)) {
+    // Someone else has written, replaced or removed the file since.
     Image.Clear();
     return Outcome::NotMine;
   }
-  std::uint64_t size = 0;
-  FILETIME time{};
-  if (!ReadStamp(file, &size, &time) || size != Image.Size ||
-      CompareFileTime(&time, &Image.Time) != 0) {
-    // Someone else has written the file since.
-    CloseFileHandle(file);
-    Image.Clear();
-    return Outcome::NotMine;
-  }
+  const FileHandle file = Image.File;
 
   std::uint64_t offset = 0;
   std::string tail;
@@ -324,7 +363,6 @@ Outcome FastWrite(const char* section, const char* key, const char* value,
                                                       std::string::npos,
                                                       value) == 0) {
         // The platform leaves a file alone when nothing changes.
-        CloseFileHandle(file);
         return Outcome::Written;
       }
       offset = Image.SectionOffset(index) + target.HeaderBytes();
@@ -357,7 +395,6 @@ Outcome FastWrite(const char* section, const char* key, const char* value,
   }
   ok = ok && ReadStamp(file, &Image.Size, &Image.Time) &&
        Image.Size == newSize;
-  CloseFileHandle(file);
   if (!ok) {
     // The file is no longer what the lines say; read it again next time.
     Image.Clear();
@@ -369,7 +406,7 @@ Outcome FastWrite(const char* section, const char* key, const char* value,
 }  // namespace
 
 bool WriteLogValue(const char* section, const char* key, const char* value,
-                   const char* file) {
+                   const char* file, bool keepOpen) {
   if (section == nullptr || key == nullptr || value == nullptr ||
       file == nullptr || file[0] == '\0') {
     return false;
@@ -393,9 +430,15 @@ bool WriteLogValue(const char* section, const char* key, const char* value,
                       data.nFileSizeLow;
     outcome = written ? Outcome::Written : Outcome::Failed;
   }
+  if (!keepOpen) ReleaseLogFile();
   if (!MirrorPath.empty())
     WritePrivateProfileStringA(section, key, value, MirrorPath.c_str());
   return outcome == Outcome::Written;
+}
+
+void ReleaseLogFile() {
+  if (Image.File != NoFile) CloseFileHandle(Image.File);
+  Image.File = NoFile;
 }
 
 void ForgetLogLines() {

@@ -5,8 +5,8 @@
 // writer reads and rewrites the whole file for every key, so a run's cost
 // would grow with the square of its entries. This one keeps the file's lines
 // in memory and writes only from the first byte that changes: appending to
-// the last section costs the new line alone. Each write is on disk when the
-// call returns. Whenever the file is not known line for line (first use,
+// the last section costs the new line alone. Each write is on disk (written,
+// not flushed) when the call returns. Whenever the file is not known line for line (first use,
 // changed by someone else, a value the platform would alter on its next
 // reading, a file in another encoding), the write goes through the platform
 // writer and the lines are read back from what it wrote.
@@ -15,12 +15,19 @@
 #include <cstdint>
 
 // Writes `value` under `key` in `section` of `file` (a full path). False when
-// the file could not be written.
+// the file could not be written. With `keepOpen` the file stays open for the
+// next write, until ReleaseLogFile: opening and closing it costs more than
+// an entry, so a run keeps it open while its entries come one after another.
 bool WriteLogValue(const char* section, const char* key, const char* value,
-                   const char* file);
+                   const char* file, bool keepOpen = false);
 
-// Drops what the writer knows of the file, after it has been replaced or
-// emptied behind the writer's back.
+// Closes the file if a write kept it open (every kind of sharing allowed,
+// but a file held open cannot be removed or replaced by name); the next
+// write opens it again.
+void ReleaseLogFile();
+
+// Drops what the writer knows of the file and lets go of it, after it has
+// been replaced or emptied behind the writer's back.
 void ForgetLogLines();
 
 namespace logwriter_testing {

@@ -550,32 +550,64 @@ TEST_F(LogFileTest, CheckingAPathKeepsMakesOrEmptiesTheLog) {
   }
 }
 
-TEST_F(LogFileTest, CostGrowsInProportionToTheEntries) {
+// Every entry of a run adds its own line and rewrites nothing before it, so
+// a run's logging costs in proportion to its entries (the writer's own
+// count of the bytes it wrote; the benchmark has the time).
+TEST_F(LogFileTest, ARunWritesEachEntryOnce) {
   logwriter_testing::MirrorTo(nullptr);
-  double seconds[2] = {};
-  const int entries[2] = {2000, 20000};
-  for (int run = 0; run < 2; ++run) {
-    StartLog(EmptyLog);
-    LARGE_INTEGER frequency, start, end;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
-    ASSERT_EQ(LogEvent(nullptr, EventSessionStart), ResultOk);
-    for (int i = 0; i < entries[run]; ++i) {
-      LogEvent(nullptr, EventFileUpdated, LogArg(&task_), LogArg(&subDir_),
-               LogArg(&file_));
-    }
-    LogEvent(nullptr, EventSessionEnd);
-    QueryPerformanceCounter(&end);
-    seconds[run] = static_cast<double>(end.QuadPart - start.QuadPart) /
-                   static_cast<double>(frequency.QuadPart);
-    std::printf("%d entries: %.2f s\n", entries[run], seconds[run]);
-    const std::vector<Section> file = File();
-    ASSERT_EQ(file.size(), 2u);
-    EXPECT_EQ(file[1].keys.size(), static_cast<std::size_t>(entries[run]) + 4);
+  StartLog(EmptyLog);
+  constexpr int entries = 3000;
+  const std::uint64_t before = logwriter_testing::BytesWritten();
+  ASSERT_EQ(LogEvent(nullptr, EventSessionStart), ResultOk);
+  for (int i = 0; i < entries; ++i) {
+    ASSERT_EQ(LogEvent(nullptr, EventFileUpdated, LogArg(&task_),
+                       LogArg(&subDir_), LogArg(&file_)),
+              ResultOk);
   }
-  // Ten times the entries: about ten times the time; the square would be a
-  // hundred.
-  EXPECT_LT(seconds[1], 30 * seconds[0]);
+  ASSERT_EQ(LogEvent(nullptr, EventSessionEnd), ResultOk);
+  const std::uint64_t written = logwriter_testing::BytesWritten() - before;
+  const std::uint64_t size = ReadFileText(log_).size();
+  const std::vector<Section> file = File();
+  ASSERT_EQ(file.size(), 2u);
+  EXPECT_EQ(file[1].keys.size(), static_cast<std::size_t>(entries) + 4);
+  EXPECT_EQ(Value(file[1], "File" + std::to_string(entries)),
+            "REPORT.TXT Copied to D:\\BACKUP\\DOCS");
+  // The session's first lines may go through the platform, which writes
+  // the whole (still short) file each time.
+  EXPECT_LT(written, size + 4096) << "wrote " << written << " bytes for a "
+                                  << size << "-byte file";
+}
+
+// A pass's file and directory entries keep the log open for the next; any
+// other event, and logging turned off, let go of it, so that between runs it
+// can be removed and made again by name.
+TEST_F(LogFileTest, TheLogIsHeldOpenOnlyWhileAPassLogsItsEntries) {
+  struct Case {
+    const char* name;
+    int event;
+    LogArgument arg1;
+    bool loggingOff;
+  };
+  const Case cases[] = {
+      {"the run ended", EventSessionEnd, 0, false},
+      {"the run failed", EventErrorOccurred, 0, false},
+      {"the user cancelled", EventUserCancelled, 0, false},
+      {"a message logged", EventMessage, IDS_MSG_NOTHING_TO_DO, false},
+      {"a message not logged", EventMessage, 389, false},
+      {"logging turned off", EventFileUpdated, 0, true},
+  };
+  const char path[] = "D:\\BACKUP\\NEW";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartLog(EmptyLog);
+    ASSERT_EQ(Log(EventSessionStart), ResultOk);
+    ASSERT_EQ(LogFile(), ResultOk);
+    ASSERT_EQ(Log(EventSubDirCreated, LogArg(path)), ResultOk);
+    if (c.loggingOff) LogSettings.LoggingOn = 0;
+    EXPECT_EQ(Log(c.event, c.arg1), ResultOk);
+    EXPECT_TRUE(DeleteFileA(log_.c_str()));
+    EXPECT_TRUE(WriteFileText(log_, "made again"));
+  }
 }
 
 }  // namespace

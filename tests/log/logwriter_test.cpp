@@ -47,13 +47,13 @@ class LogWriterTest : public testing::Test {
   }
 
   void Start(const std::optional<std::string>& content) {
+    ForgetLogLines();
     DeleteFileA(fast_.c_str());
     DeleteFileA(reference_.c_str());
     if (content) {
       ASSERT_TRUE(WriteFileText(fast_, *content));
       ASSERT_TRUE(WriteFileText(reference_, *content));
     }
-    ForgetLogLines();
   }
 
   // The writer and the platform's writer, step by step; after every step
@@ -62,15 +62,15 @@ class LogWriterTest : public testing::Test {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       const Step& step = steps[i];
       if (step.replace) {
-        ASSERT_TRUE(WriteFileText(fast_, *step.replace));
-        ASSERT_TRUE(WriteFileText(reference_, *step.replace));
+        ASSERT_TRUE(Overwrite(fast_, *step.replace));
+        ASSERT_TRUE(Overwrite(reference_, *step.replace));
         continue;
       }
       const bool expected = WritePrivateProfileStringA(
                                 step.section, step.key, step.value,
                                 reference_.c_str()) != FALSE;
       EXPECT_EQ(WriteLogValue(step.section, step.key, step.value,
-                              fast_.c_str()),
+                              fast_.c_str(), keep_),
                 expected)
           << name << ", step " << i;
       ASSERT_EQ(Visible(ReadFileText(fast_)),
@@ -78,6 +78,27 @@ class LogWriterTest : public testing::Test {
           << name << ", after step " << i << " [" << step.section << "] "
           << step.key;
     }
+  }
+
+  // Another program's write, which lets others share the file as the
+  // writer does, so that it also reaches a file the writer keeps open.
+  static testing::AssertionResult Overwrite(const std::string& path,
+                                            const std::string& content) {
+    HANDLE file = CreateFileA(
+        path.c_str(), GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+      return testing::AssertionFailure() << "cannot open " << path;
+    DWORD written = 0;
+    const bool ok =
+        content.empty() ||
+        (WriteFile(file, content.data(), static_cast<DWORD>(content.size()),
+                   &written, nullptr) &&
+         written == content.size());
+    CloseHandle(file);
+    if (!ok) return testing::AssertionFailure() << "cannot write " << path;
+    return testing::AssertionSuccess();
   }
 
   // Line ends shown, so that a difference in them can be seen.
@@ -98,6 +119,7 @@ class LogWriterTest : public testing::Test {
   ScratchDir scratch_;
   std::string fast_;
   std::string reference_;
+  bool keep_ = false;  // the writer keeps the file open between writes
 };
 
 const char TidyLog[] =
@@ -199,9 +221,14 @@ TEST_F(LogWriterTest, LeavesTheFileAsThePlatformWriterDoesAfterEveryWrite) {
         {"Session1", "C", "3"},
         {"Session1", "A", "14"}}},
   };
-  for (const WriterCase& c : cases) {
-    Start(c.start);
-    RunSteps(c.name, c.steps);
+  // A file kept open between writes must still be found changed by others.
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept open" : "closed after each write");
+    keep_ = keep;
+    for (const WriterCase& c : cases) {
+      Start(c.start);
+      RunSteps(c.name, c.steps);
+    }
   }
 }
 
@@ -235,7 +262,7 @@ TEST_F(LogWriterTest, EntriesAppendedToASessionCostTheirOwnBytesOnly) {
   for (int i = 1; i <= entries; ++i) {
     std::snprintf(key, sizeof key, "File%d", i);
     std::snprintf(value, sizeof value, "F%d.TXT Copied to D:\\BACKUP\\DOCS", i);
-    ASSERT_TRUE(WriteLogValue("Session3", key, value, fast_.c_str()));
+    ASSERT_TRUE(WriteLogValue("Session3", key, value, fast_.c_str(), true));
   }
   const std::uint64_t written = logwriter_testing::BytesWritten() - before;
   const std::uint64_t size = ReadFileText(fast_).size();
@@ -247,6 +274,33 @@ TEST_F(LogWriterTest, EntriesAppendedToASessionCostTheirOwnBytesOnly) {
   GetPrivateProfileStringA("Session3", key, "", last, sizeof last,
                            fast_.c_str());
   EXPECT_STREQ(last, value);
+}
+
+// A file is held open only from a write that keeps it until its release:
+// otherwise it can be removed and made again by name, as a person or the
+// log setup may do between runs.
+TEST_F(LogWriterTest, OnlyAKeptFileIsHeldUntilItsRelease) {
+  const struct {
+    const char* name;
+    bool keep;
+    bool release;
+  } cases[] = {
+      {"written and closed", false, false},
+      {"kept open, then released", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(std::string(TidyLog));
+    ASSERT_TRUE(WriteLogValue("Session2", "File2", "A", fast_.c_str(), true));
+    ASSERT_TRUE(WriteLogValue("Session2", "File3", "B", fast_.c_str(), c.keep));
+    if (c.release) ReleaseLogFile();
+    EXPECT_TRUE(DeleteFileA(fast_.c_str()));
+    EXPECT_TRUE(WriteFileText(fast_, "[Other]\r\nKey=1\r\n"));
+    // The file made anew is not the one the writer knew.
+    ASSERT_TRUE(WriteLogValue("Session2", "File4", "C", fast_.c_str(), true));
+    EXPECT_EQ(ReadFileText(fast_),
+              "[Other]\r\nKey=1\r\n[Session2]\r\nFile4=C\r\n");
+  }
 }
 
 }  // namespace

@@ -772,6 +772,8 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
   ui_.Answer(IDCANCEL);
   auto copied = CopyAll();
   filesystem_testing::ClearFaults();
+  // As a run ends; the log file is let go of only then.
+  ASSERT_EQ(LogEvent(nullptr, EventSessionEnd), ResultOk);
   const std::string section = LogWriter.SessionSection;
   LogSettings = settings;
   LogWriter.SessionOpen = 0;

@@ -188,19 +188,34 @@ void ConsoleUserInterface::AnsweredByDefault(const std::string& question,
   defaults_.push_back(question + ": " + answer);
 }
 
-char ConsoleUserInterface::AskTerminal(const std::string& prompt,
+char ConsoleUserInterface::AskTerminal(const std::string& question,
+                                       const char* choices,
                                        const char* keys) {
+  // On the console even when the report goes to a file.
+  std::FILE* asked = progress_ ? err_ : out_;
   for (;;) {
     EndProgress();
-    std::fprintf(out_, "%s", prompt.c_str());
-    std::fflush(out_);
-    char line[64];
-    if (std::fgets(line, sizeof line, stdin) == nullptr) return 0;
-    const char* p = line;
-    while (*p == ' ' || *p == '\t') ++p;
-    const char key = static_cast<char>(
-        std::toupper(static_cast<unsigned char>(*p)));
-    if (key != '\0' && std::strchr(keys, key) != nullptr) return key;
+    std::fprintf(asked, "%s?\n  %s: ", question.c_str(), choices);
+    std::fflush(asked);
+    std::string line;
+    for (int c; (c = std::fgetc(stdin)) != '\n';) {
+      if (c == EOF) {
+        if (line.empty()) return 0;
+        break;
+      }
+      line += static_cast<char>(c);
+    }
+    const std::size_t first = line.find_first_not_of(" \t");
+    const char key =
+        first == std::string::npos
+            ? '\0'
+            : static_cast<char>(
+                  std::toupper(static_cast<unsigned char>(line[first])));
+    if (key == '\0' || std::strchr(keys, key) == nullptr) continue;
+    if (asked != out_)
+      std::fprintf(out_, "Question: %s\n  (answered %c on the terminal)\n",
+                   question.c_str(), key);
+    return key;
   }
 }
 
@@ -227,7 +242,7 @@ Result ConsoleUserInterface::Answer(const std::string& question) {
     unanswered_.push_back(question);
     return ResultYes;
   }
-  switch (AskTerminal(question + "?\n  [Y]es, Yes to [A]ll, [N]o, [C]ancel: ",
+  switch (AskTerminal(question, "[Y]es, Yes to [A]ll, [N]o, [C]ancel",
                       "YANC")) {
     case 'Y': return ResultYes;
     case 'A': return ResultYesToAll;
@@ -280,8 +295,7 @@ Result ConsoleUserInterface::AskDriveSpace(HWND owner) {
     unanswered_.push_back(kQuestion);
     return ResultOk;
   }
-  const char key = AskTerminal(
-      std::string(kQuestion) + "?\n  [C]ontinue, [S]top: ", "CS");
+  const char key = AskTerminal(kQuestion, "[C]ontinue, [S]top", "CS");
   return key == 'C' ? ResultOk : ResultStop;
 }
 

@@ -59,9 +59,10 @@ class ConsoleUserInterface final : public UserInterface, public RunSteps {
   // The answer to a confirmation, by the switch, the terminal or nobody.
   // `question` names what is asked.
   Result Answer(const std::string& question);
-  // Asks `prompt` on the terminal until one of `keys` (upper case) is typed;
-  // 0 at the end of input.
-  char AskTerminal(const std::string& prompt, const char* keys);
+  // Asks `question` on the terminal, offering `choices`, until a line
+  // starts with one of `keys` (upper case); 0 at the end of input.
+  char AskTerminal(const std::string& question, const char* choices,
+                   const char* keys);
 
   AnswerMode mode_;
   bool terminal_;

@@ -167,4 +167,63 @@ TEST_F(ConsoleUiTest, DiskFaultWithNobodyToCureItEndsTheRun) {
   EXPECT_EQ(ui_->Defaults(), std::vector<std::string>{"message 131: Cancel"});
 }
 
+// Questions asked on the terminal: the answer is the first letter typed on
+// a line, a line without one of the choices is asked again, and the end of
+// the input cancels.
+TEST_F(ConsoleUiTest, TerminalAnswersDecideEachCopy) {
+  struct Case {
+    const char* typed;
+    Result result;
+    std::int16_t outcome;
+    const char* inTwo[2];  // a.txt and b.txt afterwards ("" when missing)
+    int questions;
+  };
+  const Case cases[] = {
+      {"y\nn\n", ResultOk, RunReconciled, {"a", ""}, 2},
+      {"what?\n  Yes please\nno\n", ResultOk, RunReconciled, {"a", ""}, 3},
+      {"a\n", ResultOk, RunReconciled, {"a", "b"}, 1},
+      {"c\n", ResultCancel, RunCancelled, {"", ""}, 1},
+      {"", ResultCancel, RunCancelled, {"", ""}, 1},
+  };
+  std::FILE* asked = std::fopen(scratch_.Path("ASKED.TXT").c_str(), "w+b");
+  ASSERT_NE(asked, nullptr);
+  // Asked on standard error, which is the terminal; the report keeps the
+  // answers.
+  ConsoleUserInterface terminal(AnswerMode::Ask, true, true, out_, asked);
+  InstallConsoleUserInterface(&terminal);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "typed \"" << c.typed << "\"");
+    const std::string input = scratch_.Path("IN" + std::to_string(n) + ".TXT");
+    ASSERT_TRUE(WriteFileText(input, c.typed));
+    ASSERT_NE(std::freopen(input.c_str(), "rb", stdin), nullptr);
+    const std::string one = scratch_.Path("T" + std::to_string(n) + "A");
+    const std::string two = scratch_.Path("T" + std::to_string(n++) + "B");
+    ASSERT_TRUE(MakeTree(one, {File("a.txt", "a"), File("b.txt", "b")}));
+    ASSERT_TRUE(MakeTree(two, {}));
+    RunTasks tasks;
+    RunTaskSetup setup;
+    setup.dir1 = one;
+    setup.dir2 = two;
+    setup.confirmCopies = true;
+    tasks.Add(setup);
+    std::fflush(asked);
+    const long before = std::ftell(asked);
+
+    EXPECT_EQ(RunWithoutWindow(nullptr, ReconcileRunMode, terminal), c.result);
+    EXPECT_EQ(RunOutcome, c.outcome);
+    EXPECT_EQ(ReadFileText(two + "\\a.txt"), c.inTwo[0]);
+    EXPECT_EQ(ReadFileText(two + "\\b.txt"), c.inTwo[1]);
+    std::fflush(asked);
+    std::fseek(asked, before, SEEK_SET);
+    int prompts = 0;
+    for (int ch; (ch = std::fgetc(asked)) != EOF;) prompts += ch == '?';
+    EXPECT_EQ(prompts, c.questions);
+    std::fseek(asked, 0, SEEK_END);
+  }
+  EXPECT_TRUE(terminal.Unanswered().empty());
+  std::freopen("NUL", "rb", stdin);
+  std::fclose(asked);
+}
+
 }  // namespace

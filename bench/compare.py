@@ -13,7 +13,7 @@
                                       the files rsync -i --dry-run would copy,
                                       one line "path<TAB>direction" (1 = from
                                       tree 1 to tree 2), sorted
-  compare.py dyxplan OUT BASE1 BASE2 REPORT
+  compare.py dyxplan OUT REPORT
                                       the same from dyadexc's /report:FILE
   compare.py sameplan A B NAME_A NAME_B [LST]
                                       compares two plans (and their paths with
@@ -139,42 +139,25 @@ def rsync_plan(dest, logs):
     write_plan(dest, plan)
 
 
-def dyx_plan(dest, base1, base2, report):
-    """One line a planned action: task, path, direction, status, size.
-
-    A path is taken below whichever base it starts with; the direction is
-    the report's own, given as the tree written to or the copy's way.
-    """
-    bases = [b.rstrip("\\").upper() + "\\" for b in (base1, base2)]
+def dyx_plan(dest, report):
+    """One line a planned action: task, path below the base (a
+    sub-directory's ends in a backslash), direction "1->2" or "2->1",
+    status text, size (empty for a sub-directory)."""
+    directions = {"1->2": 1, "2->1": 2}
     plan = []
     with open(report, encoding="latin-1") as f:
-        for line in f:
+        for number, line in enumerate(f, 1):
             fields = line.rstrip("\r\n").split("\t")
-            if len(fields) < 5:
-                continue
-            path, direction = fields[1], fields[2]
-            below = path
-            for base in bases:
-                if path.upper().startswith(base):
-                    below = path[len(base):]
-                    break
-            below = below.replace("\\", "/")
-            if below.endswith("/") or fields[4].strip() == "":
+            if len(fields) != 5 or fields[2] not in directions:
+                raise SystemExit(f"compare.py: {report} line {number} is not"
+                                 f" task, path, direction, status, size: {line!r}")
+            path = fields[1]
+            if path.endswith("\\"):
                 continue  # a sub-directory to make, not a file to copy
-            plan.append(f"{below}\t{to_direction(direction)}\n")
+            if path.startswith(".\\"):
+                path = path[2:]
+            plan.append(f"{path.replace(chr(92), '/')}\t{directions[fields[2]]}\n")
     write_plan(dest, plan)
-
-
-def to_direction(text):
-    """1 when the copy goes from tree 1 to tree 2, 2 the other way."""
-    t = text.strip().upper()
-    for one_to_two in ("1>2", "1->2", "1-2", "TO2", "2", ">"):
-        if t == one_to_two:
-            return 1
-    for two_to_one in ("2>1", "2->1", "2-1", "TO1", "1", "<"):
-        if t == two_to_one:
-            return 2
-    raise SystemExit(f"compare.py: a direction it does not know: {text!r}")
 
 
 def write_plan(dest, plan):

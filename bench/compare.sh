@@ -1,0 +1,334 @@
+#!/usr/bin/env bash
+# Dyadex's console runner side by side with what a Linux user would use
+# instead, on the same generated trees, in one run:
+#   preview    dyadexc /preview   against  rsync -ai --dry-run --update, both ways
+#   drift      dyadexc            against  rsync -a --update, both ways
+#   fresh      dyadexc            against  cp -a (20,000 small files; large files)
+# beside the disk's own write (dd conv=fdatasync) and read (a large file read
+# with its pages dropped from the cache) speeds.
+#
+# Usage: bench/compare.sh [build-dir]
+#   DYADEX_COMPARE_LARGE_MB  large files together, in MB (default 1024)
+#   DYADEX_COMPARE_ROUNDS    rounds of each preview, best taken (default 3)
+#   DYADEX_COMPARE_BIG=1     also reconcile the 50,000-file directory pair
+#                            (some seven minutes more, see below)
+#   DYADEX_COMPARE_CLEAN=1   remove the trees afterwards (kept otherwise, so
+#                            the next run need not make them again)
+#
+# The trees are made once by maketrees.py under /tmp/DXCMP/GEN and copied
+# afresh (cp -a --sparse=never, so that every tool reads and writes real
+# blocks) into /tmp/DXCMP/W before every run that writes. Before each timed
+# run the data is synced and the source's pages dropped from the page cache;
+# each copy is timed alone and again with the sync that puts it on the disk.
+# After each pair of runs the trees the tools left are compared (the set of
+# files, sizes, modification times); a difference is printed and ends the
+# benchmark with exit code 1 once the table is out.
+set -euo pipefail
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build-compare}
+large_mb=${DYADEX_COMPARE_LARGE_MB:-1024}
+rounds=${DYADEX_COMPARE_ROUNDS:-3}
+big_reconcile=${DYADEX_COMPARE_BIG:-0}
+work=/tmp/DXCMP        # Z:\tmp\DXCMP to the program: 8.3 names throughout
+gen=$work/GEN
+w=$work/W
+win='Z:\tmp\DXCMP'
+helper="$top/bench/compare.py"
+
+die() {
+  echo "compare.sh: $*" >&2
+  exit 1
+}
+started=$(date +%s)
+
+# --- what it needs ----------------------------------------------------------
+
+. "$top/scripts/packages.sh"
+ensure_packages rsync python3 cmake ninja-build g++-mingw-w64-x86-64 wine wine64
+
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$top" -B "$build" -G Ninja -DBUILD_TESTING=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" >/dev/null
+fi
+cmake --build "$build" --target dyadexc >/dev/null ||
+  die "building dyadexc in $build failed (cmake --build $build --target dyadexc)"
+exe=$build/bin/dyadexc.exe
+[ -f "$exe" ] || die "the build made no $exe"
+
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/.dyadex-ready" ]; then
+  echo "Creating the Wine prefix in $WINEPREFIX"
+  wineboot --init >/dev/null 2>&1 || wine wineboot --init >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.dyadex-ready"
+fi
+# One server for the whole run, so that no run pays for starting it.
+wineserver -p </dev/null >/dev/null 2>&1
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$w"
+  if [ "${DYADEX_COMPARE_CLEAN:-0}" = 1 ]; then rm -rf "$work"; fi
+}
+trap cleanup EXIT
+
+mkdir -p "$work"
+python3 "$top/bench/maketrees.py" "$gen"
+python3 "$top/bench/maketrees.py" "$gen" --large-mb "$large_mb"
+rm -rf "$w"
+mkdir -p "$w"
+
+# --- helpers ------------------------------------------------------------------
+
+declare -A ms            # milliseconds of each timed step
+failures=()              # results that disagree, printed after the table
+
+# timed NAME command...: runs the command and keeps its time; a failure ends
+# the benchmark with the command's own error output.
+timed() {
+  local name=$1 start end rc=0
+  shift
+  start=$(date +%s%N)
+  "$@" || rc=$?
+  end=$(date +%s%N)
+  if [ $rc -ne 0 ]; then
+    for f in "$work"/LAST.ERR "$work"/LAST.OUT; do
+      if [ -s "$f" ]; then tail -n 20 "$f" >&2; fi
+    done
+    die "$name failed (exit code $rc): $*"
+  fi
+  ms[$name]=$(( (end - start) / 1000000 ))
+}
+
+# best NAME ROUNDS command...: the shortest of ROUNDS runs.
+best() {
+  local name=$1 n=$2 i least=""
+  shift 2
+  for ((i = 0; i < n; i++)); do
+    timed "$name" "$@"
+    if [ -z "$least" ] || [ "${ms[$name]}" -lt "$least" ]; then least=${ms[$name]}; fi
+  done
+  ms[$name]=$least
+}
+
+dyadexc() {
+  wine "$exe" "$@" </dev/null >"$work/LAST.OUT" 2>"$work/LAST.ERR"
+}
+peer() {
+  "$@" >"$work/LAST.OUT" 2>"$work/LAST.ERR"
+}
+rsync_both() {   # rsync_both ONE TWO OPTIONS...: tree 1 to tree 2, then back
+  local one=$1 two=$2
+  shift 2
+  rsync "$@" "$w/$one/" "$w/$two/" >"$work/R12.LOG" 2>"$work/LAST.ERR"
+  rsync "$@" "$w/$two/" "$w/$one/" >"$work/R21.LOG" 2>>"$work/LAST.ERR"
+}
+
+# settle TREE...: everything on the disk, the trees' pages out of the cache.
+settle() {
+  sync
+  python3 "$helper" evict "$@"
+}
+
+reset_pair() {   # reset_pair ONE TWO: the drift pair as it was made
+  local t
+  for t in "$@"; do
+    rm -rf "${w:?}/$t"
+    cp -a --sparse=never "$gen/$t" "$w/$t"
+  done
+  settle "${@/#/$w/}"
+}
+
+# A version-two script of one task: no confirmations, both trees updated,
+# sub-directories reconciled and made, no log.
+write_script() {   # write_script FILE DIR1 DIR2 (names below W)
+  printf '%s\r\n' '[Dyadex]' 'Version=2.00.16' 'LogFileOn=0' 'LogFileName=' \
+    'EraseOldLogs=0' 'IsMaximised=0' 'HasFocus=1' '[Task 1]' 'TaskWndState=1' \
+    'TaskWndSize=0,0,300,200' 'TaskName=Compare' "RecDir1=$win\\W\\$2" \
+    "RecDir2=$win\\W\\$3" 'IncludeMask0=*|*' \
+    'StartTimeLimit=01-Jan-1980 00:00:00' 'EndTimeLimit=31-Dec-2099 23:59:58' \
+    'OptionsFlags=00011110000' >"$1"
+}
+
+check_same() {   # check_same A B NAME_A NAME_B: a difference is a finding
+  if ! python3 "$helper" same "$@" >"$work/DIFF.TXT"; then
+    cat "$work/DIFF.TXT"
+    failures+=("$3 and $4 differ (see above)")
+  fi
+}
+check_plan() {
+  if ! python3 "$helper" sameplan "$@" >"$work/DIFF.TXT"; then
+    cat "$work/DIFF.TXT"
+    failures+=("the plans of $3 and $4 differ (see above)")
+  fi
+}
+
+# --- the machine and Wine's start-up -------------------------------------------
+
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+echo "machine: $(nproc) cores, $cpu, $(wine --version 2>/dev/null), $(rsync --version | head -1 | awk '{print "rsync", $3}'), $(cp --version | head -1)"
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+best startup_cmd 5 peer wine cmd /c exit
+best startup_help 5 dyadexc /?
+startup=${ms[startup_help]}
+
+# --- the disk ---------------------------------------------------------------------
+
+echo "disk: writing and reading $large_mb MB"
+timed disk_write peer dd if=/dev/zero of="$w/DD.TMP" bs=1M count="$large_mb" conv=fdatasync
+rm -f "$w/DD.TMP"
+cp -a "$gen/LARGE" "$w/LARGE"
+settle "$w/LARGE"
+read_all() { cat "$@" >/dev/null; }
+timed disk_read read_all "$w"/LARGE/*.BIN
+
+# --- preview --------------------------------------------------------------------
+
+write_script "$work/PAIR.DYX" ONE TWO
+write_script "$work/BIGP.DYX" BIG1 BIG2
+
+preview() {   # preview KEY ONE TWO SCRIPT LST
+  local key=$1 one=$2 two=$3 script=$4 lst=$5 i
+  echo "preview: $one and $two, best of $rounds"
+  ms[pv_dyx_$key]=""; ms[pv_rsy_$key]=""
+  for ((i = 0; i < rounds; i++)); do
+    local d r
+    timed pv_once dyadexc /preview "/report:$win\\PLAN.TXT" "$win\\$script"
+    d=${ms[pv_once]}
+    timed pv_once rsync_both "$one" "$two" -ai --dry-run --update
+    r=${ms[pv_once]}
+    if [ -z "${ms[pv_dyx_$key]}" ] || [ "$d" -lt "${ms[pv_dyx_$key]}" ]; then ms[pv_dyx_$key]=$d; fi
+    if [ -z "${ms[pv_rsy_$key]}" ] || [ "$r" -lt "${ms[pv_rsy_$key]}" ]; then ms[pv_rsy_$key]=$r; fi
+  done
+  python3 "$helper" rsyncplan "$work/RSY_$key.PLN" "$work/R12.LOG" "$work/R21.LOG"
+  python3 "$helper" dyxplan "$work/DYX_$key.PLN" "$work/PLAN.TXT"
+  check_plan "$work/DYX_$key.PLN" "$work/RSY_$key.PLN" "dyadexc /preview" "rsync --dry-run" "$gen/$lst"
+}
+
+reset_pair ONE TWO BIG1 BIG2
+python3 "$helper" manifest "$w" "$work/BEFORE.MAN"
+preview pair ONE TWO PAIR.DYX ONE.LST
+preview big BIG1 BIG2 BIGP.DYX BIG1.LST
+python3 "$helper" manifest "$w" "$work/AFTER.MAN"
+check_same "$work/BEFORE.MAN" "$work/AFTER.MAN" "the trees before the previews" "the trees after them"
+
+# --- reconcile the drift, both ways ------------------------------------------------
+
+drift() {   # drift KEY ONE TWO SCRIPT
+  local key=$1 one=$2 two=$3 script=$4 tool
+  echo "reconcile: $one and $two"
+  reset_pair "$one" "$two"
+  timed rc_dyx_$key dyadexc "$win\\$script"
+  timed rc_dyx_sync_$key sync
+  python3 "$helper" manifest "$w/$one" "$work/DYX_${key}1.MAN"
+  python3 "$helper" manifest "$w/$two" "$work/DYX_${key}2.MAN"
+  reset_pair "$one" "$two"
+  timed rc_rsy_$key rsync_both "$one" "$two" -a --update
+  timed rc_rsy_sync_$key sync
+  python3 "$helper" manifest "$w/$one" "$work/RSY_${key}1.MAN"
+  python3 "$helper" manifest "$w/$two" "$work/RSY_${key}2.MAN"
+  for tool in DYX RSY; do
+    check_same "$work/${tool}_${key}1.MAN" "$work/${tool}_${key}2.MAN" "$tool's tree 1 ($one)" "$tool's tree 2 ($two)"
+  done
+  check_same "$work/DYX_${key}1.MAN" "$work/RSY_${key}1.MAN" "$one after dyadexc" "$one after rsync"
+  check_same "$work/DYX_${key}2.MAN" "$work/RSY_${key}2.MAN" "$two after dyadexc" "$two after rsync"
+  rm -rf "${w:?}/$one" "${w:?}/$two"
+}
+drift pair ONE TWO PAIR.DYX
+# Every file made in a directory of 50,000 costs dyadexc under Wine some
+# 120 ms (Wine looks through the whole directory for a name that matches
+# without regard to case before it makes one), so this run alone takes
+# some seven minutes: it is run only when asked for.
+if [ "$big_reconcile" = 1 ]; then
+  drift big BIG1 BIG2 BIGP.DYX
+else
+  rm -rf "$w/BIG1" "$w/BIG2"
+fi
+
+# --- a fresh copy into an empty tree -----------------------------------------------
+
+fresh() {   # fresh KEY SOURCE
+  local key=$1 src=$2 f
+  echo "fresh copy: $src"
+  write_script "$work/FR_$key.DYX" "$src" OUT
+  python3 "$helper" manifest "$w/$src" "$work/SRC_$key.MAN"
+  rm -rf "$w/OUT"
+  mkdir "$w/OUT"
+  settle "$w/$src"
+  timed fr_dyx_$key dyadexc "$win\\FR_$key.DYX"
+  timed fr_dyx_sync_$key sync
+  python3 "$helper" manifest "$w/OUT" "$work/FDX_$key.MAN"
+  if [ "$key" = large ]; then
+    for f in "$w/$src"/*; do
+      cmp -s "$f" "$w/OUT/${f##*/}" || failures+=("dyadexc's copy of ${f##*/} is not the same as its source")
+    done
+  fi
+  rm -rf "$w/OUT"
+  settle "$w/$src"
+  timed fr_cp_$key peer cp -a "$w/$src" "$w/OUT"
+  timed fr_cp_sync_$key sync
+  python3 "$helper" manifest "$w/OUT" "$work/FCP_$key.MAN"
+  check_same "$work/SRC_$key.MAN" "$work/FCP_$key.MAN" "$src" "cp -a's copy"
+  check_same "$work/FDX_$key.MAN" "$work/FCP_$key.MAN" "dyadexc's copy" "cp -a's copy"
+  rm -rf "$w/OUT"
+}
+reset_pair ONE
+fresh small ONE
+fresh large LARGE
+
+# --- the figures ---------------------------------------------------------------------
+
+sec() { awk -v m="$1" 'BEGIN { printf "%.2f", m / 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b <= 0) print "-"; else printf "%.2f", a / b }'; }
+us_each() { awk -v m="$1" -v n="$2" 'BEGIN { printf "%.1f", m * 1000 / n }'; }
+ms_each() { awk -v m="$1" -v n="$2" 'BEGIN { printf "%.2f", m / n }'; }
+mb_s() { awk -v b="$1" -v m="$2" 'BEGIN { if (m <= 0) print "-"; else printf "%.0f", b / 1048576 / (m / 1000) }'; }
+per_s() { awk -v n="$1" -v m="$2" 'BEGIN { if (m <= 0) print "-"; else printf "%.0f", n / (m / 1000) }'; }
+less_startup() { local v=$(( $1 - startup )); [ $v -gt 0 ] || v=1; echo $v; }
+count() { read -r files dirs bytes < <(python3 "$helper" size "$@"); }
+
+echo
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); whole run $(( $(date +%s) - started )) s"
+echo "Wine start-up: wine cmd /c exit ${ms[startup_cmd]} ms, dyadexc /? ${ms[startup_help]} ms (best of 5;"
+echo "  the \"less start-up\" figures below take the latter off each dyadexc run)"
+echo "disk: write $(mb_s $((large_mb << 20)) "${ms[disk_write]}") MB/s (dd conv=fdatasync, $large_mb MB)," \
+  "read $(mb_s $((large_mb << 20)) "${ms[disk_read]}") MB/s (the large files, pages dropped first)"
+echo
+echo "| run | dyadexc | peer | dyadexc / peer | less start-up |"
+echo "|---|---|---|---|---|"
+for key in pair big; do
+  if [ $key = pair ]; then gen_one=$gen/ONE gen_two=$gen/TWO label="1,500 directories"; else gen_one=$gen/BIG1 gen_two=$gen/BIG2 label="one 50,000-file directory"; fi
+  count "$gen_one" "$gen_two"
+  entries=$((files + dirs))
+  planned=$(wc -l <"$work/RSY_$key.PLN")
+  d=${ms[pv_dyx_$key]} r=${ms[pv_rsy_$key]} dl=$(less_startup "${ms[pv_dyx_$key]}")
+  echo "| preview, $label ($entries entries, $planned to copy) | $(sec "$d") s, $(us_each "$dl" $entries) us/entry | rsync -ai --dry-run --update both ways: $(sec "$r") s, $(us_each "$r" $entries) us/entry | $(ratio "$d" "$r") | $(ratio "$dl" "$r") |"
+done
+for key in pair big; do
+  if [ $key = pair ]; then label="1,500 directories"; else label="one 50,000-file directory"; fi
+  if [ -z "${ms[rc_dyx_$key]:-}" ]; then
+    echo "| reconcile both ways, $label | not run (DYADEX_COMPARE_BIG=1 runs it) | | | |"
+    continue
+  fi
+  planned=$(wc -l <"$work/RSY_$key.PLN")
+  d=${ms[rc_dyx_$key]} r=${ms[rc_rsy_$key]} dl=$(less_startup "${ms[rc_dyx_$key]}")
+  echo "| reconcile both ways, $label ($planned copies) | $(sec "$d") s (+$(sec "${ms[rc_dyx_sync_$key]}") s sync), $(ms_each "$dl" "$planned") ms/copy | rsync -a --update both ways: $(sec "$r") s (+$(sec "${ms[rc_rsy_sync_$key]}") s sync), $(ms_each "$r" "$planned") ms/copy | $(ratio "$d" "$r") | $(ratio "$dl" "$r") |"
+done
+for key in small large; do
+  if [ $key = small ]; then count "$gen/ONE"; label="fresh copy, $files files in $dirs directories"; else count "$gen/LARGE"; label="fresh copy, $files large files"; fi
+  mb=$((bytes >> 20))
+  d=${ms[fr_dyx_$key]} c=${ms[fr_cp_$key]} dl=$(less_startup "${ms[fr_dyx_$key]}")
+  ds=$((d + ms[fr_dyx_sync_$key])) cs=$((c + ms[fr_cp_sync_$key]))
+  echo "| $label, $mb MB | $(sec "$d") s, $(mb_s "$bytes" "$d") MB/s, $(per_s "$files" "$d") files/s; with sync $(mb_s "$bytes" "$ds") MB/s | cp -a: $(sec "$c") s, $(mb_s "$bytes" "$c") MB/s, $(per_s "$files" "$c") files/s; with sync $(mb_s "$bytes" "$cs") MB/s | $(ratio "$d" "$c") (with sync $(ratio "$ds" "$cs")) | $(ratio "$dl" "$c") |"
+done
+
+if [ ${#failures[@]} -gt 0 ]; then
+  echo
+  echo "compare.sh: the results disagree:" >&2
+  printf '  %s\n' "${failures[@]}" >&2
+  exit 1
+fi
+echo
+echo "dyadexc's results and its peers' agree: the same files with the same sizes and modification times."

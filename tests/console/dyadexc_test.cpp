@@ -166,16 +166,28 @@ class DyadexcTest : public testing::Test {
 
   // The program's command-line run of `script`: started with the script as
   // its one word, left until its log says the run has ended, then closed
-  // through its frame window.
+  // through its frame window. Tests of the shell run the program
+  // in-process at the same time, and only one copy may run: a start that
+  // meets another copy is tried again once that one has gone.
   testing::AssertionResult RunProgram(const std::string& script,
                                       const std::string& log) {
-    // One copy at a time: wait while a copy of another test runs.
-    for (int i = 0; i < 600; ++i) {
-      HANDLE other = OpenMutexA(SYNCHRONIZE, FALSE, "Dyadex.SingleCopy");
-      if (other == nullptr) break;
-      CloseHandle(other);
-      Sleep(200);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      for (int i = 0; i < 600; ++i) {
+        HANDLE other = OpenMutexA(SYNCHRONIZE, FALSE, "Dyadex.SingleCopy");
+        if (other == nullptr) break;
+        CloseHandle(other);
+        Sleep(200);
+      }
+      bool secondCopy = false;
+      testing::AssertionResult ran = RunProgramOnce(script, log, &secondCopy);
+      if (!secondCopy) return ran;
     }
+    return testing::AssertionFailure() << "another copy kept running";
+  }
+
+  testing::AssertionResult RunProgramOnce(const std::string& script,
+                                          const std::string& log,
+                                          bool* secondCopy) {
     std::string line = "\"" + bin_ + "\\dyadex.exe\" \"" + script + "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -194,9 +206,18 @@ class DyadexcTest : public testing::Test {
         ended = true;
         break;
       }
-      if (WaitForSingleObject(guard.Process(), 100) == WAIT_OBJECT_0)
+      const std::string box = BoxTextOf(guard.Id());
+      if (!box.empty()) {
+        *secondCopy = Contains(box, "Only one copy of Dyadex");
+        return testing::AssertionFailure() << "the program shows: " << box;
+      }
+      const Finished finished = guard.Wait(100);
+      if (finished.ended) {
+        *secondCopy = finished.exitCode == 2;
         return testing::AssertionFailure()
-               << "the program ended before its run did";
+               << "the program ended before its run did, exit code "
+               << finished.exitCode;
+      }
     }
     if (!ended) return testing::AssertionFailure() << "the run did not end";
     // The frame goes once the run's dialog has closed.
@@ -207,6 +228,41 @@ class DyadexcTest : public testing::Test {
       if (guard.Wait(500).ended) return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "the program did not close";
+  }
+
+  // The text of a message box the process shows, or "" when it shows none.
+  static std::string BoxTextOf(DWORD process) {
+    struct Search {
+      DWORD process;
+      std::string text;
+    } search{process, {}};
+    EnumWindows(
+        [](HWND window, LPARAM lParam) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(lParam);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          char name[32] = "";
+          GetClassNameA(window, name, sizeof name);
+          char caption[32] = "";
+          GetWindowTextA(window, caption, sizeof caption);
+          // Message boxes carry the caption "Dyadex"; the run's own
+          // dialog carries its pass.
+          if (owner != s->process || std::string(name) != "#32770" ||
+              std::string(caption) != "Dyadex" || !IsWindowVisible(window))
+            return TRUE;
+          // A message box's text is its static control 0xFFFF.
+          HWND text = GetDlgItem(window, 0xFFFF);
+          char buffer[512] = "";
+          DWORD_PTR copied = 0;
+          if (text != nullptr)
+            SendMessageTimeoutA(text, WM_GETTEXT, sizeof buffer,
+                                reinterpret_cast<LPARAM>(buffer),
+                                SMTO_ABORTIFHUNG, 2000, &copied);
+          s->text = buffer[0] != '\0' ? buffer : "(a box without text)";
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.text;
   }
 
   static HWND FrameOf(DWORD process) {

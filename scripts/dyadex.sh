@@ -24,47 +24,12 @@ if [ $# -eq 1 ]; then
 fi
 
 . "$top/scripts/packages.sh"
+. "$top/scripts/wineprefix.sh"
 ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64
 
-# The program: an existing build's, or one of our own without the tests.
-exe=""
-for b in "$top/build" "$top/build-run"; do
-  [ -f "$b/bin/dyadex.exe" ] && { exe=$b/bin/dyadex.exe; break; }
-done
-if [ -z "$exe" ]; then
-  build=$top/build-run
-  echo "Building Dyadex in $build"
-  cmake -S "$top" -B "$build" -G Ninja -DBUILD_TESTING=OFF \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" >/dev/null
-  cmake --build "$build" --target dyadex
-  exe=$build/bin/dyadex.exe
-fi
+exe=$(find_program dyadex "$top")
+use_wine_prefix
 
-# The user's own Wine prefix, made once.
-export WINEPREFIX=$data/wineprefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-marker="$WINEPREFIX/.dyadex-ready-1"
-if [ ! -f "$marker" ]; then
-  echo "Creating the Wine prefix in $WINEPREFIX"
-  mkdir -p "$data"
-  rm -rf "$WINEPREFIX"
-  wineboot --init >/dev/null 2>&1 || wine wineboot --init >/dev/null 2>&1
-  wineserver -w
-  # Dialogs are laid out for an 8-point Helv.
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-    /v Helv /t REG_SZ /d "MS Sans Serif" /f >/dev/null 2>&1
-  wineserver -w
-  touch "$marker"
-fi
-
-# A Linux path in the program's form: the drive Z: is the Linux root.
-windows_path() {
-  local p
-  p=$(winepath -w "$1" 2>/dev/null) || p=""
-  [ -n "$p" ] || p="Z:${1//\//\\}"
-  printf '%s' "$p"
-}
 # Base directories are 8.3; the demo's own names are, its parents may not be.
 short_path() {
   local long p

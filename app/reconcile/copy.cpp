@@ -63,12 +63,21 @@ void CloseQuietly(FileHandle* file) {
   *file = NoFile;
 }
 
-// Removes the temporary file, also when it was left read-only.
+// The destination directory whose leftover temporary file, if it had one,
+// has gone, and which the copies since have left without one. The pass
+// copies a directory's files one after another, so only its first copy
+// looks; CreateSubDirsForCopy, which comes before them, forgets it.
+char CleanDir[MAX_PATH];
+
+// Removes the temporary file (or a new copy just put in place), also when it
+// was left read-only. One that stays makes its directory looked at again.
 void DiscardTemp(const char* path) {
   if (RemoveFile(path)) return;
-  if (GetExtendedError() != ERROR_ACCESS_DENIED) return;
-  SetFileAttributeByte(path, 0);
-  RemoveFile(path);
+  if (GetExtendedError() == ERROR_ACCESS_DENIED) {
+    SetFileAttributeByte(path, 0);
+    if (RemoveFile(path)) return;
+  }
+  CleanDir[0] = '\0';
 }
 
 // What a file made by CreateTruncatedFile already carries: the archive bit
@@ -106,22 +115,77 @@ Result DestinationAsScanned(HWND owner, const char* path,
   }
 }
 
-// Moves the finished temporary file into the destination's place. A new
-// copy never replaces anything: a destination that appeared meanwhile is
-// someone's work and makes the move fail, silently. A read-only destination
-// (`destAttr`, as just found) loses that attribute only now, and gets it
-// back when the move fails.
+// Whether this platform renames an open file through its handle. Wine
+// does, whatever access the handle has; Windows wants delete access, which
+// the file-system layer's handles lack. Learnt from the first refusal that
+// a move by path then cures.
+bool HandleRenames = true;
+
+bool IsExistsError(DWORD why) {
+  return why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS;
+}
+
+// Gives the open `file` the name `path`, taking an existing file's place
+// only with `replace`. One call on the handle: a move by path opens the file
+// again, and, to replace, opens and closes the destination too.
+bool RenameOpenFile(HANDLE file, const char* path, bool replace) {
+  WCHAR wide[MAX_PATH];
+  const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path,
+                                         -1, wide, MAX_PATH);
+  if (length <= 0) return false;
+  union {
+    FILE_RENAME_INFO info;
+    unsigned char bytes[sizeof(FILE_RENAME_INFO) + sizeof wide];
+  } block{};
+  block.info.ReplaceIfExists = replace;
+  block.info.RootDirectory = nullptr;
+  block.info.FileNameLength =
+      static_cast<DWORD>(length - 1) * static_cast<DWORD>(sizeof(WCHAR));
+  std::memcpy(block.info.FileName, wide,
+              static_cast<std::size_t>(length) * sizeof(WCHAR));
+  return SetFileInformationByHandle(file, FileRenameInfo, &block.info,
+                                    sizeof block) != FALSE;
+}
+
+// The closed temporary file renamed over the destination through a handle
+// opened for just that (delete access only, every sharing allowed).
+bool RenameClosedTemp(const char* temp, const char* path) {
+  HANDLE file = CreateFileA(
+      temp, DELETE | SYNCHRONIZE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool renamed = RenameOpenFile(file, path, true);
+  const DWORD why = GetLastError();
+  CloseHandle(file);
+  SetLastError(why);
+  return renamed;
+}
+
+// Moves the finished, closed temporary file into the destination's place.
+// A new copy never replaces anything: a destination that appeared meanwhile
+// is someone's work and makes the move fail, silently. A read-only
+// destination (`destAttr`, as just found) loses that attribute only now,
+// and gets it back when the move fails. `tried` says whether the faster
+// rename was already tried (and refused) for this copy.
 Result ReplaceDestination(HWND owner, const char* temp, const char* path,
-                          bool replacing, std::uint8_t destAttr,
+                          bool replacing, std::uint8_t destAttr, bool tried,
                           std::uint16_t* error) {
   const bool cleared = replacing && (destAttr & AttrReadOnly) &&
                        SetFileAttributeByte(path, 0);
+  if (replacing && HandleRenames && !tried) {
+    if (RenameClosedTemp(temp, path)) return ResultOk;
+    tried = true;
+  }
   const DWORD flags = replacing ? MOVEFILE_REPLACE_EXISTING : 0;
   for (;;) {
-    if (MoveFileExA(temp, path, flags)) return ResultOk;
+    if (MoveFileExA(temp, path, flags)) {
+      // What the handle could not do, the path could.
+      if (tried) HandleRenames = false;
+      return ResultOk;
+    }
     const DWORD why = GetLastError();
-    if (!replacing &&
-        (why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS)) {
+    if (!replacing && IsExistsError(why)) {
       *error = 0;
       return ResultDriveError;
     }
@@ -156,14 +220,22 @@ Result ProbeDestination(HWND owner, const char* path, bool readOnly,
 // (*leftover says there was one): it may be read-only, which the creation
 // would refuse, or carry attributes a new file lacks, which the copy would
 // otherwise keep. The look is by path, which under Wine opens no handle.
-Result CreateTemp(HWND owner, const char* temp, const char* shownPath,
-                  FileHandle* out, bool* leftover, std::uint16_t* error) {
-  std::uint8_t attr = 0;
-  *leftover = GetFileAttributeByte(temp, &attr) && !(attr & AttrDirectory);
-  if (*leftover) DiscardTemp(temp);
+Result CreateTemp(HWND owner, const char* dir, const char* temp,
+                  const char* shownPath, FileHandle* out, bool* leftover,
+                  std::uint16_t* error) {
+  *leftover = false;
+  if (lstrcmpiA(CleanDir, dir) != 0) {
+    CleanDir[0] = '\0';
+    std::uint8_t attr = 0;
+    *leftover = GetFileAttributeByte(temp, &attr) && !(attr & AttrDirectory);
+    if (*leftover) DiscardTemp(temp);
+  }
   for (;;) {
     *out = CreateTruncatedFile(temp);
-    if (*out != NoFile) return ResultOk;
+    if (*out != NoFile) {
+      lstrcpynA(CleanDir, dir, sizeof CleanDir);
+      return ResultOk;
+    }
     const DriveErrorResult report = ReportDriveError(owner, shownPath);
     if (report.result != ResultRetry) return Failed(report, error);
   }
@@ -245,6 +317,8 @@ Result BuildDirectoryPair(HWND owner, const TaskRecord* task,
 
 Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
                             SubDirRecord* subDir) {
+  // The files of another directory come next.
+  CleanDir[0] = '\0';
   for (int side = 0; side < 2; ++side) {
     if (!subDir->SubDirToCreate[side] || subDir->SubDirStatus[side] != 0 ||
         subDir->SubDirError[side] != 0)
@@ -330,7 +404,8 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
 
   FileHandle out = NoFile;
   bool leftover = false;
-  const Result created = CreateTemp(owner, temp, dest, &out, &leftover, error);
+  const Result created =
+      CreateTemp(owner, dirs->Dir[destSide], temp, dest, &out, &leftover, error);
   if (created != ResultOk) {
     CloseQuietly(&in);
     return created;
@@ -392,39 +467,60 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
       return abandonQuietly(ResultDriveError);
   }
 
+  // Attributes after the date-time: a read-only file could not take it.
+  const std::uint8_t attr = file->FileAttr[sourceSide];
+  const bool setAttr = attr != kNewFileAttr || leftover;
+  auto setAttributes = [&] {
+    while (!SetFileAttributeByte(temp, attr)) {
+      if (ReportDriveError(owner, dest).result != ResultRetry) return false;
+    }
+    return true;
+  };
+
+  // A new copy takes its name through the handle that wrote it, before the
+  // handle is closed: nothing was there, so nothing is lost should the
+  // close then fail, and a file that appeared meanwhile makes the rename
+  // fail. The attributes go on first, by path, as the handle is still open.
+  bool placed = false;
+  bool tried = false;
+  if (!replacing) {
+    if (setAttr && !setAttributes()) return abandonQuietly(ResultDriveError);
+    if (HandleRenames) {
+      placed = RenameOpenFile(out, dest, false);
+      tried = !placed;
+      if (!placed && IsExistsError(GetLastError()))
+        return abandonQuietly(ResultDriveError);
+    }
+  }
+
   // The data is only safe once the file is closed without an error. The
   // handle is gone either way, so Retry starts the copy again.
   const bool closed = CloseFileHandle(out);
   out = NoFile;
   if (!closed) {
     const DriveErrorResult report = ReportDriveError(owner, dest);
+    // A new copy already in place is taken away again.
     abandon(report);
+    if (placed) DiscardTemp(dest);
     if (report.result == ResultRetry)
       return CopyFileData(owner, sourceSide, file, dirs, verify, error);
     return ResultDriveError;
   }
+  if (placed) return ResultOk;
 
-  // Attributes after the date-time: a read-only file could not take it.
-  const std::uint8_t attr = file->FileAttr[sourceSide];
-  if (attr != kNewFileAttr || leftover) {
-    while (!SetFileAttributeByte(temp, attr)) {
-      if (ReportDriveError(owner, dest).result != ResultRetry)
-        return abandonQuietly(ResultDriveError);
-    }
-  }
-
-  // A destination that changed since the preview read it is someone's
-  // newer work: it is left alone.
   std::uint8_t destAttr = 0;
   if (replacing) {
+    if (setAttr && !setAttributes()) return abandonQuietly(ResultDriveError);
+    // A destination that changed since the preview read it is someone's
+    // newer work: it is left alone.
     bool same = false;
     const Result checked = DestinationAsScanned(owner, dest, file, destSide,
                                                 &same, &destAttr, error);
     if (checked != ResultOk || !same) return abandonQuietly(ResultDriveError);
   }
 
-  const Result replaced =
-      ReplaceDestination(owner, temp, dest, replacing, destAttr, error);
+  const Result replaced = ReplaceDestination(owner, temp, dest, replacing,
+                                             destAttr, tried, error);
   if (replaced != ResultOk) DiscardTemp(temp);
   return replaced;
 }

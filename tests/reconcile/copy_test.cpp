@@ -409,6 +409,35 @@ TEST_F(CopyTest, LeftoverTempFileIsRemoved) {
   }
 }
 
+// Only a directory's first copy looks for a leftover; a temporary file
+// that a failed copy could not remove makes the next copy look again. Here
+// the first copy's destination appears meanwhile, and its read-only
+// temporary file resists removal.
+TEST_F(CopyTest, ATemporaryFileLeftByAFailedCopyGoesWithTheNext) {
+  MakeTrees({File("A.txt", "first").At(kNew).WithAttr(AttrReadOnly),
+             File("B.txt", "second").At(kNew)},
+            {});
+  Preview([](TaskRecord* t) { t->Options[UpdateDir1] = 0; });
+  ui_.hookStep = 1;
+  ui_.hook = [&] {
+    ui_.hook = nullptr;
+    EXPECT_TRUE(WriteFileText(two_ + "\\A.txt", "appeared"));
+    // Its removal, the clearing of its attributes and the removal again.
+    filesystem_testing::FailNthCall(FsCall::Delete, 1, ERROR_ACCESS_DENIED, 2);
+    filesystem_testing::FailNthCall(FsCall::SetAttributes, 2,
+                                    ERROR_ACCESS_DENIED);
+  };
+  auto copied = CopyAll();
+  filesystem_testing::ClearFaults();
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied["A.txt"].record.FileError, FileErrorCopying);
+  EXPECT_EQ(copied["B.txt"].result, ResultOk);
+  EXPECT_EQ(copied["B.txt"].record.FileDone, 1);
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_TRUE(TreeIs(two_, {File("A.txt", "appeared"),
+                            File("B.txt", "second").At(kNew)}));
+}
+
 // A leftover in a source tree is not copied, even where the directory
 // search has not skipped it and the preview planned it.
 TEST_F(CopyTest, LeftoverTempFileIsNeverCopied) {
@@ -544,6 +573,12 @@ const FailureCase kFailures[] = {
      "Unable to access drive {Z}:", 3, 2, ResultDriveError},
     {"copy cannot be closed", true, false, FsCall::Close, 3, 29, IDCANCEL,
      "Unable to access drive {Z}:", 3, 2, ResultDriveError},
+    // A new copy has its name before its handle is closed: it goes again.
+    {"new copy cannot be closed", false, false, FsCall::Close, 2, 29,
+     IDCANCEL, "Unable to access drive {Z}:", 3, 2, ResultDriveError},
+    {"new read-only copy cannot be closed", false, false, FsCall::Close, 2,
+     29, IDCANCEL, "Unable to access drive {Z}:", 3, 2, ResultDriveError,
+     AttrReadOnly},
     {"date-time refused", true, true, FsCall::SetTime, 1, 19, IDCANCEL,
      "The disk in drive {Z}: is write protected.\rChange write-protect tab "
      "and try again.", 3, 2, ResultDriveError},

@@ -409,3 +409,22 @@ Result InvertActiveTaskDisabledStatus(HWND owner) {
   if (result != ResultOk) return result;
   return UnlockGlobalMemory(owner, "InvertActiveTaskDisabledStatus (4)", info);
 }
+
+Result MessageAllTaskWindows(HWND owner, UINT command) {
+  MemHandle handle = RootTask;
+  while (handle != 0) {
+    TaskRecord* task = nullptr;
+    Result result =
+        LockGlobalMemory(owner, "MessageAllTaskWindows (1)", handle, &task);
+    if (result != ResultOk) return ResultFatal;
+    HWND window = task->TaskWnd;
+    const MemHandle next = task->NextTask;
+    result = UnlockGlobalMemory(owner, "MessageAllTaskWindows (2)", handle);
+    if (result != ResultOk) return ResultFatal;
+    // Sent after the unlock: the window locks the task itself, and an
+    // unlock drops every lock.
+    if (window != nullptr) SendMessageA(window, WM_COMMAND, command, 0);
+    handle = next;
+  }
+  return ResultOk;
+}

@@ -8,7 +8,6 @@
 #include "resources/resource.h"
 #include "script/scriptfile.h"
 #include "services/messages.h"
-#include "shell/statusbar.h"
 
 void RefreshLoggingDisplay(HWND frame) {
   const HMENU menu = GetMenu(frame);
@@ -18,8 +17,8 @@ void RefreshLoggingDisplay(HWND frame) {
                 LoadText(LogSettings.LoggingOn == 1 ? IDS_MENU_STOP_LOGGING
                                                     : IDS_MENU_START_LOGGING));
   }
-  const HWND bar = FindWindowExA(frame, nullptr, kStatusBarClass, nullptr);
-  if (bar != nullptr) SendMessageA(bar, StatusShowLoggingMessage, 0, 0);
+  SendDlgItemMessageA(frame, IDC_FRAME_STATUS_BAR, MSG_STATUS_SHOW_LOGGING, 0,
+                      0);
 }
 
 Result SetupLoggingCommand(HWND frame) {

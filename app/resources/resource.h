@@ -458,6 +458,15 @@
 #define IDM_FIRST_TASK_WINDOW           137   // the MDI window list from here
 #define CMD_COMMAND_LINE_RUN            1542  // parameter: the command line
 
+// The frame's status bar: its child id (the MDI client is 1) and the
+// messages it takes.
+#define IDC_FRAME_STATUS_BAR            2
+#define MSG_STATUS_MENU_HELP            1537
+#define MSG_STATUS_TASK_MENU_HELP       1538
+#define MSG_STATUS_SHOW_TEXT            1539
+#define MSG_STATUS_CLEAR_TEXT           1540
+#define MSG_STATUS_SHOW_LOGGING         1541
+
 // Commands the frame sends to task windows.
 #define CMD_TASK_CLEAR_LISTS            151
 #define CMD_TASK_FILL_LISTS             152

@@ -1,10 +1,12 @@
 #include "script/scriptcmds.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "core/memory.h"
 #include "core/tasks.h"
+#include "core/taskwindows.h"
 #include "log/logcommands.h"
 #include "log/logfile.h"
 #include "reconcile/confirm.h"
@@ -12,11 +14,10 @@
 #include "scan/runstate.h"
 #include "script/scriptfile.h"
 #include "services/choosers.h"
+#include "services/menuitems.h"
 #include "services/messages.h"
 #include "services/paths.h"
 #include "settings/settings.h"
-#include "shell/commands.h"
-#include "shell/frame.h"
 
 namespace {
 
@@ -273,8 +274,7 @@ void BuildRecentMenu(HWND frame) {
   const HMENU bar = GetMenu(frame);
   if (bar == nullptr) return;
   // A maximised task window's system menu takes position 0 of the bar.
-  bool maximised = false;
-  ActiveTaskWindow(frame, &maximised);
+  const bool maximised = GetTaskWindows().ActiveTaskWindowMaximised();
   const HMENU file = GetSubMenu(bar, maximised ? 1 : 0);
   if (file == nullptr) return;
   for (int i = 0; i < kRecentMenuItems; ++i)
@@ -317,4 +317,35 @@ Result OpenRecentScript(HWND frame, int k) {
   const Result reset = ScriptNew(frame);
   if (reset != ResultOk) return reset;
   return OpenNamedScript(frame, path);
+}
+
+// Room the caption keeps free besides the prefix and its buttons.
+constexpr int TitleMargin = 10;
+
+void SetFrameTitle(HWND frame) {
+  if (CurrentScript[0] == '\0') {
+    SetWindowTextA(frame, kFrameTitle);
+    return;
+  }
+  static const char kPrefix[] = "Dyadex - ";
+  char path[MAX_PATH];
+  std::strncpy(path, CurrentScript, sizeof path - 1);
+  path[sizeof path - 1] = '\0';
+  CharLowerA(path);
+
+  RECT client;
+  GetClientRect(frame, &client);
+  HDC dc = GetDC(frame);
+  SIZE prefix = {};
+  GetTextExtentPoint32A(dc, kPrefix, static_cast<int>(sizeof kPrefix - 1),
+                        &prefix);
+  int width = (client.right - client.left) - prefix.cx -
+              3 * GetSystemMetrics(SM_CXSIZE) - TitleMargin;
+  ShortenPath(dc, std::max(width, 0), path);
+  ReleaseDC(frame, dc);
+
+  char title[sizeof kPrefix + MAX_PATH];
+  std::strcpy(title, kPrefix);
+  std::strncat(title, path, sizeof title - sizeof kPrefix);
+  SetWindowTextA(frame, title);
 }

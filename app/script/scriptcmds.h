@@ -10,6 +10,13 @@
 
 #include "core/results.h"
 
+// The frame's caption while the task set has no script.
+inline constexpr char kFrameTitle[] = "Dyadex";
+
+// The frame's caption: kFrameTitle, or "Dyadex - " and CurrentScript lower
+// case, shortened to the room the caption has.
+void SetFrameTitle(HWND frame);
+
 // Empties the task set: every task but the first goes, the first takes the
 // standard settings, the script is unnamed and unmodified, logging is off,
 // the run state is none, and the frame's caption, menu items and the first

@@ -10,6 +10,7 @@
 #include "script/scriptcmds.h"
 #include "script/scriptfile.h"
 #include "services/dialogs.h"
+#include "services/menuitems.h"
 #include "services/help.h"
 #include "services/messages.h"
 #include "services/pump.h"
@@ -174,24 +175,6 @@ bool RouteFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam) {
   return true;
 }
 
-Result MessageAllTaskWindows(HWND owner, UINT command) {
-  MemHandle handle = RootTask;
-  while (handle != 0) {
-    TaskRecord* task = nullptr;
-    Result result =
-        LockGlobalMemory(owner, "MessageAllTaskWindows (1)", handle, &task);
-    if (result != ResultOk) return ResultFatal;
-    HWND window = task->TaskWnd;
-    const MemHandle next = task->NextTask;
-    result = UnlockGlobalMemory(owner, "MessageAllTaskWindows (2)", handle);
-    if (result != ResultOk) return ResultFatal;
-    // Sent after the unlock: the window locks the task itself, and an
-    // unlock drops every lock.
-    if (window != nullptr) SendMessageA(window, WM_COMMAND, command, 0);
-    handle = next;
-  }
-  return ResultOk;
-}
 
 Result UpdateDisableMenuText(HWND owner, HMENU menu) {
   const Result state = IsActiveTaskDisabled(owner);
@@ -234,21 +217,8 @@ Result CommandLineRun(HWND frame, const char* commandLine) {
   return RunSequence(frame, ReconcileRunMode);
 }
 
-void EnableFrameMenuItem(HWND frame, int id, bool enabled) {
-  HMENU menu = GetMenu(frame);
-  if (menu == nullptr) return;
-  EnableMenuItem(menu, static_cast<UINT>(id),
-                 MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-}
 
-void UpdateDeleteTaskItem(HWND frame) {
-  EnableFrameMenuItem(frame, IDM_DELETE_TASK, TaskCount > 1);
-}
 
-void EnableRunStatistics(HWND frame, bool enabled) {
-  EnableFrameMenuItem(frame, IDM_DRIVE_STATISTICS, enabled);
-  EnableFrameMenuItem(frame, IDM_FILE_COUNTS, enabled);
-}
 
 HWND FrameMdiClient(HWND frame) {
   return frame != nullptr ? FindWindowExA(frame, nullptr, "MDICLIENT", nullptr)

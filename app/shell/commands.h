@@ -23,10 +23,6 @@ Result FrameCommand(HWND frame, int id, LPARAM lParam);
 // there).
 bool RouteFrameCommand(HWND frame, WPARAM wParam, LPARAM lParam);
 
-// Sends `command` as WM_COMMAND to the window of every task, in task-list
-// order, each handled before the next. ResultOk or ResultFatal.
-Result MessageAllTaskWindows(HWND owner, UINT command);
-
 // Gives item 118 of `menu` the text for the active task: 351 "En&able
 // task" when it is disabled, else 350. ResultNoActiveTask (menu left
 // alone) when no task window is active, ResultOk or ResultFatal.
@@ -43,12 +39,6 @@ Result RunSequence(HWND frame, std::uint16_t mode);
 // (nothing runs then), else that of the run.
 Result CommandLineRun(HWND frame, const char* commandLine);
 
-// Item states of the frame menu.
-void EnableFrameMenuItem(HWND frame, int id, bool enabled);
-// Delete task (116): enabled while there is more than one task.
-void UpdateDeleteTaskItem(HWND frame);
-// Drive statistics (123) and File counts (124), together.
-void EnableRunStatistics(HWND frame, bool enabled);
 
 // The frame's MDI client and status bar (its children of those classes),
 // nullptr when there is none.

@@ -38,7 +38,6 @@ constexpr int WindowMenuPosition = MENU_POS_WINDOW;
 // The status bar keeps this width however narrow the frame gets.
 constexpr int StatusBarMinWidth = 530;
 // Kept free beside the caption's title text.
-constexpr int TitleMargin = 10;
 
 int runDepth = 0;
 bool closeAfterRun = false;
@@ -95,8 +94,10 @@ void OnSize(HWND frame);
 void OnCreate(HWND frame) {
   FrameWindow = frame;
   if (RegisterSuperListbox(frame) == ResultFatal) RequestFrameClose(frame);
-  StatusBar = CreateWindowA(kStatusBarClass, "", WS_CHILD | WS_VISIBLE, 0, 0,
-                            0, 0, frame, nullptr, ProgramInstance, nullptr);
+  StatusBar = CreateWindowA(
+      kStatusBarClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FRAME_STATUS_BAR)),
+      ProgramInstance, nullptr);
   if (IniReadTaskDefaults(frame) == ResultFatal) RequestFrameClose(frame);
   IniReadDefaults();
   BuildRecentMenu(frame);
@@ -230,33 +231,6 @@ HWND CreateFrameWindow(HINSTANCE instance) {
   return frame;
 }
 
-void SetFrameTitle(HWND frame) {
-  if (CurrentScript[0] == '\0') {
-    SetWindowTextA(frame, kFrameTitle);
-    return;
-  }
-  static const char kPrefix[] = "Dyadex - ";
-  char path[MAX_PATH];
-  std::strncpy(path, CurrentScript, sizeof path - 1);
-  path[sizeof path - 1] = '\0';
-  CharLowerA(path);
-
-  RECT client;
-  GetClientRect(frame, &client);
-  HDC dc = GetDC(frame);
-  SIZE prefix = {};
-  GetTextExtentPoint32A(dc, kPrefix, static_cast<int>(sizeof kPrefix - 1),
-                        &prefix);
-  int width = (client.right - client.left) - prefix.cx -
-              3 * GetSystemMetrics(SM_CXSIZE) - TitleMargin;
-  ShortenPath(dc, std::max(width, 0), path);
-  ReleaseDC(frame, dc);
-
-  char title[sizeof kPrefix + MAX_PATH];
-  std::strcpy(title, kPrefix);
-  std::strncat(title, path, sizeof title - sizeof kPrefix);
-  SetWindowTextA(frame, title);
-}
 
 void RequestFrameClose(HWND frame) {
   if (frame) PostMessageA(frame, WM_CLOSE, 0, 0);

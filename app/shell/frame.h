@@ -8,7 +8,6 @@
 #include "core/results.h"
 
 inline constexpr char kFrameClass[] = "DyadexFrame";
-inline constexpr char kFrameTitle[] = "Dyadex";
 // The MDI client's child id.
 inline constexpr int MdiClientId = 1;
 
@@ -39,10 +38,6 @@ LRESULT CALLBACK FRAMEWNDPROC(HWND frame, UINT message, WPARAM wParam,
 // everything is freed as at any end, but the settings file is left as it
 // was (the user has not used the program).
 void DestroyFrameWithoutSettings(HWND frame);
-
-// The title "Dyadex", or "Dyadex - " and CurrentScript lower case,
-// shortened to the room the caption has.
-void SetFrameTitle(HWND frame);
 
 // How the command table and the routines under it end the program after a
 // ResultFatal (or Exit): a close request to the frame. While a run is in

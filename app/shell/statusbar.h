@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <ctime>
 
+#include "resources/resource.h"
+
 inline constexpr char kStatusBarClass[] = "DyadexBotStatusBar";
 
 // Height of the bar; the frame places it across the bottom of its client area.
@@ -16,15 +18,15 @@ inline constexpr int StatusBarHeight = 30;
 // Messages the status bar accepts.
 // Menu help for a selection in the frame's menus and popups: wParam and
 // lParam as WM_MENUSELECT gives them (item and flags, menu).
-inline constexpr UINT StatusMenuHelpMessage = 1537;
+inline constexpr UINT StatusMenuHelpMessage = MSG_STATUS_MENU_HELP;
 // The same for a task window's own system menu.
-inline constexpr UINT StatusTaskMenuHelpMessage = 1538;
+inline constexpr UINT StatusTaskMenuHelpMessage = MSG_STATUS_TASK_MENU_HELP;
 // wParam = string-table number: it becomes the status text.
-inline constexpr UINT StatusShowTextMessage = 1539;
+inline constexpr UINT StatusShowTextMessage = MSG_STATUS_SHOW_TEXT;
 // Empties the status text.
-inline constexpr UINT StatusClearTextMessage = 1540;
+inline constexpr UINT StatusClearTextMessage = MSG_STATUS_CLEAR_TEXT;
 // Redraws the logging indicator (after LoggingOn changed).
-inline constexpr UINT StatusShowLoggingMessage = 1541;
+inline constexpr UINT StatusShowLoggingMessage = MSG_STATUS_SHOW_LOGGING;
 
 // Status bar state.
 inline constexpr std::size_t StatusTextSize = 256;

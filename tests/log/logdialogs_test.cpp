@@ -581,8 +581,10 @@ class LogCommandsTest : public LogDialogsTest {
     AppendMenuA(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(logging), "&Log");
     frame_ = CreateWindowA("STATIC", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 300,
                            200, nullptr, menu_, nullptr, nullptr);
-    CreateWindowA(kStatusBarClass, "", WS_CHILD, 0, 0, 10, 10, frame_, nullptr,
-                  nullptr, nullptr);
+    CreateWindowA(
+        kStatusBarClass, "", WS_CHILD, 0, 0, 10, 10, frame_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FRAME_STATUS_BAR)),
+        nullptr, nullptr);
     statusRedraws = 0;
   }
   void TearDown() override {

@@ -18,6 +18,7 @@
 #include "scan/runstate.h"
 #include "script/scriptfile.h"
 #include "services/choosers.h"
+#include "services/menuitems.h"
 #include "services/messages.h"
 #include "settings/settings.h"
 #include "shell/commands.h"

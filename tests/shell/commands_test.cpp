@@ -21,6 +21,7 @@
 #include "script/scriptfile.h"
 #include "services/filesystem.h"
 #include "services/help.h"
+#include "services/menuitems.h"
 #include "services/messages.h"
 #include "settings/settings.h"
 #include "shell/menuhelp.h"

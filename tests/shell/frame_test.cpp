@@ -19,6 +19,7 @@
 #include "reconcile/showspace.h"
 #include "resources/resource.h"
 #include "scan/runstate.h"
+#include "script/scriptcmds.h"
 #include "script/scriptfile.h"
 #include "services/dialogs.h"
 #include "services/messages.h"

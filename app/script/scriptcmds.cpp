@@ -288,8 +288,14 @@ void BuildRecentMenu(HWND frame) {
       char shown[MAX_PATH];
       CopyPath(shown, RecentScripts[k - 1]);
       ShortenPath(dc, kRecentEntryWidth, shown);
-      char text[sizeof shown + 8];
-      std::snprintf(text, sizeof text, "&%d %s", k, shown);
+      // An "&" of the path is a letter, not the item's mnemonic.
+      char text[2 * sizeof shown + 8];
+      int length = std::snprintf(text, sizeof text, "&%d ", k);
+      for (const char* c = shown; *c != '\0'; ++c) {
+        if (*c == '&') text[length++] = '&';
+        text[length++] = *c;
+      }
+      text[length] = '\0';
       AppendMenuA(file, MF_STRING,
                   static_cast<UINT_PTR>(IDM_RECENT_FIRST + k - 1), text);
     }

@@ -308,6 +308,14 @@ TEST_F(ScriptCommandsTest, RecentEntriesGoToTheFileMenuBesideAMaximisedTask) {
   ExpectRecentItems(FileMenu(MENU_POS_FILE + 1), {Lower(copy), Lower(script)});
 }
 
+TEST_F(ScriptCommandsTest, AnAmpersandInARecentPathIsShownNotUnderlined) {
+  AddRecentScript("c:\\tom&jo.dyx");
+  BuildRecentMenu(frame_);
+  const std::vector<MenuItem> items = ItemsOf(FileMenu());
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.back().text, "&1 c:\\tom&&jo.dyx");
+}
+
 TEST_F(ScriptCommandsTest, RecentEntryOfTheCurrentScriptRevertsOnlyWhenAsked) {
   const std::string script = Script("CUR.DYX", "OnDisk");
   OpenFromMenu(script);

@@ -185,7 +185,7 @@ Result WriteTaskReport(HWND owner, std::FILE* out) {
   const Result result = VisitRecords(owner, report);
   if (result != ResultOk) return result;
   WriteCounters(out, "All tasks: ", AllTaskCounts);
-  std::fprintf(out, "All tasks: %lu sub-directories to create\n",
+  std::fprintf(out, "All tasks: %lu sub-directories planned for creation\n",
                static_cast<unsigned long>(SubDirsToCreate));
   return ResultOk;
 }

@@ -19,6 +19,11 @@
                                       compares two plans (and their paths with
                                       the list maketrees.py wrote); exit 1 if
                                       they differ
+  compare.py edge make DIR            the pair DIR/EG1, DIR/EG2 of the cases on
+                                      which rsync --update and dyadexc decide
+                                      differently
+  compare.py edge check TOOL DIR      whether TOOL (dyadexc or rsync) left the
+                                      pair as it should; exit 1 if not
 
 Directory times are listed but left out of comparisons: rsync -a sets a
 directory's time to its source's, a reconcile run leaves the times the
@@ -61,7 +66,7 @@ def read_manifest(path):
     return entries
 
 
-def stamp(ns):
+def stamp_text(ns):
     import time
     s, frac = divmod(ns, 1_000_000_000)
     text = time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(s))
@@ -71,6 +76,7 @@ def stamp(ns):
 def differences(a, b, name_a, name_b):
     """Lines saying how two {path: (kind, size, mtime)} maps differ."""
     kinds = {"only": [], "size": [], "time": [], "kind": []}
+    dir_times = 0
     for path in sorted(set(a) | set(b)):
         if path not in b:
             kinds["only"].append(f"  only in {name_a}: {path}")
@@ -83,24 +89,83 @@ def differences(a, b, name_a, name_b):
             kinds["kind"].append(f"  {path}: a file in one, a directory in the other")
         elif ka == "F" and sa != sb:
             kinds["size"].append(f"  {path}: {sa} bytes in {name_a}, {sb} in {name_b}")
+        elif ka == "D" and ta != tb:
+            dir_times += 1
         elif ka == "F" and ta != tb:
             kinds["time"].append(
-                f"  {path}: {stamp(ta)} in {name_a}, {stamp(tb)} in {name_b}"
+                f"  {path}: {stamp_text(ta)} in {name_a}, {stamp_text(tb)} in {name_b}"
                 f" ({(tb - ta) / 1e9:+.3f} s)")
     lines = []
     for kind, found in kinds.items():
         lines.extend(found[:LIMIT])
         if len(found) > LIMIT:
             lines.append(f"  ... and {len(found) - LIMIT} more of that kind")
-    return lines
+    return lines, dir_times
 
 
 def same(path_a, path_b, name_a, name_b):
-    lines = differences(read_manifest(path_a), read_manifest(path_b), name_a, name_b)
+    lines, dir_times = differences(read_manifest(path_a), read_manifest(path_b),
+                                   name_a, name_b)
+    if dir_times:
+        print(f"{name_a} and {name_b}: {dir_times} directories have other"
+              " modification times (not compared, see compare.py)")
     if lines:
         print(f"{name_a} and {name_b} differ:")
         print("\n".join(lines))
         return 1
+    return 0
+
+# The cases on which the two decide differently, each file made on both
+# sides with its own data: (name, size and time offset in tree 1, in tree 2).
+EDGE_TIME = 1591012800  # 1 June 2020 12:00:00 UTC, an even second
+EDGE_CASES = {
+    # Same time, other size: dyadexc compares times only and leaves both;
+    # rsync's quick check sees the sizes differ and copies tree 1's.
+    "SAMEDATE.DAT": ((100, 0), (200, 0)),
+    # One second newer: dyadexc's dates have two-second steps, so it is up
+    # to date; rsync compares whole seconds and copies it.
+    "ONESEC.DAT": ((300, 1_000_000_000), (300, 0)),
+    # Half a second newer: both call it up to date.
+    "SUBSEC.DAT": ((400, 500_000_000), (400, 0)),
+    # Two seconds newer: both copy it to tree 2.
+    "TWOSEC.DAT": ((500, 2_000_000_000), (500, 0)),
+}
+EDGE_COPIED = {"dyadexc": {"TWOSEC.DAT"},
+               "rsync": {"TWOSEC.DAT", "SAMEDATE.DAT", "ONESEC.DAT"}}
+
+
+def edge_make(work):
+    for side, tree in enumerate(("EG1", "EG2")):
+        base = os.path.join(work, tree)
+        os.makedirs(base, exist_ok=True)
+        for name, sides in EDGE_CASES.items():
+            length, offset = sides[side]
+            path = os.path.join(base, name)
+            with open(path, "wb") as f:
+                f.write(os.urandom(length))
+            stamp = EDGE_TIME * 1_000_000_000 + offset
+            os.utime(path, ns=(stamp, stamp))
+
+
+def edge_check(tool, work):
+    """Tree 1 is never written; a file copied has tree 1's size and time in
+    tree 2, one not copied keeps tree 2's own."""
+    wrong = []
+    for name, (one, two) in EDGE_CASES.items():
+        want_one = one
+        want_two = one if name in EDGE_COPIED[tool] else two
+        for tree, (length, offset) in (("EG1", want_one), ("EG2", want_two)):
+            st = os.stat(os.path.join(work, tree, name))
+            stamp = EDGE_TIME * 1_000_000_000 + offset
+            if (st.st_size, st.st_mtime_ns) != (length, stamp):
+                wrong.append(f"  {tree}/{name}: {st.st_size} bytes, {stamp_text(st.st_mtime_ns)};"
+                             f" expected {length} bytes, {stamp_text(stamp)}")
+    if wrong:
+        print(f"{tool} did not decide the edge cases as expected:")
+        print("\n".join(wrong))
+        return 1
+    copied = ", ".join(sorted(EDGE_COPIED[tool]))
+    print(f"edge cases, {tool}: copied {copied}; left the others, as expected")
     return 0
 
 
@@ -215,6 +280,10 @@ def main():
         manifest(*rest)
     elif command == "same":
         sys.exit(same(*rest))
+    elif command == "edge" and rest[0] == "make":
+        edge_make(rest[1])
+    elif command == "edge" and rest[0] == "check":
+        sys.exit(edge_check(rest[1], rest[2]))
     elif command == "evict":
         evict(rest)
     elif command == "size":

@@ -21,8 +21,11 @@
 # run the data is synced and the source's pages dropped from the page cache;
 # each copy is timed alone and again with the sync that puts it on the disk.
 # After each pair of runs the trees the tools left are compared (the set of
-# files, sizes, modification times); a difference is printed and ends the
-# benchmark with exit code 1 once the table is out.
+# files, sizes, modification times; the previews' plans, file by file and
+# way by way, with the drift maketrees.py made); a difference is printed and
+# ends the benchmark with exit code 1 once the table is out. A small pair of
+# edge cases shows where rsync --update and dyadexc decide otherwise by
+# their own rules (sizes, one-second steps); each must do as its rules say.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,8 +54,11 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DBUILD_TESTING=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" >/dev/null
 fi
-cmake --build "$build" --target dyadexc >/dev/null ||
+mkdir -p "$work"
+cmake --build "$build" --target dyadexc >"$work/BUILD.LOG" 2>&1 || {
+  tail -n 30 "$work/BUILD.LOG" >&2
   die "building dyadexc in $build failed (cmake --build $build --target dyadexc)"
+}
 exe=$build/bin/dyadexc.exe
 [ -f "$exe" ] || die "the build made no $exe"
 
@@ -153,10 +159,10 @@ write_script() {   # write_script FILE DIR1 DIR2 (names below W)
 }
 
 check_same() {   # check_same A B NAME_A NAME_B: a difference is a finding
-  if ! python3 "$helper" same "$@" >"$work/DIFF.TXT"; then
-    cat "$work/DIFF.TXT"
-    failures+=("$3 and $4 differ (see above)")
-  fi
+  local rc=0
+  python3 "$helper" same "$@" >"$work/DIFF.TXT" || rc=$?
+  cat "$work/DIFF.TXT"
+  [ $rc -eq 0 ] || failures+=("$3 and $4 differ (see above)")
 }
 check_plan() {
   if ! python3 "$helper" sameplan "$@" >"$work/DIFF.TXT"; then
@@ -169,6 +175,7 @@ check_plan() {
 
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 echo "machine: $(nproc) cores, $cpu, $(wine --version 2>/dev/null), $(rsync --version | head -1 | awk '{print "rsync", $3}'), $(cp --version | head -1)"
+echo "source: $(git -C "$top" log -1 --format='%h %cd' --date=format:'%Y-%m-%d %H:%M' 2>/dev/null || echo unknown)$(git -C "$top" status --porcelain --untracked-files=no 2>/dev/null | grep -q . && echo ', with changes not yet committed')"
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 best startup_cmd 5 peer wine cmd /c exit
 best startup_help 5 dyadexc /?
@@ -229,18 +236,40 @@ drift() {   # drift KEY ONE TWO SCRIPT
   timed rc_rsy_sync_$key sync
   python3 "$helper" manifest "$w/$one" "$work/RSY_${key}1.MAN"
   python3 "$helper" manifest "$w/$two" "$work/RSY_${key}2.MAN"
-  for tool in DYX RSY; do
-    check_same "$work/${tool}_${key}1.MAN" "$work/${tool}_${key}2.MAN" "$tool's tree 1 ($one)" "$tool's tree 2 ($two)"
-  done
+  check_same "$work/DYX_${key}1.MAN" "$work/DYX_${key}2.MAN" "$one after dyadexc" "$two after dyadexc"
+  check_same "$work/RSY_${key}1.MAN" "$work/RSY_${key}2.MAN" "$one after rsync" "$two after rsync"
   check_same "$work/DYX_${key}1.MAN" "$work/RSY_${key}1.MAN" "$one after dyadexc" "$one after rsync"
   check_same "$work/DYX_${key}2.MAN" "$work/RSY_${key}2.MAN" "$two after dyadexc" "$two after rsync"
   rm -rf "${w:?}/$one" "${w:?}/$two"
 }
 drift pair ONE TWO PAIR.DYX
-# Every file made in a directory of 50,000 costs dyadexc under Wine some
-# 120 ms (Wine looks through the whole directory for a name that matches
-# without regard to case before it makes one), so this run alone takes
-# some seven minutes: it is run only when asked for.
+# The few cases on which the two legitimately decide otherwise, on a pair of
+# their own (the generated trees have none of them): each tool must leave
+# that pair as its own rules say.
+edge_cases() {
+  local tool rc
+  echo "edge cases: same time and other size, one second newer, half a second newer, two seconds newer"
+  write_script "$work/EDGE.DYX" EG1 EG2
+  for tool in dyadexc rsync; do
+    rm -rf "$w/EG1" "$w/EG2"
+    python3 "$helper" edge make "$w"
+    if [ $tool = dyadexc ]; then
+      timed edge_dyx dyadexc "$win\\EDGE.DYX"
+    else
+      timed edge_rsy rsync_both EG1 EG2 -a --update
+    fi
+    rc=0
+    python3 "$helper" edge check $tool "$w" >"$work/DIFF.TXT" || rc=$?
+    cat "$work/DIFF.TXT"
+    [ $rc -eq 0 ] || failures+=("$tool decided the edge cases otherwise than expected (see above)")
+  done
+  rm -rf "$w/EG1" "$w/EG2"
+}
+edge_cases
+
+# A copy into a directory of 50,000 files costs dyadexc under Wine some
+# 120 ms, against some 4 ms in a directory of a dozen, so this run alone
+# takes some seven minutes: it is run only when asked for.
 if [ "$big_reconcile" = 1 ]; then
   drift big BIG1 BIG2 BIGP.DYX
 else
@@ -314,14 +343,15 @@ for key in pair big; do
   fi
   planned=$(wc -l <"$work/RSY_$key.PLN")
   d=${ms[rc_dyx_$key]} r=${ms[rc_rsy_$key]} dl=$(less_startup "${ms[rc_dyx_$key]}")
-  echo "| reconcile both ways, $label ($planned copies) | $(sec "$d") s (+$(sec "${ms[rc_dyx_sync_$key]}") s sync), $(ms_each "$dl" "$planned") ms/copy | rsync -a --update both ways: $(sec "$r") s (+$(sec "${ms[rc_rsy_sync_$key]}") s sync), $(ms_each "$r" "$planned") ms/copy | $(ratio "$d" "$r") | $(ratio "$dl" "$r") |"
+  echo "| reconcile both ways, $label ($planned copies) | $(sec "$d") s (+$(sec "${ms[rc_dyx_sync_$key]}") s sync), $(ms_each $((d - ms[pv_dyx_$key])) "$planned") ms/copy beyond its preview | rsync -a --update both ways: $(sec "$r") s (+$(sec "${ms[rc_rsy_sync_$key]}") s sync), $(ms_each $((r - ms[pv_rsy_$key])) "$planned") ms/copy beyond its dry run | $(ratio "$d" "$r") | $(ratio "$dl" "$r") |"
 done
 for key in small large; do
   if [ $key = small ]; then count "$gen/ONE"; label="fresh copy, $files files in $dirs directories"; else count "$gen/LARGE"; label="fresh copy, $files large files"; fi
   mb=$((bytes >> 20))
   d=${ms[fr_dyx_$key]} c=${ms[fr_cp_$key]} dl=$(less_startup "${ms[fr_dyx_$key]}")
   ds=$((d + ms[fr_dyx_sync_$key])) cs=$((c + ms[fr_cp_sync_$key]))
-  echo "| $label, $mb MB | $(sec "$d") s, $(mb_s "$bytes" "$d") MB/s, $(per_s "$files" "$d") files/s; with sync $(mb_s "$bytes" "$ds") MB/s | cp -a: $(sec "$c") s, $(mb_s "$bytes" "$c") MB/s, $(per_s "$files" "$c") files/s; with sync $(mb_s "$bytes" "$cs") MB/s | $(ratio "$d" "$c") (with sync $(ratio "$ds" "$cs")) | $(ratio "$dl" "$c") |"
+  if [ $key = small ]; then dn=", $(per_s "$files" "$d") files/s" cn=", $(per_s "$files" "$c") files/s"; else dn="" cn=""; fi
+  echo "| $label, $mb MB | $(sec "$d") s, $(mb_s "$bytes" "$d") MB/s$dn; with sync $(mb_s "$bytes" "$ds") MB/s | cp -a: $(sec "$c") s, $(mb_s "$bytes" "$c") MB/s$cn; with sync $(mb_s "$bytes" "$cs") MB/s | $(ratio "$d" "$c") (with sync $(ratio "$ds" "$cs")) | $(ratio "$dl" "$c") |"
 done
 
 if [ ${#failures[@]} -gt 0 ]; then
@@ -331,4 +361,5 @@ if [ ${#failures[@]} -gt 0 ]; then
   exit 1
 fi
 echo
-echo "dyadexc's results and its peers' agree: the same files with the same sizes and modification times."
+echo "dyadexc's results and its peers' agree: the same files with the same sizes and modification times;"
+echo "on the edge cases each decided by its own rules, as expected."

@@ -13,7 +13,9 @@
 // ReadFile and WriteFile calls, sets the date-time through its handle and
 // the attributes by path (CreateDirectory for the fresh trees' directories).
 // The pass runs with VerifyUpdates off and on; its preview, which decides
-// what to copy, is not timed. Each step pumps messages through the
+// what to copy, is not timed. A third run copies ONE alone into an empty
+// tree with logging off and on (a log entry for every file and directory),
+// and checks the log's entries. Each step pumps messages through the
 // program's own pump and moves the bar's percentage, as in the progress
 // dialog (its at most 101 repaints aside).
 #include <windows.h>
@@ -26,12 +28,15 @@
 #include <string>
 #include <vector>
 
+#include "core/eventlog.h"
 #include "core/masks.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
 #include "reconcile/copy.h"
 #include "reconcile/dorec.h"
 #include "reconcile/reconcile.h"
+#include "log/logfile.h"
+#include "log/logwriter.h"
 #include "reconcile/space.h"
 #include "scan/filerecords.h"
 #include "scan/preview.h"
@@ -383,6 +388,11 @@ double TimePass(MemHandle root, BenchOwner* owner, std::uint64_t expected) {
   return seconds;
 }
 
+// Removing a tree leaves the disk work to do for a few seconds (its journal,
+// the blocks given back), which would slow whatever runs next; it is given
+// that time, untimed.
+void LetTheDiskSettle() { Sleep(3000); }
+
 struct Best {
   double seconds = 1e30;
   void Take(double s) { seconds = std::min(seconds, s); }
@@ -408,6 +418,8 @@ int main(int argc, char** argv) {
 
   BenchOwner owner;
   SetUserInterface(&owner);
+  // The directories a pass makes reach the log as they do in the program.
+  InstallEventLogging();
   if (AllocateCopyBuffer(nullptr) != ResultOk) return 1;
 
   std::vector<Entry> small, big;
@@ -429,9 +441,13 @@ int main(int argc, char** argv) {
   for (const Entry& e : big) bytes += e.size;
   std::uint64_t driftBytes = 0;
   for (const Drift& d : planned) driftBytes += d.source.size;
+  // The newer or only copies of the drift pair, by the side they are on.
+  std::vector<Entry> plannedSources[2];
+  for (const Drift& d : planned) plannedSources[2 - d.older].push_back(d.source);
 
   Best bareFresh, bareRead, passFresh, passFreshVerified;
   Best bareDrift, passDrift, passDriftVerified;
+  Best logOff, logOn, driftRead;
   int attempt = 0;
   // One fresh copy into new trees under OUT; `how` 0 bare, 1 pass, 2 pass
   // verified.
@@ -460,6 +476,7 @@ int main(int argc, char** argv) {
       seconds = -1;
     }
     RemoveTree(dest);
+    LetTheDiskSettle();
     return seconds;
   };
   auto drifted = [&](int how) -> double {
@@ -478,6 +495,71 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "a planned file of the drift pair was not copied\n");
       seconds = -1;
     }
+    LetTheDiskSettle();
+    return seconds;
+  };
+
+  // ONE alone into an empty tree, logging off or on. The log is emptied by
+  // the session's start (untimed, as the preview is); the pass writes one
+  // entry for every directory it makes and every file it copies.
+  const std::string logPath = Lower(out + "\\RUN.LOG");
+  auto logged = [&](bool on) -> double {
+    const std::string dest = out + "\\R" + std::to_string(++attempt);
+    const std::string to = dest + "\\ONE";
+    CreateDirectoryA(dest.c_str(), nullptr);
+    CreateDirectoryA(to.c_str(), nullptr);
+    LogSettings = {};
+    LogSettings.LoggingOn = on;
+    LogSettings.EraseOldLogs = 1;
+    lstrcpynA(LogSettings.LogFileName, logPath.c_str(),
+              sizeof LogSettings.LogFileName);
+    const MemHandle task = MakeTask(drift[0], to, false, false, 0);
+    double seconds = -1;
+    if (LogEvent(nullptr, EventSessionStart) == ResultOk) {
+      seconds = TimePass(task, &owner, Files(small));
+      LogEvent(nullptr, EventSessionEnd);
+    }
+    DeleteFileStruct(nullptr);
+    DeleteAllSpace(nullptr);
+    FreeTasks(task);
+    LogSettings = {};
+    ReleaseLogFile();
+    if (seconds >= 0 && !SameFiles(to, small)) {
+      std::fprintf(stderr, "the copy in %s is not whole\n", dest.c_str());
+      seconds = -1;
+    }
+    if (seconds >= 0 && on) {
+      // One entry a file, one a directory.
+      std::string text;
+      if (std::FILE* log = std::fopen(logPath.c_str(), "rb")) {
+        char chunk[1 << 16];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, log)) > 0)
+          text.append(chunk, got);
+        std::fclose(log);
+      }
+      auto count = [&](const char* key) {
+        std::uint64_t n = 0;
+        for (std::size_t at = text.find(key); at != std::string::npos;
+             at = text.find(key, at + 1))
+          ++n;
+        return n;
+      };
+      const std::uint64_t dirs = small.size() - Files(small);
+      if (count("\r\nFile") != Files(small) ||
+          count("\r\nSubDirCreated") != dirs) {
+        std::fprintf(stderr, "the log has %llu file and %llu directory "
+                     "entries, not %llu and %llu\n",
+                     static_cast<unsigned long long>(count("\r\nFile")),
+                     static_cast<unsigned long long>(count("\r\nSubDirCreated")),
+                     static_cast<unsigned long long>(Files(small)),
+                     static_cast<unsigned long long>(dirs));
+        seconds = -1;
+      }
+    }
+    DeleteFileA(logPath.c_str());
+    RemoveTree(dest);
+    LetTheDiskSettle();
     return seconds;
   };
 
@@ -489,8 +571,27 @@ int main(int argc, char** argv) {
     BareRead(drift[0], small);
     BareRead(large, big);
     bareRead.Take(Now() - start);
-    const double figures[] = {fresh(0), fresh(1), fresh(2),
-                              drifted(0), drifted(1), drifted(2)};
+    start = Now();
+    BareRead(drift[0], plannedSources[0]);
+    BareRead(drift[1], plannedSources[1]);
+    driftRead.Take(Now() - start);
+    // Every run leaves the disk work to do (its trees removed, its writes
+    // still going out), which slows the run after it: every other round
+    // runs each group the other way round.
+    double figures[8];
+    const bool forward = round % 2 == 0;
+    for (int i = 0; i < 3; ++i) {
+      const int how = forward ? i : 2 - i;
+      figures[how] = fresh(how);
+    }
+    for (int i = 0; i < 3; ++i) {
+      const int how = forward ? i : 2 - i;
+      figures[3 + how] = drifted(how);
+    }
+    for (int i = 0; i < 2; ++i) {
+      const bool on = forward ? i == 1 : i == 0;
+      figures[6 + (on ? 1 : 0)] = logged(on);
+    }
     for (double f : figures) {
       if (f < 0) return 1;
     }
@@ -500,10 +601,14 @@ int main(int argc, char** argv) {
     bareDrift.Take(figures[3]);
     passDrift.Take(figures[4]);
     passDriftVerified.Take(figures[5]);
+    logOff.Take(figures[6]);
+    logOn.Take(figures[7]);
     std::printf("round %d: fresh bare %.0f ms, pass %.0f ms, verified %.0f ms; "
-                "drift bare %.0f ms, pass %.0f ms, verified %.0f ms\n",
+                "drift bare %.0f ms, pass %.0f ms, verified %.0f ms; "
+                "ONE logging off %.0f ms, on %.0f ms\n",
                 round + 1, figures[0] * 1e3, figures[1] * 1e3, figures[2] * 1e3,
-                figures[3] * 1e3, figures[4] * 1e3, figures[5] * 1e3);
+                figures[3] * 1e3, figures[4] * 1e3, figures[5] * 1e3,
+                figures[6] * 1e3, figures[7] * 1e3);
     std::fflush(stdout);
   }
   RemoveTree(out);
@@ -529,10 +634,20 @@ int main(int argc, char** argv) {
   std::printf("cost of VerifyUpdates in the fresh copy: %.1f ms = %.2f bare "
               "reads (goal at most 1.00)\n",
               freshVerify * 1e3, freshVerify / bareRead.seconds);
-  std::printf("cost of VerifyUpdates in the drift pair: %.1f ms\n",
-              driftVerify * 1e3);
+  std::printf("one bare read of the drift pair's planned data: %.1f ms\n",
+              driftRead.seconds * 1e3);
+  std::printf("cost of VerifyUpdates in the drift pair: %.1f ms = %.2f bare "
+              "reads (goal at most 1.00)\n",
+              driftVerify * 1e3, driftVerify / driftRead.seconds);
+  std::printf("\n%-28s %8s %12s %12s %7s %7s\n", "logging", "files",
+              "off ms", "on ms", "ratio", "goal");
+  std::printf("%-28s %8llu %12.1f %12.1f %7.2f %7s\n", "ONE into an empty tree",
+              static_cast<unsigned long long>(Files(small)),
+              logOff.seconds * 1e3, logOn.seconds * 1e3,
+              logOn.seconds / logOff.seconds, "1.20");
   const bool met = passFresh.seconds <= 1.3 * bareFresh.seconds &&
                    passDrift.seconds <= 1.3 * bareDrift.seconds &&
-                   freshVerify <= bareRead.seconds;
+                   freshVerify <= bareRead.seconds &&
+                   logOn.seconds <= 1.2 * logOff.seconds;
   return met ? 0 : 3;
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks on their own and runs them under Wine.
-# Usage: bench/run.sh [build-dir] [rounds] [preview|reconcile|all]
+# Usage: bench/run.sh [build-dir] [rounds] [preview|reconcile|all|steps]
 # The preview benchmark's trees are made (by maketrees.py) under
 # /tmp/DXBENCH, Z:\tmp\DXBENCH to the program, on the first run and kept for
 # the next. The reconcile benchmark writes into its trees, so it has its own
 # under /tmp/DXRBENCH, with large files of DYADEX_BENCH_LARGE_MB MB together
-# (1024 unless set). DYADEX_BENCH_CLEAN=1 removes the trees afterwards.
+# (1024 unless set). `steps` times each file-system call of a copy, over the
+# first DYADEX_BENCH_STEP_FILES (3000 unless set) files of the reconcile
+# benchmark's tree ONE. DYADEX_BENCH_CLEAN=1 removes the trees afterwards.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +26,7 @@ case $which in
   preview) targets=(preview_bench) ;;
   reconcile) targets=(reconcile_bench) ;;
   all) targets=(preview_bench reconcile_bench) ;;
+  steps) targets=(copysteps_bench) ;;
   *) echo "unknown benchmark: $which" >&2; exit 2 ;;
 esac
 cmake --build "$build" --target "${targets[@]}"
@@ -38,16 +41,23 @@ if [ ! -f "$WINEPREFIX/.dyadex-ready" ]; then
 fi
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(wine --version 2>/dev/null)"
+# Other work on the machine moves every figure: say how busy it was.
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 status=0
-if [ "$which" != reconcile ]; then
+if [ "$which" = steps ]; then
+  python3 "$top/bench/maketrees.py" "$rwork" --large-mb "$large_mb"
+  wine "$build/copysteps_bench.exe" 'Z:\tmp\DXRBENCH' \
+    "${DYADEX_BENCH_STEP_FILES:-3000}" "$rounds" || status=$?
+elif [ "$which" != reconcile ]; then
   python3 "$top/bench/maketrees.py" "$work"
   wine "$build/preview_bench.exe" 'Z:\tmp\DXBENCH' "$rounds" || status=$?
 fi
-if [ "$which" != preview ]; then
+if [ "$which" != preview ] && [ "$which" != steps ]; then
   python3 "$top/bench/maketrees.py" "$rwork" --large-mb "$large_mb"
   echo "reconcile benchmark: large files $large_mb MB together"
   wine "$build/reconcile_bench.exe" 'Z:\tmp\DXRBENCH' "$rounds" || status=$?
 fi
 wineserver -w
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ "${DYADEX_BENCH_CLEAN:-0}" = 1 ]; then rm -rf "$work" "$rwork"; fi
 exit $status

@@ -11,7 +11,7 @@
 #   DYADEX_COMPARE_LARGE_MB  large files together, in MB (default 1024)
 #   DYADEX_COMPARE_ROUNDS    rounds of each preview, best taken (default 3)
 #   DYADEX_COMPARE_BIG=1     also reconcile the 50,000-file directory pair
-#                            (some seven minutes more, see below)
+#                            (six to seven minutes more, see below)
 #   DYADEX_COMPARE_CLEAN=1   remove the trees afterwards (kept otherwise, so
 #                            the next run need not make them again)
 #
@@ -224,7 +224,7 @@ check_same "$work/BEFORE.MAN" "$work/AFTER.MAN" "the trees before the previews" 
 # --- reconcile the drift, both ways ------------------------------------------------
 
 drift() {   # drift KEY ONE TWO SCRIPT
-  local key=$1 one=$2 two=$3 script=$4 tool
+  local key=$1 one=$2 two=$3 script=$4
   echo "reconcile: $one and $two"
   reset_pair "$one" "$two"
   timed rc_dyx_$key dyadexc "$win\\$script"
@@ -268,8 +268,9 @@ edge_cases() {
 edge_cases
 
 # A copy into a directory of 50,000 files costs dyadexc under Wine some
-# 120 ms, against some 4 ms in a directory of a dozen, so this run alone
-# takes some seven minutes: it is run only when asked for.
+# 100 ms, against 2 to 5 ms in a directory of a dozen (Wine looks through
+# the whole directory for each name that does not exist yet), so this run
+# alone takes six to seven minutes: it is run only when asked for.
 if [ "$big_reconcile" = 1 ]; then
   drift big BIG1 BIG2 BIGP.DYX
 else

@@ -80,7 +80,7 @@ void DiscardTemp(const char* path) {
   CleanDir[0] = '\0';
 }
 
-// What a file made by CreateTruncatedFile already carries: the archive bit
+// What a file made by CreateNewFile already carries: the archive bit
 // (the only one Wine keeps on every file). Any other byte is set on the
 // copy; this one costs no call.
 constexpr std::uint8_t kNewFileAttr = AttrArchive;
@@ -231,10 +231,17 @@ Result CreateTemp(HWND owner, const char* dir, const char* temp,
     if (*leftover) DiscardTemp(temp);
   }
   for (;;) {
-    *out = CreateTruncatedFile(temp);
+    *out = CreateNewFile(temp);
     if (*out != NoFile) {
       lstrcpynA(CleanDir, dir, sizeof CleanDir);
       return ResultOk;
+    }
+    // One that the look above did not see (it looks once a directory) goes
+    // as a leftover does.
+    if (GetExtendedError() == ERROR_FILE_EXISTS && !*leftover) {
+      *leftover = true;
+      DiscardTemp(temp);
+      continue;
     }
     const DriveErrorResult report = ReportDriveError(owner, shownPath);
     if (report.result != ResultRetry) return Failed(report, error);

@@ -623,6 +623,14 @@ FileHandle CreateTruncatedFile(const char* path) {
   return file;
 }
 
+FileHandle CreateNewFile(const char* path) {
+  if (FaultDue(FsCall::Create)) return NoFile;
+  HANDLE file =
+      OpenShared(path, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW);
+  if (file == INVALID_HANDLE_VALUE) Fail(path);
+  return file;
+}
+
 bool ReadFromFile(FileHandle file, void* buffer, std::uint32_t size,
                   std::uint32_t* done) {
   *done = 0;

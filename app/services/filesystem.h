@@ -99,6 +99,12 @@ enum class FileAccess { Read, Write, ReadWrite };
 FileHandle OpenExistingFile(const char* path, FileAccess access);
 // Creates a file for reading and writing; an existing one is truncated.
 FileHandle CreateTruncatedFile(const char* path);
+// Creates a file that does not exist yet, for reading, writing and renaming
+// through the handle; fails with ERROR_FILE_EXISTS (80) when it does exist,
+// which is left as it was. One look at the name, where a truncating create
+// needs two: under Wine each look for an absent name reads the whole
+// directory.
+FileHandle CreateNewFile(const char* path);
 // Reads up to size bytes; *done < size only at the end of the file.
 bool ReadFromFile(FileHandle file, void* buffer, std::uint32_t size,
                   std::uint32_t* done);

@@ -438,6 +438,25 @@ TEST_F(CopyTest, ATemporaryFileLeftByAFailedCopyGoesWithTheNext) {
                             File("B.txt", "second").At(kNew)}));
 }
 
+// A temporary file that turns up after a directory's first copy (which
+// alone looks for one) is not written into: the creation that meets it
+// takes it away as a leftover and makes the file afresh, with no message.
+TEST_F(CopyTest, ATemporaryFileThatTurnsUpLaterGoesWithTheNextCopy) {
+  MakeTrees({File("A.txt", "first").At(kNew), File("B.txt", "second").At(kNew)},
+            {});
+  Preview([](TaskRecord* t) { t->Options[UpdateDir1] = 0; });
+  // The second creation, B's, finds a temporary file in its way.
+  filesystem_testing::FailNthCall(FsCall::Create, 2, ERROR_FILE_EXISTS);
+  auto copied = CopyAll();
+  filesystem_testing::ClearFaults();
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied["A.txt"].result, ResultOk);
+  EXPECT_EQ(copied["B.txt"].result, ResultOk);
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_TRUE(TreeIs(two_, {File("A.txt", "first").At(kNew),
+                            File("B.txt", "second").At(kNew)}));
+}
+
 // A leftover in a source tree is not copied, even where the directory
 // search has not skipped it and the preview planned it.
 TEST_F(CopyTest, LeftoverTempFileIsNeverCopied) {
@@ -770,10 +789,12 @@ TEST_F(CopyTest, VerificationErrorKeepsTheOlderCopy) {
   // The last block is on its way to the disk; a fault spoils the first.
   ui_.hookStep = 3;
   ui_.hook = [&] {
-    HANDLE temp = CreateFileA((two_ + "\\" + ReservedTempName).c_str(),
-                              GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The copy holds it open for renaming too, so only an open that
+    // shares deletion gets in.
+    HANDLE temp = CreateFileA(
+        (two_ + "\\" + ReservedTempName).c_str(), GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(temp, INVALID_HANDLE_VALUE);
     DWORD put = 0;
     EXPECT_TRUE(WriteFile(temp, "X", 1, &put, nullptr));

@@ -507,6 +507,35 @@ TEST_F(FileSystemTest, CreateTruncatesAndOpenFilesAreShared) {
   EXPECT_FALSE(TestFileExistence(Path("DATA.BIN").c_str(), false));
 }
 
+TEST_F(FileSystemTest, CreateNewMakesOnlyAFileThatIsNotThere) {
+  MakeFile("OLD.TXT", "kept");
+  FileHandle none = CreateNewFile(Path("OLD.TXT").c_str());
+  EXPECT_EQ(none, NoFile);
+  EXPECT_EQ(GetExtendedError(), ERROR_FILE_EXISTS);
+  FileHandle in = OpenExistingFile(Path("OLD.TXT").c_str(), FileAccess::Read);
+  ASSERT_NE(in, NoFile);
+  char buffer[16];
+  std::uint32_t done = 0;
+  ASSERT_TRUE(ReadFromFile(in, buffer, sizeof buffer, &done));
+  EXPECT_EQ(std::string(buffer, done), "kept");
+  EXPECT_TRUE(CloseFileHandle(in));
+
+  FileHandle out = CreateNewFile(Path("NEW.TXT").c_str());
+  ASSERT_NE(out, NoFile);
+  ASSERT_TRUE(WriteToFile(out, "fresh", 5, &done));
+  // Written through the handle, read back through it.
+  LARGE_INTEGER start{};
+  ASSERT_TRUE(SetFilePointerEx(out, start, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(ReadFromFile(out, buffer, sizeof buffer, &done));
+  EXPECT_EQ(std::string(buffer, done), "fresh");
+  EXPECT_TRUE(CloseFileHandle(out));
+
+  filesystem_testing::FailNthCall(FsCall::Create, 1, 19);
+  EXPECT_EQ(CreateNewFile(Path("FAULT.TXT").c_str()), NoFile);
+  EXPECT_EQ(GetExtendedError(), 19);
+  EXPECT_FALSE(TestFileExistence(Path("FAULT.TXT").c_str(), false));
+}
+
 TEST_F(FileSystemTest, FreeSpaceOfTheCurrentDriveIsThatOfItsLetter) {
   DriveSpace byLetter = {}, current = {};
   ASSERT_TRUE(GetDriveSpace(GetCurrentDrive(), &byLetter));

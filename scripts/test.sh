@@ -5,7 +5,8 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+# Wine wants an absolute prefix, so a relative build dir is made absolute.
+build=$(realpath -m "${1:-$top/build}")
 
 . "$top/scripts/packages.sh"
 ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64 xvfb xauth googletest

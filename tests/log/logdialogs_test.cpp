@@ -38,6 +38,26 @@ constexpr char kViewerCaption[] = "View Log File";
 constexpr char kErrorCaption[] = "Log file error";
 constexpr char kQueryCaption[] = "Log file query";
 
+// Whether a message box's `text` is `expected`, where `path` in it may have
+// been shortened to the box's room (drive, "...", then the path's last
+// levels), as the scratch directory's length decides.
+bool SameMessage(const std::string& text, const std::string& expected,
+                 const std::string& path) {
+  if (text == expected) return true;
+  const std::size_t at = expected.find(path);
+  if (at == std::string::npos) return false;
+  const std::string head = expected.substr(0, at) + path.substr(0, 3) + "...";
+  const std::string rest = expected.substr(at + path.size());
+  if (text.size() < head.size() + rest.size() ||
+      text.compare(0, head.size(), head) != 0 ||
+      text.compare(text.size() - rest.size(), rest.size(), rest) != 0)
+    return false;
+  const std::string tail = text.substr(
+      head.size(), text.size() - head.size() - rest.size());
+  return !tail.empty() && tail[0] == '\\' && tail.size() < path.size() &&
+         path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 std::string Lower(std::string text) {
   CharLowerA(text.data());
   return text;
@@ -462,7 +482,9 @@ TEST_F(LogViewerTest, RefusalsNameTheFaultAndFocusItsField) {
     EXPECT_EQ(RunLogViewerDialog(nullptr), 0);
     ASSERT_TRUE(pilot.Done());
     ASSERT_EQ(responder.Messages().size(), 1u);
-    EXPECT_EQ(responder.Messages()[0].text, c.message);
+    EXPECT_TRUE(SameMessage(responder.Messages()[0].text, c.message,
+                            Lower(notLog)))
+        << responder.Messages()[0].text;
     EXPECT_EQ(responder.Messages()[0].style & MB_ICONMASK,
               static_cast<UINT>(MB_ICONINFORMATION));
     EXPECT_EQ(focus, c.focus);

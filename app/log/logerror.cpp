@@ -11,7 +11,7 @@ constexpr LogQuestion kLogError = {
     {{IDC_LOGERROR_CONTINUE, ResultNoLogging},
      {IDC_LOGERROR_NEW_FILE, ResultNewLogFile},
      {IDC_LOGERROR_STOP, ResultCancel}},
-    IDC_LOGERROR_NEW_FILE,
+    IDC_LOGERROR_CONTINUE,
     IDC_LOGERROR_HELP,
     HELPID_LOG_ERROR,
     true,

@@ -191,7 +191,7 @@ TEST_F(LogErrorTest, EachAnswerDecidesWhetherTheRunStartsAndIsLogged) {
       {"specify a new log file", IDC_LOGERROR_NEW_FILE, IDOK, ResultOk, true},
       {"stop", IDC_LOGERROR_STOP, IDOK, ResultCancel, false},
       {"Cancel", IDC_LOGERROR_CONTINUE, IDCANCEL, ResultCancel, false},
-      {"the choice at opening", 0, IDOK, ResultOk, true},
+      {"the choice at opening", 0, IDOK, ResultOk, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,14 +209,14 @@ TEST_F(LogErrorTest, EachAnswerDecidesWhetherTheRunStartsAndIsLogged) {
     Autopilot pilot;
     WindowSteps& steps = pilot.Expect(kErrorCaption)
                              .ReadText(IDC_LOGERROR_PATH)
-                             .ReadCheck(IDC_LOGERROR_NEW_FILE);
+                             .ReadCheck(IDC_LOGERROR_CONTINUE);
     if (c.choose != 0) steps.Check(c.choose);
     steps.Press(c.button);
 
     EXPECT_EQ(LogEvent(nullptr, EventSessionStart), c.result);
     ASSERT_TRUE(pilot.Done());
     EXPECT_EQ(pilot.Seen()[0].Read(IDC_LOGERROR_PATH), Upper(path));
-    EXPECT_EQ(pilot.Seen()[0].Read(IDC_LOGERROR_NEW_FILE), "checked");
+    EXPECT_EQ(pilot.Seen()[0].Read(IDC_LOGERROR_CONTINUE), "checked");
     ASSERT_EQ(responder.Messages().size(), 1u);
     EXPECT_EQ(LogWriter.SessionOpen, c.sessionOpen ? 1 : 0);
     filesystem_testing::ClearFaults();
@@ -771,7 +771,7 @@ TEST_F(LogDialogsTest, ALongPathIsShownShortenedUpperCaseAndAnsweredWhole) {
   const Case cases[] = {
       {kErrorCaption, IDC_LOGERROR_PATH,
        [&] { return RunLogErrorDialog(nullptr, path.c_str()); },
-       ResultNewLogFile},
+       ResultNoLogging},
       {kQueryCaption, IDC_QUERYLOG_PATH,
        [&] { return RunQueryLogFileDialog(nullptr, path.c_str()); },
        ResultNewLogFile},

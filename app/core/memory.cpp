@@ -74,7 +74,7 @@ Result AllocGlobalMemory(HWND owner, const char* tag, std::size_t size,
   *handle = 0;
   void* data = AllocationFaultDue() ? nullptr : std::calloc(size ? size : 1, 1);
   if (data == nullptr) {
-    ShowAllocationError(owner, tag);
+    if (tag != nullptr) ShowAllocationError(owner, tag);
     return ResultNoMemory;
   }
   if (freeHandles.empty()) {

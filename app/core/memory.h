@@ -13,7 +13,9 @@
 // 32-bit, so a run is limited by memory only; 0 names no block.
 using MemHandle = std::uint32_t;
 
-// Allocates a zero-filled block of `size` bytes into *handle.
+// Allocates a zero-filled block of `size` bytes into *handle. A failure
+// shows the allocation message with `tag`; with a null tag it shows nothing
+// and the caller says what ran out.
 Result AllocGlobalMemory(HWND owner, const char* tag, std::size_t size,
                          MemHandle* handle);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/memory.h"
 #include "core/tasks.h"
 #include "log/logfile.h"
 #include "resources/resource.h"
@@ -136,10 +137,12 @@ void SetProgramPaths() {
 
 Result IniReadTaskDefaults(HWND owner) {
   MemHandle handle = 0;
-  // The allocation message says that memory ran out.
-  if (AllocGlobalMemory(owner, "IniReadTaskDefaults", sizeof(TaskRecord),
-                        &handle) != ResultOk)
+  // Without its default task the program cannot start: say so plainly.
+  if (AllocGlobalMemory(owner, nullptr, sizeof(TaskRecord), &handle) !=
+      ResultOk) {
+    ShowNotEnoughMemory(owner);
     return ResultFatal;
+  }
   DefaultTask = handle;
   TaskRecord* task = nullptr;
   Result result =

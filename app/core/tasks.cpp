@@ -109,6 +109,9 @@ Result CopyDefaultTask(HWND owner, TaskRecord* task) {
   task->EndTimeLimit = defaults->EndTimeLimit;
   std::memcpy(task->Options, defaults->Options, sizeof task->Options);
   std::memset(task->FileCounts, 0, sizeof task->FileCounts);
+  // Defaults whose base directories were refused are disabled: a task made
+  // from them must not run on those bases either.
+  if (defaults->TaskDisabled) task->TaskDisabled = 1;
   return UnlockDefaultTask(owner);
 }
 

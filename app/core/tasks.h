@@ -73,7 +73,8 @@ Result DeleteTasksBelowRoot(HWND owner);
 // Empties every task's sub-directory tree and zeroes its counters.
 Result ResetAllTasks(HWND owner);
 // Copies the default task's name, directories, masks, date window and
-// options into `task` and zeroes its counters; nothing else is touched.
+// options into `task` and zeroes its counters; disabled defaults (their
+// base directories were refused) disable it too. Nothing else is touched.
 Result CopyDefaultTask(HWND owner, TaskRecord* task);
 // Copies the whole source record into the target, mask sets included.
 Result CopyTaskSettings(HWND owner, const TaskRecord* source,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "resources/resource.h"
 #include "script/scriptfile.h"
 #include "script/taskfixture.h"
@@ -99,6 +100,20 @@ TEST_F(SettingsTest, WithoutSettingsFileEveryDefaultHolds) {
   EXPECT_EQ(NoWin95Warning, 0);
   EXPECT_EQ(NoWinNTWarning, 0);
   EXPECT_FALSE(PathExists(IniFile)) << "reading made the file";
+}
+
+TEST_F(SettingsTest, NoMemoryForTheDefaultTaskEndsTheStart) {
+  ASSERT_EQ(DeleteDefaultTask(nullptr), ResultOk);
+  memory_testing::FailNthAllocation(1);
+  EXPECT_EQ(IniReadTaskDefaults(nullptr), ResultFatal);
+  memory_testing::FailNthAllocation(0);
+  ASSERT_EQ(responder.Messages().size(), 1u);
+  EXPECT_EQ(responder.Messages()[0].text,
+            "Not enough memory to run.\rDyadex cannot continue.");
+  EXPECT_EQ(responder.Messages()[0].style & MB_ICONMASK,
+            static_cast<UINT>(MB_ICONSTOP));
+  responder.Clear();
+  ASSERT_EQ(IniReadTaskDefaults(nullptr), ResultOk);
 }
 
 TEST_F(SettingsTest, DyadexSectionValues) {
@@ -302,6 +317,14 @@ TEST_F(SettingsTest, BadValuesInDefaultsAreReported) {
     EXPECT_STREQ(t.TaskName, LoadText(IDS_DEFAULT_TASK_NAME));
     EXPECT_EQ(MaskTexts(t, IncludeSet), std::vector<std::string>{"*|*.DOC"});
     EXPECT_EQ(t.StartTimeLimit, PackDate(1980, 1, 1, 0, 0, 0));
+  });
+  // A task made from them, as the program's start makes the first one,
+  // must not run on the refused base either.
+  ASSERT_EQ(DeleteRootTask(nullptr), ResultOk);
+  ASSERT_EQ(CreateRootTask(nullptr), ResultOk);
+  WithTask(RootTask, [](TaskRecord& t) {
+    EXPECT_STREQ(t.RecDir1, "work");
+    EXPECT_EQ(t.TaskDisabled, 1);
   });
 }
 

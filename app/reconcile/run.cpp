@@ -47,12 +47,13 @@ Result RunPasses(HWND owner, RunSteps& steps) {
   result = ReconcileAllTasks(owner);
   if (result != ResultOk) return result;
   RunOutcome = RunReconciled;
-  LogEvent(owner, EventSessionEnd);
-  return ResultOk;
+  // A log that cannot be written only asks; a fatal fault still ends all.
+  result = LogEvent(owner, EventSessionEnd);
+  return result == ResultFatal ? result : ResultOk;
 }
 
 Result EndRunAfterError(HWND owner, Result result) {
-  LogEvent(owner, EventErrorOccurred);
+  if (LogEvent(owner, EventErrorOccurred) == ResultFatal) result = ResultFatal;
   RunOutcome = OutcomeOfEndResult(result);
   // Memory ran short: the other tasks go, to free what they hold. What is
   // left is no longer the script's task set, so it forgets the script: a

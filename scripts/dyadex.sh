@@ -10,7 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 data=${XDG_DATA_HOME:-$HOME/.local/share}/dyadex
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "dyadex: no display to show windows on; start it from a desktop session, or headless as: xvfb-run -a $0 $*" >&2
+  echo "dyadex: no display to show windows on; start it from a desktop session, or headless as: xvfb-run -a $0 $* (xvfb-run comes with: apt-get install xvfb)" >&2
   exit 1
 fi
 if [ $# -gt 1 ]; then

@@ -274,9 +274,11 @@ LRESULT CALLBACK FRAMEWNDPROC(HWND frame, UINT message, WPARAM wParam,
       OnSize(frame);
       return 0;
     case WM_QUERYENDSESSION:
-      // No session ends under a run; it is cancelled instead.
+      // No session ends under a run: the run is cancelled and the frame
+      // closes once it has ended.
       if (runDepth > 0) {
         CancelRequested = true;
+        closeAfterRun = true;
         return FALSE;
       }
       if (!MayClose(frame)) return FALSE;

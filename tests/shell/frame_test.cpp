@@ -277,16 +277,30 @@ TEST_F(FrameTest, CloseRequestDuringARunCancelsItAndThenCloses) {
   WritePrivateProfileStringA(defaults.c_str(), "OptionsFlags", "11011110000",
                              ini_.c_str());
 
-  Autopilot pilot;
-  pilot.Expect();  // the progress dialog, left to run
-  pilot.Expect().Do([](HWND) { PostClose(); }).Press(IDOK);
-  FrameSteps steps;
-  steps.Then([] { PostMessageA(FrameWindow, WM_COMMAND, IDM_PREVIEW, 0); });
-  EXPECT_EQ(Run(), ExitNormal);
-  EXPECT_TRUE(pilot.Done());
-  EXPECT_EQ(RunOutcome, RunCancelled);
-  EXPECT_EQ(pilot.Seen().size(), 2u) << "one question, then the run stopped";
-  CancelRequested = false;
+  // The program's own close, and the end of the Windows session, which is
+  // refused under the run.
+  for (const bool sessionEnd : {false, true}) {
+    SCOPED_TRACE(sessionEnd ? "end of the session" : "close request");
+    LRESULT sessionAnswer = -1;
+    Autopilot pilot;
+    pilot.Expect();  // the progress dialog, left to run
+    pilot.Expect()
+        .Do([&](HWND) {
+          if (sessionEnd)
+            sessionAnswer = SendMessageA(FrameWindow, WM_QUERYENDSESSION, 0, 0);
+          else
+            PostClose();
+        })
+        .Press(IDOK);
+    FrameSteps steps;
+    steps.Then([] { PostMessageA(FrameWindow, WM_COMMAND, IDM_PREVIEW, 0); });
+    EXPECT_EQ(Run(), ExitNormal);
+    EXPECT_TRUE(pilot.Done());
+    EXPECT_EQ(RunOutcome, RunCancelled);
+    EXPECT_EQ(pilot.Seen().size(), 2u) << "one question, then the run stopped";
+    if (sessionEnd) EXPECT_EQ(sessionAnswer, FALSE);
+    CancelRequested = false;
+  }
 }
 
 HWND FirstTaskWindow() {

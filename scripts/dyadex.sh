@@ -25,7 +25,8 @@ fi
 
 . "$top/scripts/packages.sh"
 . "$top/scripts/wineprefix.sh"
-ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64
+# Liberation Sans has the metrics the program lays its text out for (Arial).
+ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64 fonts-liberation
 
 exe=$(find_program dyadex "$top")
 use_wine_prefix
@@ -55,7 +56,7 @@ make_demo() {
   one=$(short_path "$demo/DOCS")
   two=$(short_path "$demo/BACKUP")
   # No confirmations, both trees written, sub-directories walked and made.
-  printf '[Dyadex]\r\nVersion=2.00.16\r\nLogFileOn=0\r\nEraseOldLogs=0\r\nIsMaximised=0\r\n[Task 1]\r\nTaskName=Demo\r\nRecDir1=%s\r\nRecDir2=%s\r\nOptionsFlags=00011110000\r\n' \
+  printf '[Dyadex]\r\nVersion=2.00.16\r\nLogFileOn=0\r\nEraseOldLogs=0\r\nIsMaximised=1\r\n[Task 1]\r\nTaskName=Demo\r\nRecDir1=%s\r\nRecDir2=%s\r\nOptionsFlags=00011110000\r\nTaskWndState=3\r\n' \
     "$one" "$two" > "$demo/DEMO.DYX"
   printf '%s' "$demo/DEMO.DYX"
 }

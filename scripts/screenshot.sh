@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Takes docs/screenshot.png: Dyadex on its demonstration trees, on a virtual
-# display, once the run has filled the task window. Installs what it needs
-# (Xvfb, xwd, ImageMagick) besides what scripts/dyadex.sh installs.
+# display, after a Preview. The demonstration is reconciled when it opens;
+# then a few files change on both sides, F7 previews them, and the shot
+# shows what a reconcile would do. Installs what it needs (Xvfb, xdotool,
+# xwd, ImageMagick) besides what scripts/dyadex.sh installs.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$top/docs/screenshot.png}
 
 . "$top/scripts/packages.sh"
-ensure_packages xvfb xauth x11-apps x11-utils imagemagick
+ensure_packages xvfb xauth xdotool x11-apps x11-utils imagemagick
 mkdir -p "$(dirname "$out")"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
@@ -21,6 +23,23 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
     kill -0 $pid 2>/dev/null || { echo "dyadex ended early" >&2; exit 1; }
     sleep 0.5
   done
+  sleep 5
+  # Room for every column of the file list.
+  frame=$(xdotool search --name "^Dyadex - " | head -1)
+  xdotool windowsize "$frame" 820 520
+  sleep 1
+  # Work for a Preview: an update and a new file each way, a new directory.
+  demo=${XDG_DATA_HOME:-$HOME/.local/share}/dyadex/demo
+  printf "Budget 2026, revised\r\n" > "$demo/DOCS/BUDGET.TXT"
+  printf "Call the plumber\r\n" > "$demo/BACKUP/TODO.TXT"
+  mkdir -p "$demo/DOCS/PHOTOS"
+  printf "not really a photo\r\n" > "$demo/DOCS/PHOTOS/BEACH.JPG"
+  touch -d "2026-03-01 08:00" "$demo/BACKUP/PLANS.TXT"
+  printf "Old plans, kept\r\n" > "$demo/DOCS/PLANS.TXT"
+  touch -d "2026-06-01 12:00" "$demo/DOCS/PLANS.TXT"
+  xdotool windowfocus "$frame"
+  sleep 0.5
+  xdotool key F7
   sleep 5
   # Only the program: the bare display around it is cut off.
   xwd -root -silent | convert xwd:- -trim +repage png:"$out"

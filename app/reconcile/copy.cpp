@@ -63,21 +63,15 @@ void CloseQuietly(FileHandle* file) {
   *file = NoFile;
 }
 
-// The destination directory whose leftover temporary file, if it had one,
-// has gone, and which the copies since have left without one. The pass
-// copies a directory's files one after another, so only its first copy
-// looks; CreateSubDirsForCopy, which comes before them, forgets it.
-char CleanDir[MAX_PATH];
-
 // Removes the temporary file (or a new copy just put in place), also when it
-// was left read-only. One that stays makes its directory looked at again.
+// was left read-only. One that stays is met by the next copy into its
+// directory, which removes it then.
 void DiscardTemp(const char* path) {
   if (RemoveFile(path)) return;
   if (GetExtendedError() == ERROR_ACCESS_DENIED) {
     SetFileAttributeByte(path, 0);
-    if (RemoveFile(path)) return;
+    RemoveFile(path);
   }
-  CleanDir[0] = '\0';
 }
 
 // What a file made by CreateNewFile already carries: the archive bit
@@ -85,13 +79,23 @@ void DiscardTemp(const char* path) {
 // copy; this one costs no call.
 constexpr std::uint8_t kNewFileAttr = AttrArchive;
 
-// Whether the destination is still what the preview read: there, a file,
-// of the same size and date-time; *attr gets its attributes. One query by
-// path, which under Wine opens no handle. A query that fails for another
-// reason than absence goes to the report.
-Result DestinationAsScanned(HWND owner, const char* path,
-                            const FileRecord* file, int side, bool* same,
-                            std::uint8_t* attr, std::uint16_t* error) {
+// What the destination must still be just before it is replaced: as the
+// preview read it or, when a copy is made again after its own replacement,
+// that copy.
+struct ExpectedDestination {
+  bool exists;
+  std::uint64_t size;
+  PackedDateTime time;
+  std::uint8_t attr;
+};
+
+// Whether the destination is still as expected: there, a file, of the same
+// size and date-time; *attr gets its attributes. One query by path, which
+// under Wine opens no handle. A query that fails for another reason than
+// absence goes to the report.
+Result DestinationAsExpected(HWND owner, const char* path,
+                             const ExpectedDestination& expected, bool* same,
+                             std::uint8_t* attr, std::uint16_t* error) {
   for (;;) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
@@ -100,8 +104,8 @@ Result DestinationAsScanned(HWND owner, const char* path,
           data.nFileSizeLow;
       *attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0xFF);
       *same = !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-              size == file->FileSize[side] &&
-              PackFileTime(data.ftLastWriteTime) == file->FileTime[side];
+              size == expected.size &&
+              PackFileTime(data.ftLastWriteTime) == expected.time;
       return ResultOk;
     }
     const DWORD why = GetLastError();
@@ -115,10 +119,10 @@ Result DestinationAsScanned(HWND owner, const char* path,
   }
 }
 
-// Whether this platform renames an open file through its handle. Wine
-// does, whatever access the handle has; Windows wants delete access, which
-// the file-system layer's handles lack. Learnt from the first refusal that
-// a move by path then cures.
+// Whether this platform renames an open file through its handle. Wine and
+// Windows do, given delete access (CreateNewFile asks for it); a file
+// system that refuses is learnt from the first refusal that a move by path
+// then cures.
 bool HandleRenames = true;
 
 bool IsExistsError(DWORD why) {
@@ -147,36 +151,24 @@ bool RenameOpenFile(HANDLE file, const char* path, bool replace) {
                                     sizeof block) != FALSE;
 }
 
-// The closed temporary file renamed over the destination through a handle
-// opened for just that (delete access only, every sharing allowed).
-bool RenameClosedTemp(const char* temp, const char* path) {
-  HANDLE file = CreateFileA(
-      temp, DELETE | SYNCHRONIZE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  const bool renamed = RenameOpenFile(file, path, true);
-  const DWORD why = GetLastError();
-  CloseHandle(file);
-  SetLastError(why);
-  return renamed;
+// Clears a read-only destination's attribute (`destAttr`, as just found)
+// for its replacement; true when it was cleared and must be put back should
+// the replacement fail.
+bool ClearReadOnly(const char* path, bool replacing, std::uint8_t destAttr) {
+  return replacing && (destAttr & AttrReadOnly) &&
+         SetFileAttributeByte(path, 0);
 }
 
-// Moves the finished, closed temporary file into the destination's place.
-// A new copy never replaces anything: a destination that appeared meanwhile
-// is someone's work and makes the move fail, silently. A read-only
-// destination (`destAttr`, as just found) loses that attribute only now,
-// and gets it back when the move fails. `tried` says whether the faster
-// rename was already tried (and refused) for this copy.
+// Moves the finished, closed temporary file into the destination's place by
+// path, where its handle could not rename it. A new copy never replaces
+// anything: a destination that appeared meanwhile is someone's work and
+// makes the move fail, silently. A read-only destination loses that
+// attribute only now, and gets it back when the move fails. `tried` says
+// whether the rename through the handle was refused for this copy.
 Result ReplaceDestination(HWND owner, const char* temp, const char* path,
                           bool replacing, std::uint8_t destAttr, bool tried,
                           std::uint16_t* error) {
-  const bool cleared = replacing && (destAttr & AttrReadOnly) &&
-                       SetFileAttributeByte(path, 0);
-  if (replacing && HandleRenames && !tried) {
-    if (RenameClosedTemp(temp, path)) return ResultOk;
-    tried = true;
-  }
+  const bool cleared = ClearReadOnly(path, replacing, destAttr);
   const DWORD flags = replacing ? MOVEFILE_REPLACE_EXISTING : 0;
   for (;;) {
     if (MoveFileExA(temp, path, flags)) {
@@ -205,41 +197,26 @@ Result ReplaceDestination(HWND owner, const char* temp, const char* path,
 Result ProbeDestination(HWND owner, const char* path, bool readOnly,
                         std::uint16_t* error) {
   for (;;) {
-    FileHandle probe =
-        OpenExistingFile(path, readOnly ? FileAccess::Read : FileAccess::Write);
-    if (probe != NoFile) {
-      CloseFileHandle(probe);
+    if (ProbeExistingFile(path, readOnly ? FileAccess::Read
+                                         : FileAccess::Write))
       return ResultOk;
-    }
     const DriveErrorResult report = ReportDriveError(owner, path);
     if (report.result != ResultRetry) return Failed(report, error);
   }
 }
 
-// Makes the temporary file. A leftover of an interrupted run goes first
-// (*leftover says there was one): it may be read-only, which the creation
-// would refuse, or carry attributes a new file lacks, which the copy would
-// otherwise keep. The look is by path, which under Wine opens no handle.
-Result CreateTemp(HWND owner, const char* dir, const char* temp,
-                  const char* shownPath, FileHandle* out, bool* leftover,
-                  std::uint16_t* error) {
-  *leftover = false;
-  if (lstrcmpiA(CleanDir, dir) != 0) {
-    CleanDir[0] = '\0';
-    std::uint8_t attr = 0;
-    *leftover = GetFileAttributeByte(temp, &attr) && !(attr & AttrDirectory);
-    if (*leftover) DiscardTemp(temp);
-  }
+// Makes the temporary file, in one look at its name. One that is there
+// already is a leftover of an interrupted run, or of a copy that could not
+// remove it: it goes, also when read-only, and the file is made afresh, so
+// that nothing of it, data or attributes, passes to the copy.
+Result CreateTemp(HWND owner, const char* temp, const char* shownPath,
+                  FileHandle* out, std::uint16_t* error) {
+  bool discarded = false;
   for (;;) {
     *out = CreateNewFile(temp);
-    if (*out != NoFile) {
-      lstrcpynA(CleanDir, dir, sizeof CleanDir);
-      return ResultOk;
-    }
-    // One that the look above did not see (it looks once a directory) goes
-    // as a leftover does.
-    if (GetExtendedError() == ERROR_FILE_EXISTS && !*leftover) {
-      *leftover = true;
+    if (*out != NoFile) return ResultOk;
+    if (GetExtendedError() == ERROR_FILE_EXISTS && !discarded) {
+      discarded = true;
       DiscardTemp(temp);
       continue;
     }
@@ -324,8 +301,6 @@ Result BuildDirectoryPair(HWND owner, const TaskRecord* task,
 
 Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
                             SubDirRecord* subDir) {
-  // The files of another directory come next.
-  CleanDir[0] = '\0';
   for (int side = 0; side < 2; ++side) {
     if (!subDir->SubDirToCreate[side] || subDir->SubDirStatus[side] != 0 ||
         subDir->SubDirError[side] != 0)
@@ -366,13 +341,15 @@ Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
   return ResultOk;
 }
 
+namespace {
+
 // The copy opens each file once: the source to read, the temporary file to
-// write, read back for verification and take the date-time before it is
-// closed. Under Wine every open, close and call by path costs about a
-// millisecond, more than a small file's data.
-Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
-                    const DirectoryPair* dirs, bool verify,
-                    std::uint16_t* error) {
+// write, read back for verification, take the date-time and then its place,
+// all before it is closed. Under Wine every open, close and call by path
+// costs more than a small file's data.
+Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
+                const DirectoryPair* dirs, bool verify,
+                const ExpectedDestination& expected, std::uint16_t* error) {
   *error = 0;
   const int destSide = 1 - sourceSide;
   // A leftover temporary file is never copied, and never copied over.
@@ -399,10 +376,10 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
     if (report.result != ResultRetry) return Failed(report, error);
   }
 
-  const bool replacing = file->FileExists[destSide] != 0;
+  const bool replacing = expected.exists;
   if (replacing) {
     const Result probed = ProbeDestination(
-        owner, dest, (file->FileAttr[destSide] & AttrReadOnly) != 0, error);
+        owner, dest, (expected.attr & AttrReadOnly) != 0, error);
     if (probed != ResultOk) {
       CloseQuietly(&in);
       return probed;
@@ -410,9 +387,7 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
   }
 
   FileHandle out = NoFile;
-  bool leftover = false;
-  const Result created =
-      CreateTemp(owner, dirs->Dir[destSide], temp, dest, &out, &leftover, error);
+  const Result created = CreateTemp(owner, temp, dest, &out, error);
   if (created != ResultOk) {
     CloseQuietly(&in);
     return created;
@@ -433,6 +408,7 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
   };
 
   std::uint16_t sourceCrc = 0;
+  std::uint64_t copied = 0;
   std::uint32_t got = CopyBufferSize;
   while (got == CopyBufferSize) {
     while (!ReadFromFile(in, CopyBuffer, CopyBufferSize, &got)) {
@@ -451,6 +427,7 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
       const DriveErrorResult report = ReportDriveError(owner, dest);
       if (report.result != ResultRetry) return abandon(report);
     }
+    copied += got;
     GetUserInterface().StepProgress(owner);
     GetUserInterface().PumpMessages(owner);
   }
@@ -474,62 +451,88 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
       return abandonQuietly(ResultDriveError);
   }
 
-  // Attributes after the date-time: a read-only file could not take it.
+  // Attributes after the date-time (a read-only file could not take it),
+  // by path, as the handle is still open.
   const std::uint8_t attr = file->FileAttr[sourceSide];
-  const bool setAttr = attr != kNewFileAttr || leftover;
-  auto setAttributes = [&] {
+  if (attr != kNewFileAttr) {
     while (!SetFileAttributeByte(temp, attr)) {
-      if (ReportDriveError(owner, dest).result != ResultRetry) return false;
-    }
-    return true;
-  };
-
-  // A new copy takes its name through the handle that wrote it, before the
-  // handle is closed: nothing was there, so nothing is lost should the
-  // close then fail, and a file that appeared meanwhile makes the rename
-  // fail. The attributes go on first, by path, as the handle is still open.
-  bool placed = false;
-  bool tried = false;
-  if (!replacing) {
-    if (setAttr && !setAttributes()) return abandonQuietly(ResultDriveError);
-    if (HandleRenames) {
-      placed = RenameOpenFile(out, dest, false);
-      tried = !placed;
-      if (!placed && IsExistsError(GetLastError()))
+      if (ReportDriveError(owner, dest).result != ResultRetry)
         return abandonQuietly(ResultDriveError);
     }
   }
 
-  // The data is only safe once the file is closed without an error. The
-  // handle is gone either way, so Retry starts the copy again.
+  std::uint8_t destAttr = 0;
+  if (replacing) {
+    // A destination that changed since the preview read it is someone's
+    // newer work: it is left alone.
+    bool same = false;
+    const Result checked =
+        DestinationAsExpected(owner, dest, expected, &same, &destAttr, error);
+    if (checked != ResultOk || !same) return abandonQuietly(ResultDriveError);
+    // One made read-only since is refused as its probe would have been
+    // where the platform refuses writing to it.
+    if ((destAttr & AttrReadOnly) && !(expected.attr & AttrReadOnly)) {
+      RecordExtendedError(ERROR_ACCESS_DENIED);
+      return abandon(ReportDriveError(owner, dest));
+    }
+  }
+
+  // The copy is whole, verified and stamped: it takes the destination's
+  // place through the handle that wrote it. A destination that appeared
+  // meanwhile makes a new copy's rename fail.
+  bool placed = false;
+  bool tried = false;
+  if (HandleRenames) {
+    const bool cleared = ClearReadOnly(dest, replacing, destAttr);
+    placed = RenameOpenFile(out, dest, replacing);
+    if (!placed) {
+      const DWORD why = GetLastError();
+      if (cleared) SetFileAttributeByte(dest, destAttr);
+      if (!replacing && IsExistsError(why))
+        return abandonQuietly(ResultDriveError);
+      tried = true;
+    }
+  }
+
+  // The handle is gone whether or not its close succeeds, so Retry makes
+  // the copy again.
   const bool closed = CloseFileHandle(out);
   out = NoFile;
   if (!closed) {
     const DriveErrorResult report = ReportDriveError(owner, dest);
-    // A new copy already in place is taken away again.
-    abandon(report);
-    if (placed) DiscardTemp(dest);
+    ExpectedDestination again = expected;
+    if (!placed) {
+      DiscardTemp(temp);
+    } else if (!replacing) {
+      // Nothing was there before: the new copy is taken away again.
+      DiscardTemp(dest);
+    } else {
+      // The older copy went only once this one was whole, verified and
+      // stamped; taking this one away too would leave neither.
+      again = {true, copied, file->FileTime[sourceSide], attr};
+    }
     if (report.result == ResultRetry)
-      return CopyFileData(owner, sourceSide, file, dirs, verify, error);
-    return ResultDriveError;
+      return CopyInto(owner, sourceSide, file, dirs, verify, again, error);
+    return Failed(report, error);
   }
   if (placed) return ResultOk;
-
-  std::uint8_t destAttr = 0;
-  if (replacing) {
-    if (setAttr && !setAttributes()) return abandonQuietly(ResultDriveError);
-    // A destination that changed since the preview read it is someone's
-    // newer work: it is left alone.
-    bool same = false;
-    const Result checked = DestinationAsScanned(owner, dest, file, destSide,
-                                                &same, &destAttr, error);
-    if (checked != ResultOk || !same) return abandonQuietly(ResultDriveError);
-  }
 
   const Result replaced = ReplaceDestination(owner, temp, dest, replacing,
                                              destAttr, tried, error);
   if (replaced != ResultOk) DiscardTemp(temp);
   return replaced;
+}
+
+}  // namespace
+
+Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
+                    const DirectoryPair* dirs, bool verify,
+                    std::uint16_t* error) {
+  const int destSide = 1 - sourceSide;
+  const ExpectedDestination scanned = {
+      file->FileExists[destSide] != 0, file->FileSize[destSide],
+      file->FileTime[destSide], file->FileAttr[destSide]};
+  return CopyInto(owner, sourceSide, file, dirs, verify, scanned, error);
 }
 
 Result CopyOneFile(HWND owner, const TaskRecord* task,

@@ -5,8 +5,8 @@
 //
 // A copy never touches the destination until the new data is complete: the
 // blocks go to a temporary file beside it, which is verified and stamped and
-// only then takes the destination's place. Every failure deletes just the
-// temporary file and leaves the destination as it was.
+// only then takes the destination's place. Every failure before that
+// deletes just the temporary file and leaves the destination as it was.
 #pragma once
 #include <windows.h>
 
@@ -70,10 +70,11 @@ Result CopyOneFile(HWND owner, const TaskRecord* task,
 // The copy itself, from `sourceSide` (0 or 1) to the other side of `dirs`,
 // each side's file reached by its own full name (a new copy takes the
 // source's). The copy takes the source's date-time (through the handle that
-// wrote it) and then its attributes, unless a new file has them already; a
-// new copy takes its name through that handle too. *error is the extended
-// error of the step that failed, as ReportDriveError gave it, or 0. ResultOk, ResultDriveError,
-// ResultVerifyFailed (message 394 shown) or ResultFatal.
+// wrote it) and then its attributes, unless a new file has them already,
+// and takes the destination's place through that handle too. *error is the
+// extended error of the step that failed, as ReportDriveError gave it, or
+// 0. ResultOk, ResultDriveError, ResultVerifyFailed (message 394 shown) or
+// ResultFatal.
 Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
                     const DirectoryPair* dirs, bool verify,
                     std::uint16_t* error);

@@ -417,6 +417,12 @@ HANDLE OpenShared(const char* path, DWORD access, DWORD disposition) {
                      nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+DWORD AccessRights(FileAccess access) {
+  return access == FileAccess::Read    ? GENERIC_READ
+         : access == FileAccess::Write ? GENERIC_WRITE
+                                       : GENERIC_READ | GENERIC_WRITE;
+}
+
 }  // namespace
 
 // --- drives and directories ----------------------------------------------
@@ -589,9 +595,7 @@ void RecordExtendedError(DWORD win32Error) {
 
 FileHandle OpenExistingFile(const char* path, FileAccess access) {
   if (FaultDue(FsCall::Open)) return NoFile;
-  DWORD rights = access == FileAccess::Read    ? GENERIC_READ
-                 : access == FileAccess::Write ? GENERIC_WRITE
-                                               : GENERIC_READ | GENERIC_WRITE;
+  const DWORD rights = AccessRights(access);
   if (access != FileAccess::Read && ReadOnlyFile(path)) {
     FailWith(ERROR_ACCESS_DENIED);
     return NoFile;
@@ -600,6 +604,15 @@ FileHandle OpenExistingFile(const char* path, FileAccess access) {
   HANDLE file = OpenShared(path, rights | FILE_READ_ATTRIBUTES, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) Fail(path);
   return file;
+}
+
+bool ProbeExistingFile(const char* path, FileAccess access) {
+  if (FaultDue(FsCall::Open)) return false;
+  HANDLE file = OpenShared(path, AccessRights(access), OPEN_EXISTING);
+  if (file == INVALID_HANDLE_VALUE) return Fail(path);
+  // The open alone answers; a failed close loses nothing.
+  CloseFileHandle(file);
+  return true;
 }
 
 FileHandle CreateTruncatedFile(const char* path) {

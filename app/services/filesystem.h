@@ -97,6 +97,12 @@ inline const FileHandle NoFile = INVALID_HANDLE_VALUE;
 enum class FileAccess { Read, Write, ReadWrite };
 
 FileHandle OpenExistingFile(const char* path, FileAccess access);
+// Opens an existing file with that access and closes it again: whether it
+// can be opened so now (a file another program holds without sharing fails
+// with 32). Unlike OpenExistingFile it does not look for a read-only file
+// first, which is a call by path more: a read-only file opens for writing
+// wherever the platform lets it.
+bool ProbeExistingFile(const char* path, FileAccess access);
 // Creates a file for reading and writing; an existing one is truncated.
 FileHandle CreateTruncatedFile(const char* path);
 // Creates a file that does not exist yet, for reading, writing and renaming

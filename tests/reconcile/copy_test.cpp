@@ -409,10 +409,9 @@ TEST_F(CopyTest, LeftoverTempFileIsRemoved) {
   }
 }
 
-// Only a directory's first copy looks for a leftover; a temporary file
-// that a failed copy could not remove makes the next copy look again. Here
-// the first copy's destination appears meanwhile, and its read-only
-// temporary file resists removal.
+// A temporary file that a failed copy could not remove goes with the next
+// copy into its directory. Here the first copy's destination appears
+// meanwhile, and its read-only temporary file resists removal.
 TEST_F(CopyTest, ATemporaryFileLeftByAFailedCopyGoesWithTheNext) {
   MakeTrees({File("A.txt", "first").At(kNew).WithAttr(AttrReadOnly),
              File("B.txt", "second").At(kNew)},
@@ -438,9 +437,9 @@ TEST_F(CopyTest, ATemporaryFileLeftByAFailedCopyGoesWithTheNext) {
                             File("B.txt", "second").At(kNew)}));
 }
 
-// A temporary file that turns up after a directory's first copy (which
-// alone looks for one) is not written into: the creation that meets it
-// takes it away as a leftover and makes the file afresh, with no message.
+// A temporary file that turns up between two copies is not written into:
+// the creation that meets it takes it away as a leftover and makes the file
+// afresh, with no message.
 TEST_F(CopyTest, ATemporaryFileThatTurnsUpLaterGoesWithTheNextCopy) {
   MakeTrees({File("A.txt", "first").At(kNew), File("B.txt", "second").At(kNew)},
             {});
@@ -479,18 +478,23 @@ TEST_F(CopyTest, RetriedFaultsEndInAWholeCopy) {
     FsCall kind;
     unsigned nth;
     std::uint16_t error;
+    std::uint8_t sourceAttr = 0;
   };
+  // A copy whose close fails has already replaced the destination: the
+  // copy made again replaces that one.
   const Case cases[] = {
       {"second read, no disk", FsCall::Read, 2, 21},
       {"second write, write-protected", FsCall::Write, 2, 19},
       {"temporary file, no disk", FsCall::Create, 1, 21},
       {"date-time, write-protected", FsCall::SetTime, 1, 19},
       {"closing the copy, write fault", FsCall::Close, 3, 29},
+      {"closing a read-only copy, write fault", FsCall::Close, 3, 29,
+       AttrReadOnly},
   };
   const std::string content = Pattern(40000, 5);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MakeTrees({File("Data.bin", content).At(kNew)},
+    MakeTrees({File("Data.bin", content).At(kNew).WithAttr(c.sourceAttr)},
               {File("Data.bin", "old").At(kOld)});
     Preview([](TaskRecord* t) { t->Options[VerifyUpdates] = 1; });
     filesystem_testing::FailNthCall(c.kind, c.nth, c.error);
@@ -500,7 +504,9 @@ TEST_F(CopyTest, RetriedFaultsEndInAWholeCopy) {
     EXPECT_EQ(copied.begin()->second.result, ResultOk);
     EXPECT_EQ(copied.begin()->second.record.FileDone, 1);
     EXPECT_EQ(ui_.Messages().size(), 1u);
-    EXPECT_TRUE(TreeIs(two_, {File("Data.bin", content).At(kNew)}));
+    EXPECT_TRUE(TreeIs(
+        two_, {File("Data.bin", content).At(kNew).WithAttr(c.sourceAttr)}));
+    EXPECT_TRUE(NoTempFile(two_));
   }
 }
 
@@ -590,8 +596,6 @@ const FailureCase kFailures[] = {
      "Unable to access drive {Z}:", 0, 2, ResultDriveError},
     {"copy cannot be read back", true, false, FsCall::Read, 4, 30, IDCANCEL,
      "Unable to access drive {Z}:", 3, 2, ResultDriveError},
-    {"copy cannot be closed", true, false, FsCall::Close, 3, 29, IDCANCEL,
-     "Unable to access drive {Z}:", 3, 2, ResultDriveError},
     // A new copy has its name before its handle is closed: it goes again.
     {"new copy cannot be closed", false, false, FsCall::Close, 2, 29,
      IDCANCEL, "Unable to access drive {Z}:", 3, 2, ResultDriveError},
@@ -645,6 +649,31 @@ TEST_F(CopyTest, FailuresLeaveTheDestinationAsItWas) {
     EXPECT_TRUE(TreeIs(two_, before));
     EXPECT_TRUE(NoTempFile(two_));
   }
+}
+
+// An update takes the destination's place before its handle is closed, so
+// a close that fails comes after the older copy has gone: the new copy,
+// whole, verified and stamped by then, stays, and the file reads as failed.
+TEST_F(CopyTest, AnUpdateWhoseCloseFailsKeepsItsWholeCopy) {
+  const std::string content = Pattern(40000, 19);
+  MakeTrees({File("Data File.bin", content).At(kNew)},
+            {File("Data File.bin", "older copy").At(kOld)});
+  Preview([](TaskRecord* t) { t->Options[VerifyUpdates] = 1; });
+  // The probe's close, the source's, the copy's.
+  filesystem_testing::FailNthCall(FsCall::Close, 3, 29);
+  ui_.Answer(IDCANCEL);
+  auto copied = CopyAll();
+  filesystem_testing::ClearFaults();
+  ASSERT_EQ(copied.size(), 1u);
+  const Copied& result = copied.begin()->second;
+  EXPECT_EQ(result.result, ResultDriveError);
+  EXPECT_EQ(result.record.FileError, FileErrorCopying);
+  EXPECT_EQ(result.record.FileDone, 0);
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(Upper(ui_.Messages()[0].text),
+            Upper("Unable to access drive " + two_.substr(0, 1) + ":"));
+  EXPECT_TRUE(TreeIs(two_, {File("Data File.bin", content).At(kNew)}));
+  EXPECT_TRUE(NoTempFile(two_));
 }
 
 // Another program at work during the run: whatever it changed or holds is
@@ -702,6 +731,13 @@ const InterferenceCase kInterference[] = {
        EXPECT_TRUE(WriteFileText(dest, "appeared"));
      },
      {File("Data File.bin", "appeared")}, "", 2, ResultDriveError},
+    // Refused as its probe would have been, had it been read-only then.
+    {"destination made read-only during the copy", true, false, 1,
+     [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
+       EXPECT_TRUE(SetFileAttributesA(dest.c_str(), FILE_ATTRIBUTE_READONLY));
+     },
+     {File("Data File.bin", "older copy").At(kOld).WithAttr(AttrReadOnly)},
+     kDenied, 3, ResultOk},
     {"destination deleted", true, false, 3,
      [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
        EXPECT_TRUE(DeleteFileA(dest.c_str()));

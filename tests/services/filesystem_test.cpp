@@ -448,6 +448,10 @@ TEST_F(FileSystemTest, FailuresReportTheDosExtendedError) {
       {"delete a read-only file",
        [&] { return RemoveFile(Path("RDONLY.TXT").c_str()); }, 5},
       {"open a file held without sharing", [&] { return opens(Path("HELD.TXT")); }, 32},
+      {"probe a file held without sharing",
+       [&] { return ProbeExistingFile(Path("HELD.TXT").c_str(), FileAccess::Read); }, 32},
+      {"probe a missing file",
+       [&] { return ProbeExistingFile(Path("NOFILE.TXT").c_str(), FileAccess::Write); }, 2},
       {"sharing test of a held file",
        [&] { return TestFileExistence(Path("HELD.TXT").c_str(), true); }, 32},
       {"existence of a missing file",
@@ -534,6 +538,25 @@ TEST_F(FileSystemTest, CreateNewMakesOnlyAFileThatIsNotThere) {
   EXPECT_EQ(CreateNewFile(Path("FAULT.TXT").c_str()), NoFile);
   EXPECT_EQ(GetExtendedError(), 19);
   EXPECT_FALSE(TestFileExistence(Path("FAULT.TXT").c_str(), false));
+}
+
+// A probe for writing neither truncates the file nor keeps it open; the
+// fault switch counts it as an open.
+TEST_F(FileSystemTest, AProbeLeavesTheFileAsItWasAndLetsGoOfIt) {
+  MakeFile("PROBED.TXT", "kept whole");
+  ASSERT_TRUE(ProbeExistingFile(Path("PROBED.TXT").c_str(), FileAccess::Write));
+  HANDLE alone = CreateFileA(Path("PROBED.TXT").c_str(), GENERIC_READ, 0,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(alone, INVALID_HANDLE_VALUE) << "the probe still holds the file";
+  char buffer[32];
+  DWORD done = 0;
+  ASSERT_TRUE(ReadFile(alone, buffer, sizeof buffer, &done, nullptr));
+  CloseHandle(alone);
+  EXPECT_EQ(std::string(buffer, done), "kept whole");
+
+  filesystem_testing::FailNthCall(FsCall::Open, 1, 21);
+  EXPECT_FALSE(ProbeExistingFile(Path("PROBED.TXT").c_str(), FileAccess::Read));
+  EXPECT_EQ(GetExtendedError(), 21);
 }
 
 TEST_F(FileSystemTest, FreeSpaceOfTheCurrentDriveIsThatOfItsLetter) {

@@ -9,20 +9,20 @@
 // `files` (default 3000) are taken from the start of the tree's listing (ONE
 // unless `tree` names another, e.g. LARGE); each way copies them into
 // STEPS\S<n>, then updates them there once more. The ways:
-//   bare     CreateFile source and destination, ReadFile/WriteFile,
-//            SetFileTime, CloseHandle twice, SetFileAttributes by path;
-//   layer    the calls the copy made before it was trimmed: a look for a
-//            leftover temporary file, the layer's creation (which looks for
-//            a read-only file first and truncates after), the date-time
-//            unpacked, MoveFileEx to put the copy in place;
-//   trimmed  what the copy makes now: the look for a leftover once a
-//            directory, the layer's creation and date-time, a new copy
-//            renamed into place through the handle that wrote it.
+//   bare      CreateFile source and destination, ReadFile/WriteFile,
+//             SetFileTime, CloseHandle twice, SetFileAttributes by path;
+//   previous  the calls the copy made before its last trim: a look for a
+//             leftover temporary file once a directory, the probe of an
+//             update's destination with its look for a read-only file, an
+//             update renamed into place through a handle opened for that
+//             once the copy's own was closed;
+//   now       what the copy makes now: the probe without the look, the
+//             temporary file made in one look at its name, every copy
+//             renamed into place through the handle that wrote it.
 // An update adds the probe of the destination (open, close) and the look at
-// it before the replacement, which is MoveFileEx with
-// MOVEFILE_REPLACE_EXISTING (layer) or a rename through a handle opened for
-// it (trimmed). The figures are ms per file of each call, from each way's
-// best round. On a busy machine they move by half from round to round.
+// it before the replacement. The figures are ms per file of each call, from
+// each way's best round. On a busy machine they move by half from round to
+// round.
 #include <windows.h>
 
 #include <algorithm>
@@ -159,57 +159,6 @@ bool Bare(Costs* c, const std::string& from, const std::string& to,
          });
 }
 
-// The copy as it was before the trim, call for call.
-bool Layer(Costs* c, const std::string& from, const std::string& to,
-           const Entry& e, bool update) {
-  const std::string temp = Parent(to) + "\\" + ReservedTempName;
-  HANDLE in = OpenSource(c, from);
-  if (in == INVALID_HANDLE_VALUE) return false;
-  if (update) {
-    c->Time("GetFileAttributes destination (read-only?)",
-            [&] { return GetFileAttributesA(to.c_str()); });
-    HANDLE probe = c->Time("CreateFile probe", [&] {
-      return CreateFileA(to.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
-                         kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    });
-    if (probe == INVALID_HANDLE_VALUE) return false;
-    c->Time("CloseHandle probe", [&] { return CloseHandle(probe); });
-  }
-  c->Time("GetFileAttributes temp (leftover?)",
-          [&] { return GetFileAttributesA(temp.c_str()); });
-  c->Time("GetFileAttributes temp (read-only?)",
-          [&] { return GetFileAttributesA(temp.c_str()); });
-  HANDLE out = c->Time("CreateFile temp OPEN_ALWAYS", [&] {
-    return CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
-                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  });
-  bool ok = out != INVALID_HANDLE_VALUE &&
-            c->Time("SetEndOfFile", [&] { return SetEndOfFile(out); }) &&
-            CopyData(c, in, out);
-  FILETIME when{};
-  ok = ok && c->Time("UnpackFileTime", [&] {
-         return UnpackFileTime(PackFileTime(e.time), &when);
-       });
-  ok = ok && c->Time("SetFileTime", [&] {
-         return SetFileTime(out, nullptr, nullptr, &when);
-       });
-  if (out != INVALID_HANDLE_VALUE)
-    c->Time("CloseHandle temp", [&] { return CloseHandle(out); });
-  c->Time("CloseHandle source", [&] { return CloseHandle(in); });
-  if (update) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    ok = ok && c->Time("GetFileAttributesEx destination (as scanned?)", [&] {
-           return GetFileAttributesExA(to.c_str(), GetFileExInfoStandard,
-                                       &data);
-         });
-  }
-  return ok && c->Time(update ? "MoveFileEx replacing" : "MoveFileEx new", [&] {
-           return MoveFileExA(temp.c_str(), to.c_str(),
-                              update ? MOVEFILE_REPLACE_EXISTING : 0);
-         });
-}
-
 // Renames an open file; `replace` lets it take an existing file's place.
 bool RenameByHandle(HANDLE file, const std::string& to, bool replace) {
   WCHAR wide[MAX_PATH];
@@ -228,9 +177,12 @@ bool RenameByHandle(HANDLE file, const std::string& to, bool replace) {
                                     static_cast<DWORD>(block.size())) != FALSE;
 }
 
-// The copy as it is now, call for call (the layer's calls timed whole).
-bool Trimmed(Costs* c, const std::string& from, const std::string& to,
-             const Entry& e, bool update, bool firstInDir) {
+// The copy as it was before, call for call (the layer's calls timed
+// whole): the look for a leftover once a directory, the probe with its look
+// for a read-only destination, and an update renamed over the destination
+// through a handle opened for that after the copy's was closed.
+bool Previous(Costs* c, const std::string& from, const std::string& to,
+              const Entry& e, bool update, bool firstInDir) {
   const std::string temp = Parent(to) + "\\" + ReservedTempName;
   HANDLE in = OpenSource(c, from);
   if (in == INVALID_HANDLE_VALUE) return false;
@@ -246,10 +198,10 @@ bool Trimmed(Costs* c, const std::string& from, const std::string& to,
     c->Time("GetFileAttributes temp (leftover?), once a directory",
             [&] { return GetFileAttributeByte(temp.c_str(), &attr); });
   }
-  FileHandle out = c->Time("CreateTruncatedFile temp (layer)", [&] {
-    return CreateTruncatedFile(temp.c_str());
-  });
+  FileHandle out = c->Time("CreateNewFile temp (layer)",
+                           [&] { return CreateNewFile(temp.c_str()); });
   bool ok = out != NoFile && CopyData(c, in, out);
+  c->Time("CloseHandle source", [&] { return CloseHandle(in); });
   const PackedDateTime when = PackFileTime(e.time);
   ok = ok && c->Time("SetFileDateTime (layer)",
                      [&] { return SetFileDateTime(out, when); });
@@ -259,7 +211,6 @@ bool Trimmed(Costs* c, const std::string& from, const std::string& to,
   }
   if (out != NoFile)
     c->Time("CloseHandle temp", [&] { return CloseHandle(out); });
-  c->Time("CloseHandle source", [&] { return CloseHandle(in); });
   if (update) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     ok = ok && c->Time("GetFileAttributesEx destination (as scanned?)", [&] {
@@ -278,6 +229,41 @@ bool Trimmed(Costs* c, const std::string& from, const std::string& to,
       c->Time("CloseHandle temp for its rename",
               [&] { return CloseHandle(again); });
   }
+  return ok;
+}
+
+// The copy as it is now, call for call (the layer's calls timed whole):
+// every copy, new or update, takes its place through the handle that wrote
+// it before that is closed.
+bool Current(Costs* c, const std::string& from, const std::string& to,
+             const Entry& e, bool update) {
+  const std::string temp = Parent(to) + "\\" + ReservedTempName;
+  HANDLE in = OpenSource(c, from);
+  if (in == INVALID_HANDLE_VALUE) return false;
+  if (update &&
+      !c->Time("ProbeExistingFile destination (layer: open, close)", [&] {
+        return ProbeExistingFile(to.c_str(), FileAccess::Write);
+      }))
+    return false;
+  FileHandle out = c->Time("CreateNewFile temp (layer)",
+                           [&] { return CreateNewFile(temp.c_str()); });
+  bool ok = out != NoFile && CopyData(c, in, out);
+  c->Time("CloseHandle source", [&] { return CloseHandle(in); });
+  const PackedDateTime when = PackFileTime(e.time);
+  ok = ok && c->Time("SetFileDateTime (layer)",
+                     [&] { return SetFileDateTime(out, when); });
+  if (update) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ok = ok && c->Time("GetFileAttributesEx destination (as scanned?)", [&] {
+           return GetFileAttributesExA(to.c_str(), GetFileExInfoStandard,
+                                       &data);
+         });
+  }
+  ok = ok && c->Time(update ? "rename through the handle, replacing"
+                            : "rename through the handle",
+                     [&] { return RenameByHandle(out, to, update); });
+  if (out != NoFile)
+    c->Time("CloseHandle temp", [&] { return CloseHandle(out); });
   return ok;
 }
 
@@ -303,7 +289,7 @@ void RemoveTree(const std::string& dir) {
 
 struct Way {
   const char* name;
-  int kind;  // 0 bare, 1 layer, 2 trimmed
+  int kind;  // 0 bare, 1 previous, 2 now
 };
 
 }  // namespace
@@ -329,7 +315,7 @@ int main(int argc, char** argv) {
   }
   RemoveTree(out);
   CreateDirectoryA(out.c_str(), nullptr);
-  const Way ways[] = {{"bare", 0}, {"layer", 1}, {"trimmed", 2}};
+  const Way ways[] = {{"bare", 0}, {"previous", 1}, {"now", 2}};
   // Best total per way and phase, and the per-call costs of that round.
   struct Figure {
     double total = 1e30;
@@ -356,10 +342,11 @@ int main(int argc, char** argv) {
             continue;
           }
           const std::string source = from + "\\" + e.below;
-          const bool ok = way.kind == 0   ? Bare(&costs, source, target, e)
-                          : way.kind == 1 ? Layer(&costs, source, target, e, update)
-                                          : Trimmed(&costs, source, target, e, update,
-                                                    Parent(target) != lastDir);
+          const bool ok =
+              way.kind == 0   ? Bare(&costs, source, target, e)
+              : way.kind == 1 ? Previous(&costs, source, target, e, update,
+                                         Parent(target) != lastDir)
+                              : Current(&costs, source, target, e, update);
           lastDir = Parent(target);
           if (!ok) {
             std::fprintf(stderr, "%s %s failed at %s (error %lu)\n", way.name,

@@ -201,6 +201,8 @@ Result RunSequence(HWND frame, std::uint16_t mode) {
   BeginFrameRun();
   RunDoRecDialog(frame);
   EndFrameRun();
+  // A run ended by a memory shortage has forgotten its script.
+  SetFrameTitle(frame);
   result = MessageAllTaskWindows(frame, CMD_TASK_FILL_LISTS);
   if (result != ResultOk) return CloseOnFatal(frame, result);
   SendStatus(frame, StatusShowTextMessage,

@@ -532,6 +532,39 @@ TEST_F(CommandsTest, RunStatisticsComeAfterEveryRunWhateverItsEnd) {
   EXPECT_EQ(g_closeRequests, 0);
 }
 
+TEST_F(CommandsTest, ARunEndedByAMemoryShortageTakesTheScriptOutOfTheTitle) {
+  SKIP_WITHOUT_WINDOWS();
+  MakeFrame();
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "alpha")}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  TaskRecord* task = nullptr;
+  ASSERT_EQ(LockGlobalMemory(nullptr, "test", RootTask, &task), ResultOk);
+  lstrcpynA(task->RecDir1, Lower(scratch_.Path("ONE")).c_str(),
+            sizeof task->RecDir1);
+  lstrcpynA(task->RecDir2, Lower(scratch_.Path("TWO")).c_str(),
+            sizeof task->RecDir2);
+  UnlockGlobalMemory(nullptr, "test", RootTask);
+  lstrcpynA(CurrentScript, "z:\\tmp\\work.dyx", sizeof CurrentScript);
+  ScriptHasName = 1;
+  SetFrameTitle(frame_);
+  auto title = [this] {
+    char text[MAX_PATH + 16] = "";
+    GetWindowTextA(frame_, text, sizeof text);
+    return std::string(text);
+  };
+  ASSERT_NE(title().find("work.dyx"), std::string::npos) << title();
+
+  // The command's third allocation, a record of the preview pass, does not
+  // fit (an earlier one would stop the command before the run).
+  user_.Clear();
+  memory_testing::FailNthAllocation(3);
+  SendMessageA(frame_, WM_COMMAND, IDM_RECONCILE, 0);
+  memory_testing::FailNthAllocation(0);
+  EXPECT_EQ(ScriptHasName, 0);
+  EXPECT_EQ(title(), "Dyadex");
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {}));
+}
+
 // ---------------------------------------------------------------------------
 // Menu help.
 

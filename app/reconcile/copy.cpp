@@ -225,6 +225,26 @@ Result CreateTemp(HWND owner, const char* temp, const char* shownPath,
   }
 }
 
+// Gives the copy its source's date-time, through the handle that wrote the
+// data so that the copy is not opened again for it, and then its
+// attributes (a read-only file could not take the date-time), by path, as
+// the handle is still open. Failures are reported with the destination's
+// path; ResultDriveError when one was not retried.
+Result SetCopiedFileStamp(HWND owner, FileHandle out, const char* temp,
+                          const char* dest, PackedDateTime time,
+                          std::uint8_t attr) {
+  while (!SetFileDateTime(out, time)) {
+    if (ReportDriveError(owner, dest).result != ResultRetry)
+      return ResultDriveError;
+  }
+  if (attr == kNewFileAttr) return ResultOk;
+  while (!SetFileAttributeByte(temp, attr)) {
+    if (ReportDriveError(owner, dest).result != ResultRetry)
+      return ResultDriveError;
+  }
+  return ResultOk;
+}
+
 // Reads the copy back, through the handle that wrote it, into a checksum.
 Result ChecksumOfCopy(HWND owner, FileHandle file, const char* shownPath,
                       std::uint16_t* checksum, std::uint16_t* error) {
@@ -444,22 +464,10 @@ Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
     }
   }
 
-  // The date-time goes on through the handle that wrote the data, so the
-  // copy is not opened again for it.
-  while (!SetFileDateTime(out, file->FileTime[sourceSide])) {
-    if (ReportDriveError(owner, dest).result != ResultRetry)
-      return abandonQuietly(ResultDriveError);
-  }
-
-  // Attributes after the date-time (a read-only file could not take it),
-  // by path, as the handle is still open.
   const std::uint8_t attr = file->FileAttr[sourceSide];
-  if (attr != kNewFileAttr) {
-    while (!SetFileAttributeByte(temp, attr)) {
-      if (ReportDriveError(owner, dest).result != ResultRetry)
-        return abandonQuietly(ResultDriveError);
-    }
-  }
+  if (SetCopiedFileStamp(owner, out, temp, dest, file->FileTime[sourceSide],
+                         attr) != ResultOk)
+    return abandonQuietly(ResultDriveError);
 
   std::uint8_t destAttr = 0;
   if (replacing) {

@@ -819,33 +819,42 @@ TEST_F(CopyTest, ChangesByOthersDuringTheRunAreLeftAlone) {
 // destination.
 TEST_F(CopyTest, VerificationErrorKeepsTheOlderCopy) {
   const std::string content = Pattern(40000, 13);
-  ASSERT_TRUE(MakeTree(one_, {File("Data File.bin", content).At(kNew)}));
-  ASSERT_TRUE(MakeTree(two_, {File("Data File.bin", "older copy").At(kOld)}));
-  Preview([](TaskRecord* t) { t->Options[VerifyUpdates] = 1; });
-  // The last block is on its way to the disk; a fault spoils the first.
-  ui_.hookStep = 3;
-  ui_.hook = [&] {
-    // The copy holds it open for renaming too, so only an open that
-    // shares deletion gets in.
-    HANDLE temp = CreateFileA(
-        (two_ + "\\" + ReservedTempName).c_str(), GENERIC_WRITE,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(temp, INVALID_HANDLE_VALUE);
-    DWORD put = 0;
-    EXPECT_TRUE(WriteFile(temp, "X", 1, &put, nullptr));
-    CloseHandle(temp);
-  };
-  auto copied = CopyAll();
-  ASSERT_EQ(copied.size(), 1u);
-  EXPECT_EQ(copied.begin()->second.result, ResultDriveError);
-  EXPECT_EQ(copied.begin()->second.record.FileError, 2);
-  ASSERT_EQ(ui_.Messages().size(), 1u);
-  const std::string& text = ui_.Messages()[0].text;
-  EXPECT_EQ(text.rfind("Verification error with file ", 0), 0u) << text;
-  EXPECT_EQ(Upper(text.substr(text.size() - 15)), "\\DATA FILE.BIN.") << text;
-  EXPECT_TRUE(TreeIs(two_, {File("Data File.bin", "older copy").At(kOld)}));
-  EXPECT_TRUE(NoTempFile(two_));
+  // An update, and a new copy whose destination stays absent.
+  for (const bool update : {true, false}) {
+    SCOPED_TRACE(update ? "update" : "new copy");
+    const Tree before =
+        update ? Tree{File("Data File.bin", "older copy").At(kOld)} : Tree{};
+    MakeTrees({File("Data File.bin", content).At(kNew)}, before);
+    Preview([](TaskRecord* t) { t->Options[VerifyUpdates] = 1; });
+    // The last block is on its way to the disk; a fault spoils the first.
+    ui_.hookStep = 3;
+    ui_.hook = [&] {
+      // The copy holds it open for renaming too, so only an open that
+      // shares deletion gets in.
+      HANDLE temp = CreateFileA(
+          (two_ + "\\" + ReservedTempName).c_str(), GENERIC_WRITE,
+          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(temp, INVALID_HANDLE_VALUE);
+      DWORD put = 0;
+      EXPECT_TRUE(WriteFile(temp, "X", 1, &put, nullptr));
+      CloseHandle(temp);
+    };
+    auto copied = CopyAll();
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied.begin()->second.result, ResultDriveError);
+    EXPECT_EQ(copied.begin()->second.record.FileError, 2);
+    ASSERT_EQ(ui_.Messages().size(), 1u);
+    // The message names the destination: tree 2's directory, kept by the
+    // shortening, and the file.
+    const std::string& text = ui_.Messages()[0].text;
+    EXPECT_EQ(text.rfind("Verification error with file ", 0), 0u) << text;
+    const std::string tail = "\\TWO\\DATA FILE.BIN.";
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_EQ(Upper(text.substr(text.size() - tail.size())), tail) << text;
+    EXPECT_TRUE(TreeIs(two_, before));
+    EXPECT_TRUE(NoTempFile(two_));
+  }
 }
 
 // Every file tried is logged with its outcome.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,10 +47,18 @@ class RunResponder : public MessageResponder {
     return texts;
   }
 
+  // Runs whileAsked while the copy question is open, then answers it.
+  Result ConfirmUpdateFile(HWND owner, TaskRecord* task, SubDirRecord* subDir,
+                           FileRecord* file) override {
+    if (whileAsked) whileAsked();
+    return MessageResponder::ConfirmUpdateFile(owner, task, subDir, file);
+  }
+
   std::vector<std::pair<int, std::string>> lines;
   std::uint64_t blocks = 0;
   int steps = 0;
   int cancelAtStep = 0;
+  std::function<void()> whileAsked;
 };
 
 const PackedDateTime kOld = PackDate(1996, 5, 1, 10, 0, 0);
@@ -145,6 +154,31 @@ TEST_F(ReconcileTest, BringsBothTreesInStepAndASecondPreviewFindsNothing) {
     EXPECT_EQ(file.record.Direction, 0) << key;
     EXPECT_EQ(file.record.Exclusion, 0) << key;
   }
+}
+
+// Someone edits the destination while its copy is asked about: the edit is
+// newer work than the preview saw, and it stays.
+TEST_F(ReconcileTest, ADestinationEditedWhileItsQuestionWaitsIsLeftAsEdited) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"),
+                       {File("Notes.txt", "newer in one").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"),
+                       {File("Notes.txt", "older in two").At(kOld)}));
+  RunTasks tasks;
+  RunTaskSetup setup = Pair("ONE", "TWO");
+  setup.confirmOverWrites = true;
+  const MemHandle task = tasks.Add(setup);
+  const Tree edited = {File("Notes.txt", "edited while asked").At(kOld)};
+  ui_.whileAsked = [&] { ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), edited)); };
+  ui_.AnswerUpdates(ResultYes);
+
+  // The file is marked and the pass goes on.
+  ASSERT_EQ(Run(ReconcileRunMode), ResultOk);
+  EXPECT_EQ(ui_.UpdateQuestions(), 1);
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), edited));
+  const auto files = tasks.Files(task);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.begin()->second.record.FileError, FileErrorCopying);
+  EXPECT_EQ(files.begin()->second.record.FileDone, 0);
 }
 
 TEST_F(ReconcileTest, EveryBlockWrittenIsOneProgressStep) {

@@ -22,6 +22,7 @@ struct RunTaskSetup {
   std::string dir1, dir2;
   bool disabled = false;
   bool confirmCopies = false;
+  bool confirmOverWrites = false;
 };
 
 struct FileSeen {
@@ -77,6 +78,7 @@ class RunTasks {
     task->Options[BackupSubs] = 1;
     task->Options[CreateNewSubs] = 1;
     task->Options[ConfirmCopies] = setup.confirmCopies ? 1 : 0;
+    task->Options[ConfirmOverWrites] = setup.confirmOverWrites ? 1 : 0;
     task->TaskDisabled = setup.disabled ? 1 : 0;
     task->StartTimeLimit = 0;
     task->EndTimeLimit = 0xFFFFFFFFu;

@@ -198,6 +198,20 @@ class CommandsTest : public testing::Test {
 
   // The frame with its menu, MDI client and status bar, and the first task
   // (with a window when `taskWindows`).
+  // The first task pairs ONE, holding a.txt, with an empty TWO.
+  void PairTheFirstTask(bool confirmCopies) {
+    ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "alpha")}));
+    ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+    TaskRecord* task = nullptr;
+    ASSERT_EQ(LockGlobalMemory(nullptr, "test", RootTask, &task), ResultOk);
+    lstrcpynA(task->RecDir1, Lower(scratch_.Path("ONE")).c_str(),
+              sizeof task->RecDir1);
+    lstrcpynA(task->RecDir2, Lower(scratch_.Path("TWO")).c_str(),
+              sizeof task->RecDir2);
+    task->Options[ConfirmCopies] = confirmCopies ? 1 : 0;
+    UnlockGlobalMemory(nullptr, "test", RootTask);
+  }
+
   void MakeFrame(bool taskWindows = true) {
     ASSERT_TRUE(RegisterTestClasses());
     frame_ = CreateWindowExA(0, kTestFrameClass, "Dyadex",
@@ -469,16 +483,7 @@ TEST_F(CommandsTest, DeleteTaskIsAvailableWhileThereIsMoreThanOneTask) {
 TEST_F(CommandsTest, RunStatisticsComeAfterEveryRunWhateverItsEnd) {
   SKIP_WITHOUT_WINDOWS();
   MakeFrame();
-  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "alpha")}));
-  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
-  TaskRecord* task = nullptr;
-  ASSERT_EQ(LockGlobalMemory(nullptr, "test", RootTask, &task), ResultOk);
-  lstrcpynA(task->RecDir1, Lower(scratch_.Path("ONE")).c_str(),
-            sizeof task->RecDir1);
-  lstrcpynA(task->RecDir2, Lower(scratch_.Path("TWO")).c_str(),
-            sizeof task->RecDir2);
-  task->Options[ConfirmCopies] = 1;
-  UnlockGlobalMemory(nullptr, "test", RootTask);
+  PairTheFirstTask(true);
   EXPECT_TRUE(Grayed(IDM_DRIVE_STATISTICS));
   EXPECT_TRUE(Grayed(IDM_FILE_COUNTS));
 
@@ -535,15 +540,7 @@ TEST_F(CommandsTest, RunStatisticsComeAfterEveryRunWhateverItsEnd) {
 TEST_F(CommandsTest, ARunEndedByAMemoryShortageTakesTheScriptOutOfTheTitle) {
   SKIP_WITHOUT_WINDOWS();
   MakeFrame();
-  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "alpha")}));
-  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
-  TaskRecord* task = nullptr;
-  ASSERT_EQ(LockGlobalMemory(nullptr, "test", RootTask, &task), ResultOk);
-  lstrcpynA(task->RecDir1, Lower(scratch_.Path("ONE")).c_str(),
-            sizeof task->RecDir1);
-  lstrcpynA(task->RecDir2, Lower(scratch_.Path("TWO")).c_str(),
-            sizeof task->RecDir2);
-  UnlockGlobalMemory(nullptr, "test", RootTask);
+  PairTheFirstTask(false);
   lstrcpynA(CurrentScript, "z:\\tmp\\work.dyx", sizeof CurrentScript);
   ScriptHasName = 1;
   SetFrameTitle(frame_);

@@ -18,6 +18,7 @@
 #include "core/userinterface.h"
 #include "reconcile/showspace.h"
 #include "resources/resource.h"
+#include "scan/filerecords.h"
 #include "scan/runstate.h"
 #include "script/scriptcmds.h"
 #include "script/scriptfile.h"
@@ -26,6 +27,7 @@
 #include "settings/settings.h"
 #include "shell/commands.h"
 #include "shell/startup.h"
+#include "shell/statusbar.h"
 #include "shell/taskwnd.h"
 #include "support/autopilot.h"
 #include "support/message_responder.h"
@@ -311,6 +313,75 @@ HWND FirstTaskWindow() {
   HWND window = task->TaskWnd;
   UnlockGlobalMemory(nullptr, "test", RootTask);
   return window;
+}
+
+// F7 on the real frame, as a user presses it: the run previews the task and
+// the task window's list then holds each file with what a reconcile would
+// do, and the status bar says a preview was made.
+TEST_F(FrameTest, F7PreviewsTheTaskAndItsWindowShowsThePlan) {
+  SKIP_WITHOUT_WINDOWS();
+  const PackedDateTime older = PackDate(1996, 5, 1, 10, 0, 0);
+  const PackedDateTime newer = PackDate(1997, 8, 2, 16, 30, 0);
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"),
+                       {File("a.txt", "newer").At(newer),
+                        File("b.txt", "same").At(older)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"),
+                       {File("a.txt", "older").At(older),
+                        File("b.txt", "same").At(older)}));
+  const std::string defaults = "Defaults";
+  WritePrivateProfileStringA(defaults.c_str(), "RecDir1",
+                             scratch_.Path("ONE").c_str(), ini_.c_str());
+  WritePrivateProfileStringA(defaults.c_str(), "RecDir2",
+                             scratch_.Path("TWO").c_str(), ini_.c_str());
+  // Nothing to confirm.
+  WritePrivateProfileStringA(defaults.c_str(), "OptionsFlags", "00011110000",
+                             ini_.c_str());
+
+  struct Line {
+    std::string name;
+    int direction;
+  };
+  std::vector<Line> lines;
+  std::string status;
+  RunOutcome = RunNone;
+  FrameSteps steps;
+  steps.Then([] { PostMessageA(FrameWindow, WM_KEYDOWN, VK_F7, 0); });
+  int waits = 0;
+  std::function<void()> look = [&] {
+    // Wait for the run's end, ten seconds at most.
+    if ((FrameRunInProgress() || RunOutcome == RunNone) && ++waits < 200) {
+      steps.Then(look);
+      return;
+    }
+    HWND window = FirstTaskWindow();
+    TaskWndInfo* info = nullptr;
+    ASSERT_EQ(LockTaskWndInfo(window, "test", &info), ResultOk);
+    HWND list = info->FileListBox;
+    UnlockTaskWndInfo(window, "test");
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      const auto index = static_cast<FileIndex>(
+          SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      FileRecord* record = nullptr;
+      ASSERT_EQ(LockFileStruct(nullptr, "test", index, &record), ResultOk);
+      lines.push_back({FileFullName(record, 0), record->Direction});
+      UnlockFileStruct(nullptr, "test");
+    }
+    char text[128] = "";
+    GetMessageAreaText(text, sizeof text);
+    status = text;
+    PostClose();
+  };
+  steps.Then(look);
+  EXPECT_EQ(Run(), ExitNormal);
+  EXPECT_EQ(RunOutcome, RunPreviewed);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].name, "a.txt");
+  EXPECT_EQ(lines[0].direction, 1) << "tree 1's newer copy goes to tree 2";
+  EXPECT_EQ(lines[1].name, "b.txt");
+  EXPECT_EQ(lines[1].direction, 0) << "up to date";
+  EXPECT_EQ(status, LoadText(IDS_RUN_NONE + RunPreviewed));
+  EXPECT_EQ(ReadFileText(scratch_.Path("TWO\\a.txt")), "older");
 }
 
 // What the settings file keeps of a program run, as the running program

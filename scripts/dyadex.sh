@@ -43,20 +43,24 @@ short_path() {
 make_demo() {
   local demo=$data/demo
   rm -rf "$demo"
-  mkdir -p "$demo/DOCS/LETTERS" "$demo/DOCS/NOTES" "$demo/BACKUP/LETTERS"
+  mkdir -p "$demo/DOCS/LETTERS" "$demo/DOCS/NOTES" "$demo/DOCS/TEMP" "$demo/BACKUP/LETTERS"
   printf 'Shopping: bread, milk, apples\r\n' > "$demo/DOCS/NOTES/LIST.TXT"
   printf 'Dear Sam,\r\nthank you for the books.\r\n' > "$demo/DOCS/LETTERS/SAM.TXT"
   printf 'Dear Jo,\r\nsee you in May.\r\n' > "$demo/DOCS/LETTERS/JO.TXT"
   printf 'Dear Jo,\r\nsee you in April.\r\n' > "$demo/BACKUP/LETTERS/JO.TXT"
   printf 'Budget 2026\r\n' > "$demo/DOCS/BUDGET.TXT"
   printf 'Old plans\r\n' > "$demo/BACKUP/PLANS.TXT"
+  # Left alone by the task's exclude masks: shown, in grey, never copied.
+  printf 'Budget 2025\r\n' > "$demo/DOCS/BUDGET.BAK"
+  printf 'scratch\r\n' > "$demo/DOCS/TEMP/SCRATCH.TXT"
   touch -d '2026-04-01 10:00' "$demo/BACKUP/LETTERS/JO.TXT"
   touch -d '2026-05-02 09:30' "$demo/DOCS/LETTERS/JO.TXT"
   local one two
   one=$(short_path "$demo/DOCS")
   two=$(short_path "$demo/BACKUP")
-  # No confirmations, both trees written, sub-directories walked and made.
-  printf '[Dyadex]\r\nVersion=2.00.16\r\nLogFileOn=0\r\nEraseOldLogs=0\r\nIsMaximised=1\r\n[Task 1]\r\nTaskName=Demo\r\nRecDir1=%s\r\nRecDir2=%s\r\nOptionsFlags=00011110000\r\nTaskWndState=3\r\n' \
+  # No confirmations, both trees written, sub-directories walked and made;
+  # the directory TEMP and backup copies (*.BAK) are left out.
+  printf '[Dyadex]\r\nVersion=2.00.16\r\nLogFileOn=0\r\nEraseOldLogs=0\r\nIsMaximised=1\r\n[Task 1]\r\nTaskName=Demo\r\nRecDir1=%s\r\nRecDir2=%s\r\nOptionsFlags=00011110000\r\nExcludeMask0=TEMP|*\r\nExcludeMask1=*|*.BAK\r\nTaskWndState=3\r\n' \
     "$one" "$two" > "$demo/DEMO.DYX"
   printf '%s' "$demo/DEMO.DYX"
 }

@@ -10,8 +10,8 @@
 # Usage: bench/compare.sh [build-dir]
 #   DYADEX_COMPARE_LARGE_MB  large files together, in MB (default 1024)
 #   DYADEX_COMPARE_ROUNDS    rounds of each preview, best taken (default 3)
-#   DYADEX_COMPARE_BIG=1     also reconcile the 50,000-file directory pair
-#                            (six to seven minutes more, see below)
+#   DYADEX_COMPARE_BIG=0     leave out the reconcile of the 50,000-file
+#                            directory pair (about two minutes, see below)
 #   DYADEX_COMPARE_CLEAN=1   remove the trees afterwards (kept otherwise, so
 #                            the next run need not make them again)
 #
@@ -32,7 +32,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build-compare}
 large_mb=${DYADEX_COMPARE_LARGE_MB:-1024}
 rounds=${DYADEX_COMPARE_ROUNDS:-3}
-big_reconcile=${DYADEX_COMPARE_BIG:-0}
+big_reconcile=${DYADEX_COMPARE_BIG:-1}
 work=/tmp/DXCMP        # Z:\tmp\DXCMP to the program: 8.3 names throughout
 gen=$work/GEN
 w=$work/W
@@ -268,9 +268,9 @@ edge_cases() {
 edge_cases
 
 # A copy into a directory of 50,000 files costs dyadexc under Wine some
-# 100 ms, against 2 to 5 ms in a directory of a dozen (Wine looks through
-# the whole directory for each name that does not exist yet), so this run
-# alone takes six to seven minutes: it is run only when asked for.
+# 30 ms, against 1 ms in a directory of a dozen (Wine looks through the
+# whole directory for each name that does not exist yet), so this run alone
+# takes about two minutes; DYADEX_COMPARE_BIG=0 leaves it out.
 if [ "$big_reconcile" = 1 ]; then
   drift big BIG1 BIG2 BIGP.DYX
 else
@@ -339,7 +339,7 @@ done
 for key in pair big; do
   if [ $key = pair ]; then label="1,500 directories"; else label="one 50,000-file directory"; fi
   if [ -z "${ms[rc_dyx_$key]:-}" ]; then
-    echo "| reconcile both ways, $label | not run (DYADEX_COMPARE_BIG=1 runs it) | | | |"
+    echo "| reconcile both ways, $label | not run (DYADEX_COMPARE_BIG=0 left it out) | | | |"
     continue
   fi
   planned=$(wc -l <"$work/RSY_$key.PLN")

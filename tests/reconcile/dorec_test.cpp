@@ -393,6 +393,39 @@ TEST_F(DoRecTest, RunningOutOfMemoryLeavesTheFirstTaskWithTheDefaults) {
   DefaultTask = 0;
 }
 
+// A fault the program cannot go on from ends the run, and the dialog asks
+// its owner, the frame, to close.
+TEST_F(DoRecTest, AFatalFaultEndsTheRunAndAsksTheOwnerToClose) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "a").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  const MemHandle first = tasks_.Add(Pair("ONE", "TWO"));
+  HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10,
+                               nullptr, nullptr, GetModuleHandleA(nullptr),
+                               nullptr);
+  ASSERT_NE(owner, nullptr);
+  ASSERT_EQ(PrepareRun(nullptr, ReconcileRunMode), ResultOk);
+  // A link to no block: the preview's walk of the task list meets it.
+  TaskRecord* task = nullptr;
+  ASSERT_EQ(LockGlobalMemory(nullptr, "test", first, &task), ResultOk);
+  task->NextTask = 0x7FFF0000u;
+  UnlockGlobalMemory(nullptr, "test", first);
+
+  Autopilot pilot;
+  ExpectProgressDialog(pilot).Do(DialogStepsDone());
+  pilot.Expect("Dyadex").Press(IDOK);  // the locking message
+  const INT_PTR ended = RunDoRecDialog(owner);
+  ASSERT_EQ(LockGlobalMemory(nullptr, "test", first, &task), ResultOk);
+  task->NextTask = 0;
+  UnlockGlobalMemory(nullptr, "test", first);
+  EXPECT_EQ(ended, 2);
+  EXPECT_TRUE(pilot.Done());
+  MSG message{};
+  EXPECT_TRUE(PeekMessageA(&message, owner, WM_CLOSE, WM_CLOSE, PM_REMOVE))
+      << "no close request reached the owner";
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {}));
+  DestroyWindow(owner);
+}
+
 TEST_F(DoRecTest, ShortSpaceIsShownAndStopEndsTheRunAsPreviewed) {
   struct Case {
     Result answer;

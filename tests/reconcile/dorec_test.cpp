@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/eventlog.h"
 #include "core/filecounts.h"
 #include "core/memory.h"
 #include "core/tasks.h"
@@ -85,6 +87,7 @@ class DoRecTest : public testing::Test {
     ForgetLogLines();
     CurrentScript[0] = '\0';
     ScriptHasName = 0;
+    SetEventLogger(nullptr);
   }
 
   // The task set as opened from a script, which Save would write back.
@@ -328,9 +331,14 @@ TEST_F(DoRecTest, ADriveErrorNotRetriedEndsTheRunAsFailed) {
 }
 
 TEST_F(DoRecTest, TheLogRecordsTheRunAndCanStopItFirst) {
-  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "a").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"),
+                       {Dir("Docs"), File("Docs\\report.txt", "a").At(kNew)}));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   tasks_.Add(Pair("ONE", "TWO"));
+  OpenedFromScript("z:\\tmp\\week.dyx");
+  // As the program does at start: events offered by the services (the
+  // sub-directory made) reach the log too.
+  InstallEventLogging();
 
   // A log that cannot be made: the log error question (answered Cancel
   // until the program installs its dialog) stops the run.
@@ -343,9 +351,38 @@ TEST_F(DoRecTest, TheLogRecordsTheRunAndCanStopItFirst) {
   EXPECT_EQ(Run(ReconcileRunMode), 1);
   EXPECT_EQ(RunOutcome, RunReconciled);
   EXPECT_TRUE(SameTrees(scratch_.Path("ONE"), scratch_.Path("TWO")));
-  EXPECT_TRUE(LoggedInSession("ReconciliationStartedAt"));
-  EXPECT_TRUE(LoggedInSession("ReconciliationEndedAt"));
-  EXPECT_FALSE(LoggedInSession("ErrorOccurredAt"));
+  // Exactly the sections and keys of one reconcile session, in order.
+  auto names = [](const char* section) {
+    char list[4096] = "";
+    const char* file = LogSettings.LogFileName;
+    if (section == nullptr) {
+      GetPrivateProfileSectionNamesA(list, sizeof list, file);
+    } else {
+      GetPrivateProfileStringA(section, nullptr, "", list, sizeof list, file);
+    }
+    std::vector<std::string> found;
+    for (const char* p = list; *p != '\0'; p += std::strlen(p) + 1)
+      found.push_back(p);
+    return found;
+  };
+  auto value = [](const char* section, const char* key) {
+    char text[MAX_PATH + 64] = "";
+    GetPrivateProfileStringA(section, key, "", text, sizeof text,
+                             LogSettings.LogFileName);
+    return std::string(text);
+  };
+  EXPECT_EQ(names(nullptr),
+            (std::vector<std::string>{"DyadexLogFile", "Session1"}));
+  EXPECT_EQ(value("DyadexLogFile", "NumSessions"), "1");
+  EXPECT_EQ(names("Session1"),
+            (std::vector<std::string>{"ReconciliationStartedAt", "Mode",
+                                      "ScriptName", "SubDirCreated1", "File1",
+                                      "ReconciliationEndedAt"}));
+  EXPECT_EQ(value("Session1", "Mode"), "Reconciliation");
+  EXPECT_EQ(value("Session1", "ScriptName"), "z:\\tmp\\week.dyx");
+  const std::string docs = UpperCase(scratch_.Path("TWO\\Docs"));
+  EXPECT_EQ(value("Session1", "SubDirCreated1"), docs);
+  EXPECT_EQ(value("Session1", "File1"), "REPORT.TXT Copied to " + docs);
 }
 
 TEST_F(DoRecTest, RunningOutOfMemoryLeavesTheFirstTaskWithTheDefaults) {

@@ -39,6 +39,11 @@ inline std::string LowerCase(std::string text) {
   CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
   return text;
 }
+// The log and the status texts name paths in upper case.
+inline std::string UpperCase(std::string text) {
+  CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
 
 class RunTasks {
  public:

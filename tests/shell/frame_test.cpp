@@ -23,6 +23,7 @@
 #include "script/scriptcmds.h"
 #include "script/scriptfile.h"
 #include "services/dialogs.h"
+#include "services/filesystem.h"
 #include "services/messages.h"
 #include "settings/settings.h"
 #include "shell/commands.h"
@@ -303,6 +304,43 @@ TEST_F(FrameTest, CloseRequestDuringARunCancelsItAndThenCloses) {
     if (sessionEnd) EXPECT_EQ(sessionAnswer, FALSE);
     CancelRequested = false;
   }
+}
+
+// The close comes while the reconcile pass copies: its first copy meets a
+// write fault, and while that message is up the close is posted; Retry
+// finishes the copy, the pass copies nothing more, and the program ends.
+TEST_F(FrameTest, ACloseWhileTheReconcilePassCopiesEndsItAndThenTheProgram) {
+  SKIP_WITHOUT_WINDOWS();
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {Dir("A"), File("A\\X.TXT", "x"),
+                                              Dir("B"), File("B\\Y.TXT", "y")}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  const std::string defaults = "Defaults";
+  WritePrivateProfileStringA(defaults.c_str(), "RecDir1",
+                             scratch_.Path("ONE").c_str(), ini_.c_str());
+  WritePrivateProfileStringA(defaults.c_str(), "RecDir2",
+                             scratch_.Path("TWO").c_str(), ini_.c_str());
+  // Nothing to confirm: the preview asks nothing.
+  WritePrivateProfileStringA(defaults.c_str(), "OptionsFlags", "00011110000",
+                             ini_.c_str());
+  filesystem_testing::FailNthCall(FsCall::Write, 1, 29);
+
+  Autopilot pilot;
+  pilot.Expect();  // the progress dialog, left to run
+  pilot.Expect("Dyadex").Do([](HWND) { PostClose(); }).Press(IDRETRY);
+  FrameSteps steps;
+  steps.Then([] { PostMessageA(FrameWindow, WM_COMMAND, IDM_RECONCILE, 0); });
+  EXPECT_EQ(Run(), ExitNormal);
+  filesystem_testing::ClearFaults();
+  EXPECT_TRUE(pilot.Done());
+  EXPECT_EQ(RunOutcome, RunReconciled);
+  EXPECT_EQ(pilot.Seen().size(), 2u) << "one fault, then the run stopped";
+  Tree two;
+  ASSERT_TRUE(ReadTree(scratch_.Path("TWO"), &two));
+  std::vector<std::string> paths;
+  for (const TreeEntry& entry : two) paths.push_back(entry.path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"A", "A\\X.TXT"}))
+      << "the copy under way finished, the next was not begun";
+  CancelRequested = false;
 }
 
 HWND FirstTaskWindow() {

@@ -365,9 +365,12 @@ TEST_F(CommandsTest, CommandLineRunReconcilesTheScriptAtOnce) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "alpha"),
                                               File("sub\\b.txt", "beta")}));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
-  // A second task, disabled, which the run passes by.
-  const std::string script = WriteScript(
-      dir_ + "\\RUN.DYX", "[Task 2]\r\nTaskName=Off\r\nTaskDisabled=1\r\n");
+  // A second task, disabled, which the run passes by; the script's path
+  // has blanks, as a file manager passes it, quoted.
+  ASSERT_TRUE(CreateDirectoryA((dir_ + "\\My Scripts").c_str(), nullptr));
+  const std::string script =
+      WriteScript(dir_ + "\\My Scripts\\Run Both.dyx",
+                  "[Task 2]\r\nTaskName=Off\r\nTaskDisabled=1\r\n");
   const std::string line = "\"" + script + "\"";
   ASSERT_TRUE(Grayed(IDM_DELETE_TASK));
 

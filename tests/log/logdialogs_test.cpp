@@ -499,6 +499,22 @@ std::string NotepadPath() {
   return Lower(std::string(dir) + "\\notepad.exe");
 }
 
+// Whether the started viewer shows its window within ten seconds. A busy
+// machine may show it some time after the start has returned; messages are
+// let through meanwhile, since a window being made may send to ours.
+bool WaitForViewerWindow() {
+  for (int i = 0; i < 500; ++i) {
+    if (FindInstanceWindow(ViewerInstance) != nullptr) return true;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    Sleep(20);
+  }
+  return false;
+}
+
 TEST_F(LogViewerTest, FollowsTheViewerItStartedAndClosesItOnCancel) {
   SKIP_WITHOUT_WINDOWS();
   const std::string notepad = NotepadPath();
@@ -547,7 +563,7 @@ TEST_F(LogViewerTest, FollowsTheViewerItStartedAndClosesItOnCancel) {
             .Press(IDC_LOGVIEWER_VIEW)
             .Do([&](HWND) {
               watch(&first);
-              firstHadWindow = FindInstanceWindow(ViewerInstance) != nullptr;
+              firstHadWindow = WaitForViewerWindow();
             });
     if (c.userClosesIt) {
       steps.Do([&](HWND) {

@@ -87,6 +87,16 @@ class FrameTest : public testing::Test {
   int Run(const char* commandLine = "") {
     return RunDyadex(GetModuleHandleA(nullptr), commandLine, SW_SHOWNORMAL);
   }
+  // The first task, made from the settings file's defaults, pairs the
+  // scratch trees ONE and TWO with these option flags.
+  void PairTheDefaults(const char* options) {
+    const char* file = ini_.c_str();
+    WritePrivateProfileStringA("Defaults", "RecDir1",
+                               scratch_.Path("ONE").c_str(), file);
+    WritePrivateProfileStringA("Defaults", "RecDir2",
+                               scratch_.Path("TWO").c_str(), file);
+    WritePrivateProfileStringA("Defaults", "OptionsFlags", options, file);
+  }
   std::string IniValue(const char* section, const char* key) {
     char value[64] = "";
     GetPrivateProfileStringA(section, key, "", value, sizeof value,
@@ -272,13 +282,8 @@ TEST_F(FrameTest, CloseRequestDuringARunCancelsItAndThenCloses) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {Dir("A"), File("A\\X.TXT", "x"),
                                               Dir("B"), File("B\\Y.TXT", "y")}));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
-  const std::string defaults = "Defaults";
-  WritePrivateProfileStringA(defaults.c_str(), "RecDir1",
-                             scratch_.Path("ONE").c_str(), ini_.c_str());
-  WritePrivateProfileStringA(defaults.c_str(), "RecDir2",
-                             scratch_.Path("TWO").c_str(), ini_.c_str());
-  WritePrivateProfileStringA(defaults.c_str(), "OptionsFlags", "11011110000",
-                             ini_.c_str());
+  // Every copy confirmed.
+  PairTheDefaults("11011110000");
 
   // The program's own close, and the end of the Windows session, which is
   // refused under the run.
@@ -314,14 +319,8 @@ TEST_F(FrameTest, ACloseWhileTheReconcilePassCopiesEndsItAndThenTheProgram) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {Dir("A"), File("A\\X.TXT", "x"),
                                               Dir("B"), File("B\\Y.TXT", "y")}));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
-  const std::string defaults = "Defaults";
-  WritePrivateProfileStringA(defaults.c_str(), "RecDir1",
-                             scratch_.Path("ONE").c_str(), ini_.c_str());
-  WritePrivateProfileStringA(defaults.c_str(), "RecDir2",
-                             scratch_.Path("TWO").c_str(), ini_.c_str());
   // Nothing to confirm: the preview asks nothing.
-  WritePrivateProfileStringA(defaults.c_str(), "OptionsFlags", "00011110000",
-                             ini_.c_str());
+  PairTheDefaults("00011110000");
   filesystem_testing::FailNthCall(FsCall::Write, 1, 29);
 
   Autopilot pilot;
@@ -366,14 +365,8 @@ TEST_F(FrameTest, F7PreviewsTheTaskAndItsWindowShowsThePlan) {
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"),
                        {File("a.txt", "older").At(older),
                         File("b.txt", "same").At(older)}));
-  const std::string defaults = "Defaults";
-  WritePrivateProfileStringA(defaults.c_str(), "RecDir1",
-                             scratch_.Path("ONE").c_str(), ini_.c_str());
-  WritePrivateProfileStringA(defaults.c_str(), "RecDir2",
-                             scratch_.Path("TWO").c_str(), ini_.c_str());
   // Nothing to confirm.
-  WritePrivateProfileStringA(defaults.c_str(), "OptionsFlags", "00011110000",
-                             ini_.c_str());
+  PairTheDefaults("00011110000");
 
   struct Line {
     std::string name;

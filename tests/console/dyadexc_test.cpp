@@ -95,6 +95,30 @@ struct ConsoleRun {
 
 class DyadexcTest : public testing::Test {
  protected:
+  // A run's output file is the test's own: under Wine the ended process's
+  // inherited handle to it may go a moment after the process has. Wait
+  // for that, so that the scratch directory's removal, which fails on a
+  // file the code under test left open, does not fail on this one.
+  void TearDown() override {
+    for (int run = 1; run <= runs_; ++run) {
+      const std::string path = OutputPath(run);
+      for (int i = 0; i < 200; ++i) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+          CloseHandle(file);
+          break;
+        }
+        if (GetLastError() != ERROR_SHARING_VIOLATION) break;
+        Sleep(50);
+      }
+    }
+  }
+
+  std::string OutputPath(int run) const {
+    return scratch_.Path("OUT" + std::to_string(run) + ".TXT");
+  }
+
   void SetUp() override {
     ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
     // Copies of the programs in the scratch directory: each reads and
@@ -129,8 +153,7 @@ class DyadexcTest : public testing::Test {
   ConsoleRun RunConsole(const std::string& arguments) {
     ConsoleRun run;
     // A file of its own per run: the last run's may not be let go yet.
-    const std::string outputPath =
-        scratch_.Path("OUT" + std::to_string(++runs_) + ".TXT");
+    const std::string outputPath = OutputPath(++runs_);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ, &inherit,
                                OPEN_EXISTING, 0, nullptr);

@@ -186,6 +186,9 @@ Result UpdateDisableMenuText(HWND owner, HMENU menu) {
 }
 
 Result RunSequence(HWND frame, std::uint16_t mode) {
+  // A close asked for before the run began (while the command line's script
+  // was opened) is carried out instead of the run.
+  if (FrameClosePending()) return ResultOk;
   SendStatus(frame, StatusClearTextMessage, 0);
   EnableRunStatistics(frame, false);
   // The lists name file records, which PrepareRun frees: empty them first.

@@ -248,6 +248,8 @@ void EndFrameRun() {
 
 bool FrameRunInProgress() { return runDepth > 0; }
 
+bool FrameClosePending() { return closeAfterRun; }
+
 RECT PlaceOnMonitor(const RECT& window) {
   if (MonitorFromRect(&window, MONITOR_DEFAULTTONULL)) return window;
   MONITORINFO info = {};

@@ -52,6 +52,8 @@ void BeginFrameRun();
 void EndFrameRun();
 // True between BeginFrameRun and its EndFrameRun.
 bool FrameRunInProgress();
+// True when a close request came under a run and waits for its end.
+bool FrameClosePending();
 
 // Where a window of rectangle `window` goes so that it is on a monitor: the
 // rectangle itself when it overlaps one, otherwise moved onto the nearest

@@ -342,6 +342,30 @@ TEST_F(FrameTest, ACloseWhileTheReconcilePassCopiesEndsItAndThenTheProgram) {
   CancelRequested = false;
 }
 
+// The close comes while the command line's script is being opened (here
+// while its version question waits): the program closes without the run,
+// which would have written to the trees after the user asked to leave.
+TEST_F(FrameTest, ACloseWhileTheScriptOpensEndsTheProgramWithoutItsRun) {
+  SKIP_WITHOUT_WINDOWS();
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "alpha")}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  const std::string script = scratch_.Path("LATER.DYX");
+  ASSERT_TRUE(WriteFileText(
+      script, "[Dyadex]\r\nVersion=2.01\r\n[Task 1]\r\nTaskName=Later\r\n"
+              "RecDir1=" + scratch_.Path("ONE") + "\r\nRecDir2=" +
+                  scratch_.Path("TWO") + "\r\nOptionsFlags=00011110000\r\n"));
+  RunOutcome = RunNone;
+  Autopilot pilot;
+  // The newer-version question, answered Yes once the close is on its way.
+  pilot.Expect("Dyadex").Do([](HWND) { PostClose(); }).Press(IDYES);
+  const std::string line = "\"" + script + "\"";
+  EXPECT_EQ(Run(line.c_str()), ExitNormal);
+  EXPECT_TRUE(pilot.Done());
+  EXPECT_EQ(pilot.Seen().size(), 1u) << "no progress dialog, no other box";
+  EXPECT_EQ(RunOutcome, RunNone);
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {}));
+}
+
 HWND FirstTaskWindow() {
   if (RootTask == 0) return nullptr;
   TaskRecord* task = nullptr;

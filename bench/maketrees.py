@@ -21,6 +21,13 @@ ONE and TWO with what their older state was, so that the benchmark can
 put the pair back after reconciling it: the path, the side (1 or 2) that
 holds the older or no copy, 1 when that side has the file, and the old
 date-time (seconds since 1970).
+
+  maketrees.py WORKDIR --lists
+
+makes, besides the two pairs above, for the task window benchmark:
+WORKDIR/FEW1 and WORKDIR/FEW2 with the directories F500 and F5000 of 500
+and 5,000 files, and WORKDIR/MANY1 and WORKDIR/MANY2 with 20,000
+directories (100 holding 199 each) and a file in every tenth.
 """
 import os
 import random
@@ -135,6 +142,17 @@ def main():
         return
     make_pair(work, "BIG1", "BIG2", ["BIG"],
               [f"BIG\\F{i:05d}.DAT" for i in range(50000)], 9)
+    if len(sys.argv) > 2 and sys.argv[2] == "--lists":
+        make_pair(work, "FEW1", "FEW2", ["F500", "F5000"],
+                  [f"F500\\F{i:05d}.DAT" for i in range(500)] +
+                  [f"F5000\\F{i:05d}.DAT" for i in range(5000)], 11)
+        many = []
+        for top in range(100):
+            many.append(f"M{top:03d}")
+            many.extend(f"M{top:03d}\\S{sub:03d}" for sub in range(199))
+        make_pair(work, "MANY1", "MANY2", many,
+                  [f"{many[i]}\\F{i:05d}.DAT" for i in range(0, len(many), 10)],
+                  13)
 
 
 if __name__ == "__main__":

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the benchmarks on their own and runs them under Wine.
-# Usage: bench/run.sh [build-dir] [rounds] [preview|reconcile|all|steps]
+# Usage: bench/run.sh [build-dir] [rounds] [preview|reconcile|all|steps|lists]
 # The preview benchmark's trees are made (by maketrees.py) under
 # /tmp/DXBENCH, Z:\tmp\DXBENCH to the program, on the first run and kept for
 # the next. The reconcile benchmark writes into its trees, so it has its own
 # under /tmp/DXRBENCH, with large files of DYADEX_BENCH_LARGE_MB MB together
 # (1024 unless set). `steps` times each file-system call of a copy, over the
 # first DYADEX_BENCH_STEP_FILES (3000 unless set) files of the reconcile
-# benchmark's tree ONE. DYADEX_BENCH_CLEAN=1 removes the trees afterwards.
+# benchmark's tree ONE. `lists` times the task window's lists under Xvfb on
+# the preview benchmark's trees and three more pairs it makes beside them.
+# DYADEX_BENCH_CLEAN=1 removes the trees afterwards.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,6 +29,7 @@ case $which in
   reconcile) targets=(reconcile_bench) ;;
   all) targets=(preview_bench reconcile_bench) ;;
   steps) targets=(copysteps_bench) ;;
+  lists) targets=(tasklists_bench) ;;
   *) echo "unknown benchmark: $which" >&2; exit 2 ;;
 esac
 cmake --build "$build" --target "${targets[@]}"
@@ -48,11 +51,15 @@ if [ "$which" = steps ]; then
   python3 "$top/bench/maketrees.py" "$rwork" --large-mb "$large_mb"
   wine "$build/copysteps_bench.exe" 'Z:\tmp\DXRBENCH' \
     "${DYADEX_BENCH_STEP_FILES:-3000}" "$rounds" || status=$?
+elif [ "$which" = lists ]; then
+  python3 "$top/bench/maketrees.py" "$work" --lists
+  xvfb-run -a -s "-screen 0 1024x768x24" \
+    wine "$build/tasklists_bench.exe" 'Z:\tmp\DXBENCH' "$rounds" || status=$?
 elif [ "$which" != reconcile ]; then
   python3 "$top/bench/maketrees.py" "$work"
   wine "$build/preview_bench.exe" 'Z:\tmp\DXBENCH' "$rounds" || status=$?
 fi
-if [ "$which" != preview ] && [ "$which" != steps ]; then
+if [ "$which" = all ] || [ "$which" = reconcile ]; then
   python3 "$top/bench/maketrees.py" "$rwork" --large-mb "$large_mb"
   echo "reconcile benchmark: large files $large_mb MB together"
   wine "$build/reconcile_bench.exe" 'Z:\tmp\DXRBENCH' "$rounds" || status=$?

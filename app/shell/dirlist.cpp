@@ -1,6 +1,7 @@
 #include "shell/dirlist.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/tasks.h"
 #include "resources/resource.h"
@@ -55,13 +56,18 @@ Result FillDirListBox(HWND owner, MemHandle task, HWND dirList,
   if (result != ResultOk) return result;
   // A task without a tree (never reset) shows no lines rather than a
   // handle that names no record.
+  std::vector<std::uint32_t> lines;
+  bool gathered = true;
   MemHandle handle = *base;
-  while (handle != 0) {
-    SendMessageA(dirList, LB_ADDSTRING, 0, static_cast<LPARAM>(handle));
+  while (gathered && handle != 0) {
+    gathered = AddListLine(&lines, handle);
     result = NextSubDir(owner, &handle);
     if (result != ResultOk) return result;
   }
-  return ResultOk;
+  if (gathered && AppendListValues(dirList, lines.data(), lines.size()))
+    return ResultOk;
+  ShowAllocationError(owner, "FillDirListBox (3)");
+  return ResultNoMemory;
 }
 
 Result HierDrawDisplayDirItem(HWND owner, const DRAWITEMSTRUCT* item) {

@@ -1,5 +1,7 @@
 #include "shell/filelist.h"
 
+#include <vector>
+
 #include "core/tasks.h"
 #include "resources/resource.h"
 #include "scan/status.h"
@@ -40,12 +42,11 @@ Result FillFileListBox(HWND owner, HWND fileList, MemHandle subDir) {
   FileIndex index = record->FileList;
   result = UnlockGlobalMemory(owner, "FillFileListBox (2)", subDir);
   if (result != ResultOk) return result;
-  if (index == NoFileIndex) {
-    SendMessageA(fileList, LB_ADDSTRING, 0, static_cast<LPARAM>(NoFilesItem));
-    return ResultOk;
-  }
-  while (index != NoFileIndex) {
-    SendMessageA(fileList, LB_ADDSTRING, 0, static_cast<LPARAM>(index));
+  std::vector<std::uint32_t> lines;
+  bool gathered = true;
+  if (index == NoFileIndex) gathered = AddListLine(&lines, NoFilesItem);
+  while (gathered && index != NoFileIndex) {
+    gathered = AddListLine(&lines, index);
     FileRecord* file = nullptr;
     result = LockFileStruct(owner, "FillFileListBox (3)", index, &file);
     if (result != ResultOk) return result;
@@ -53,7 +54,10 @@ Result FillFileListBox(HWND owner, HWND fileList, MemHandle subDir) {
     result = UnlockFileStruct(owner, "FillFileListBox (4)");
     if (result != ResultOk) return result;
   }
-  return ResultOk;
+  if (gathered && AppendListValues(fileList, lines.data(), lines.size()))
+    return ResultOk;
+  ShowAllocationError(owner, "FillFileListBox (5)");
+  return ResultNoMemory;
 }
 
 Result HierDrawDisplayFileItem(HWND owner, const DRAWITEMSTRUCT* item) {

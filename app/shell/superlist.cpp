@@ -3,6 +3,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "resources/resource.h"
 #include "services/dialogs.h"
@@ -23,6 +25,16 @@ namespace {
 
 // The standard list box procedure every message we do not change goes to.
 WNDPROC standardListProc = nullptr;
+
+// The lines' values of a list, in the window bytes after the standard list
+// box's own.
+using ListValues = std::vector<std::uint32_t>;
+int valuesOffset = 0;
+
+ListValues* ValuesOf(HWND list) {
+  return reinterpret_cast<ListValues*>(
+      GetWindowLongPtrA(list, valuesOffset));
+}
 
 constexpr char kNameSample[] = "wwwwwwww.www";
 constexpr char kDateSample[] = "99/99/99 99:99";
@@ -71,7 +83,8 @@ Result RegisterSuperListbox(HWND frame) {
   WNDCLASSA wc = {};
   wc.style = static_cast<UINT>(GetClassLongPtrA(sample, GCL_STYLE));
   wc.cbClsExtra = static_cast<int>(GetClassLongPtrA(sample, GCL_CBCLSEXTRA));
-  wc.cbWndExtra = static_cast<int>(GetClassLongPtrA(sample, GCL_CBWNDEXTRA));
+  valuesOffset = static_cast<int>(GetClassLongPtrA(sample, GCL_CBWNDEXTRA));
+  wc.cbWndExtra = valuesOffset + static_cast<int>(sizeof(ListValues*));
   wc.hIcon = reinterpret_cast<HICON>(GetClassLongPtrA(sample, GCLP_HICON));
   wc.hCursor =
       reinterpret_cast<HCURSOR>(GetClassLongPtrA(sample, GCLP_HCURSOR));
@@ -106,6 +119,23 @@ LRESULT CALLBACK SUPERLISTBOXWNDPROC(HWND list, UINT message, WPARAM wParam,
                    MAKELPARAM(point.x, point.y));
       return 0;  // the selection stays where it is
     }
+    case LB_GETITEMDATA:
+      if (wParam >= static_cast<WPARAM>(
+                        SendMessageA(list, LB_GETCOUNT, 0, 0)))
+        return LB_ERR;
+      return static_cast<LRESULT>(ListValue(list, static_cast<UINT>(wParam)));
+    case LB_ADDSTRING: {
+      const auto value = static_cast<std::uint32_t>(lParam);
+      if (!AppendListValues(list, &value, 1)) return LB_ERRSPACE;
+      return SendMessageA(list, LB_GETCOUNT, 0, 0) - 1;
+    }
+    case LB_RESETCONTENT:
+      if (ListValues* values = ValuesOf(list)) values->clear();
+      break;
+    case WM_NCDESTROY:
+      delete ValuesOf(list);
+      SetWindowLongPtrA(list, valuesOffset, 0);
+      break;
     default:
       break;
   }
@@ -113,6 +143,40 @@ LRESULT CALLBACK SUPERLISTBOXWNDPROC(HWND list, UINT message, WPARAM wParam,
     return DefWindowProcA(list, message, wParam, lParam);
   }
   return CallWindowProcA(standardListProc, list, message, wParam, lParam);
+}
+
+bool AppendListValues(HWND list, const std::uint32_t* values,
+                      std::size_t count) {
+  ListValues* kept = ValuesOf(list);
+  if (kept == nullptr) {
+    kept = new (std::nothrow) ListValues;
+    if (kept == nullptr) return false;
+    SetWindowLongPtrA(list, valuesOffset, reinterpret_cast<LONG_PTR>(kept));
+  }
+  const std::size_t before = kept->size();
+  try {
+    kept->insert(kept->end(), values, values + count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (SendMessageA(list, LB_SETCOUNT, kept->size(), 0) == LB_OKAY) return true;
+  kept->resize(before);
+  return false;
+}
+
+bool AddListLine(std::vector<std::uint32_t>* lines, std::uint32_t value) {
+  try {
+    lines->push_back(value);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+std::uint32_t ListValue(HWND list, UINT position) {
+  const ListValues* values = ValuesOf(list);
+  if (values == nullptr || position >= values->size()) return 0;
+  return (*values)[position];
 }
 
 bool LoadListImageStrips() {

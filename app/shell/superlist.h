@@ -4,7 +4,9 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/results.h"
 #include "shell/imagestrip.h"
@@ -26,15 +28,30 @@ Result RegisterSuperListbox(HWND frame);
 
 // Enter posts the parent a double-click notification, other typed characters
 // are dropped, a right press posts ListPopupRequest without selecting;
-// everything else is the standard list box's.
+// LB_GETITEMDATA answers a line's value (below); everything else is the
+// standard list box's.
 LRESULT CALLBACK SUPERLISTBOXWNDPROC(HWND list, UINT message, WPARAM wParam,
                                      LPARAM lParam);
 
-// Styles of the two lists of a task window.
+// Styles of the two lists of a task window. The list box holds no data of
+// its own: it is told how many lines there are, and each line's value (a
+// record handle or index) is kept beside it, so that a list of any length
+// is filled with one message and painted once.
 inline constexpr DWORD kTaskListStyle =
     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP |
     LBS_DISABLENOSCROLL | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT |
-    LBS_NOTIFY;
+    LBS_NOTIFY | LBS_NODATA;
+
+// Appends lines with these values to a "SuperListbox". False when memory
+// ran out; the list is then as it was.
+bool AppendListValues(HWND list, const std::uint32_t* values,
+                      std::size_t count);
+// Adds a value to the lines gathered for one AppendListValues. False when
+// memory ran out.
+bool AddListLine(std::vector<std::uint32_t>* lines, std::uint32_t value);
+// The value of line `position` (LB_GETITEMDATA gives the same); 0 when
+// there is no such line.
+std::uint32_t ListValue(HWND list, UINT position);
 
 // Directory images: 16 two-coloured folders; file images: six arrows and
 // marks. Each in two rows (focus, others).

@@ -357,10 +357,13 @@ void OnCommand(HWND window, WPARAM wParam) {
   if (result == ResultFatal) PostFrameClose(window);
 }
 
-LRESULT OnDrawItem(HWND window, const DRAWITEMSTRUCT* item) {
-  if (item->CtlID == static_cast<UINT>(DirListBoxId)) {
-    HierDrawDisplayDirItem(FrameOf(window), item);
-  } else if (HierDrawDisplayFileItem(FrameOf(window), item) == ResultFatal) {
+LRESULT OnDrawItem(HWND window, const DRAWITEMSTRUCT* request) {
+  // The lists keep their lines' values beside them, not in the list box.
+  DRAWITEMSTRUCT item = *request;
+  item.itemData = ListValue(item.hwndItem, item.itemID);
+  if (item.CtlID == static_cast<UINT>(DirListBoxId)) {
+    HierDrawDisplayDirItem(FrameOf(window), &item);
+  } else if (HierDrawDisplayFileItem(FrameOf(window), &item) == ResultFatal) {
     PostFrameClose(window);
   }
   return TRUE;

@@ -495,6 +495,29 @@ TEST_F(ListsTest, EnterActsAsDoubleClickAndRightClickLeavesTheSelection) {
   EXPECT_EQ(SendMessageA(dirList_, LB_GETCURSEL, 0, 0), 2);
 }
 
+TEST_F(ListsTest, ListKeepsTheValuesOfItsLinesBesideIt) {
+  const std::uint32_t first[] = {7, 0xFFFFFFFFu, 3};
+  ASSERT_TRUE(AppendListValues(fileList_, first, 3));
+  const std::uint32_t more[] = {42};
+  ASSERT_TRUE(AppendListValues(fileList_, more, 1));
+  EXPECT_EQ(SendMessageA(fileList_, LB_ADDSTRING, 0, 9), 4);
+  const std::vector<ULONG_PTR> expected = {7, 0xFFFFFFFFu, 3, 42, 9};
+  EXPECT_EQ(Items(fileList_), expected);
+  EXPECT_EQ(ListValue(fileList_, 3), 42u);
+  EXPECT_EQ(SendMessageA(fileList_, LB_GETITEMDATA, 5, 0), LB_ERR);
+  EXPECT_EQ(ListValue(fileList_, 5), 0u);
+
+  // The selection and the view work on the lines as on any list.
+  EXPECT_EQ(SendMessageA(fileList_, LB_SETCURSEL, 4, 0), 4);
+  EXPECT_EQ(SendMessageA(fileList_, LB_GETCURSEL, 0, 0), 4);
+
+  SendMessageA(fileList_, LB_RESETCONTENT, 0, 0);
+  EXPECT_TRUE(Items(fileList_).empty());
+  EXPECT_EQ(ListValue(fileList_, 0), 0u);
+  ASSERT_TRUE(AppendListValues(fileList_, more, 1));
+  EXPECT_EQ(Items(fileList_), std::vector<ULONG_PTR>{42});
+}
+
 TEST_F(ListsTest, ItemHeightsFollowTheFont) {
   EXPECT_GT(FontHeight, 0);
   EXPECT_EQ(DirItemHeight, std::max(FontHeight, 13) + 2);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,8 +13,10 @@
 #include "core/tasks.h"
 #include "reconcile/runtasks.h"
 #include "resources/resource.h"
+#include "scan/filerecords.h"
 #include "scan/preview.h"
 #include "scan/runstate.h"
+#include "scan/subdirs.h"
 #include "services/messages.h"
 #include "shell/dirbar.h"
 #include "shell/dirlist.h"
@@ -91,8 +94,8 @@ std::vector<std::string> DrawnTexts(HWND window, HWND list, int index) {
   item.hwndItem = list;
   item.hDC = dc;
   item.rcItem = {0, 0, 300, DirItemHeight};
-  item.itemData = static_cast<ULONG_PTR>(
-      SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+  // No value, as the list box sends it: the window finds it by position.
+  item.itemData = 0;
   SendMessageA(window, WM_DRAWITEM, item.CtlID,
                reinterpret_cast<LPARAM>(&item));
   HENHMETAFILE picture = CloseEnhMetaFile(dc);
@@ -588,9 +591,12 @@ struct PopupSeen {
 };
 PopupSeen popupSeen;
 WNDPROC taskProc = nullptr;
+// The commands the watched window received, in order.
+std::vector<int> commandsSeen;
 
 LRESULT CALLBACK WatchPopups(HWND window, UINT message, WPARAM wParam,
                              LPARAM lParam) {
+  if (message == WM_COMMAND) commandsSeen.push_back(LOWORD(wParam));
   if (message == WM_INITMENUPOPUP) {
     auto menu = reinterpret_cast<HMENU>(wParam);
     popupSeen.opened = true;
@@ -648,6 +654,197 @@ TEST_F(TaskWindowTest, RightClickOpensThePopupWithoutMovingTheSelection) {
     EXPECT_EQ(Selected(info.FileListBox), 1);
   }
   SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(taskProc));
+}
+
+// A tree as a preview of large trees leaves it, made in memory: under the
+// base 100 directories of 199 sub-directories each (20,001 directory lines),
+// the first directory holding 20,000 files, the others none. Names go in
+// scrambled, so the lists' order is the records' own.
+constexpr int kTopDirs = 100;
+constexpr int kSubDirs = 199;
+constexpr int kManyFiles = 20000;
+
+std::string Numbered(char letter, int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%c%05d", letter, number);
+  return name;
+}
+
+// The child of that name under `parent`, 0 if none.
+MemHandle ChildNamed(MemHandle parent, const std::string& name) {
+  SubDirRecord* record = nullptr;
+  EXPECT_EQ(LockGlobalMemory(nullptr, "test", parent, &record), ResultOk);
+  MemHandle child = record != nullptr ? record->FirstChild : 0;
+  UnlockGlobalMemory(nullptr, "test", parent);
+  while (child != 0) {
+    LockGlobalMemory(nullptr, "test", child, &record);
+    const bool match = lstrcmpiA(record->SubDirName, name.c_str()) == 0;
+    const MemHandle next = record->NextSibling;
+    UnlockGlobalMemory(nullptr, "test", child);
+    if (match) return child;
+    child = next;
+  }
+  return 0;
+}
+
+void InsertDirs(MemHandle parent, char letter, int count) {
+  SubDirNameIndex index;
+  SubDirRecord* record = nullptr;
+  ASSERT_EQ(LockGlobalMemory(nullptr, "test", parent, &record), ResultOk);
+  for (int i = 0; i < count; ++i) {
+    DirEntry entry{};
+    const std::string name = Numbered(letter, (i * 7919) % count);
+    lstrcpynA(entry.ShortName, name.c_str(), sizeof entry.ShortName);
+    lstrcpynA(entry.FullName, name.c_str(), sizeof entry.FullName);
+    entry.Attr = AttrDirectory;
+    ASSERT_EQ(InsertIntoSubDirList(nullptr, parent, record, &entry, 0, &index),
+              ResultOk);
+  }
+  UnlockGlobalMemory(nullptr, "test", parent);
+}
+
+void InsertFiles(MemHandle subDir, int count) {
+  FileNameIndex index;
+  SubDirRecord* record = nullptr;
+  ASSERT_EQ(LockGlobalMemory(nullptr, "test", subDir, &record), ResultOk);
+  for (int i = 0; i < count; ++i) {
+    DirEntry entry{};
+    const std::string name = Numbered('F', (i * 7919) % count) + ".DAT";
+    lstrcpynA(entry.ShortName, name.c_str(), sizeof entry.ShortName);
+    lstrcpynA(entry.FullName, name.c_str(), sizeof entry.FullName);
+    entry.Time = 0x20000000u;
+    ASSERT_EQ(InsertIntoFileList(nullptr, record, &entry, i % 2, &index),
+              ResultOk);
+  }
+  UnlockGlobalMemory(nullptr, "test", subDir);
+}
+
+// Whether drawing line `index` of the list writes `text`.
+bool LineShows(HWND window, HWND list, int index, const std::string& text) {
+  const std::vector<std::string> texts = DrawnTexts(window, list, index);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::string Lower(std::string text) {
+  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+TEST_F(TaskWindowTest, ListsOfTwentyThousandLinesShowAndBehaveAsSmallOnes) {
+  HWND window = AddTask();
+  SendMessageA(testClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window),
+               0);
+  MemHandle base = 0;
+  WithTask(InfoOf(window).Head.Task,
+           [&](TaskRecord& task) { base = task.BaseSubDir; });
+  ASSERT_EQ(ClearTaskWindowLists(window), ResultOk);
+  InsertDirs(base, 'D', kTopDirs);
+  for (int top = 0; top < kTopDirs; ++top)
+    InsertDirs(ChildNamed(base, Numbered('D', top)), 'S', kSubDirs);
+  const MemHandle full = ChildNamed(base, Numbered('D', 0));
+  InsertFiles(full, kManyFiles);
+  RunOutcome = RunPreviewed;
+  ASSERT_EQ(FillTaskWindowLists(window), ResultOk);
+  const TaskWndInfo info = InfoOf(window);
+  HWND dirs = info.DirListBox;
+  HWND files = info.FileListBox;
+
+  // Every line in pre-order, each sub-directory after its parent.
+  const int dirLines = 1 + kTopDirs * (1 + kSubDirs);
+  ASSERT_EQ(Count(dirs), dirLines);
+  int line = 1;
+  for (int top = 0; top < kTopDirs; ++top) {
+    for (int sub = -1; sub < kSubDirs; ++sub, ++line) {
+      const auto handle = static_cast<MemHandle>(
+          SendMessageA(dirs, LB_GETITEMDATA, static_cast<WPARAM>(line), 0));
+      SubDirRecord* record = nullptr;
+      ASSERT_EQ(LockGlobalMemory(nullptr, "test", handle, &record), ResultOk);
+      const std::string name = sub < 0 ? Numbered('D', top)
+                                       : Numbered('S', sub);
+      const bool right = lstrcmpiA(record->SubDirName, name.c_str()) == 0 &&
+                         record->SubDirLevel == (sub < 0 ? 1 : 2);
+      UnlockGlobalMemory(nullptr, "test", handle);
+      ASSERT_TRUE(right) << "line " << line << " is not " << name;
+    }
+  }
+  EXPECT_TRUE(LineShows(window, dirs, dirLines - 1,
+                        Lower(Numbered('S', kSubDirs - 1))));
+  EXPECT_EQ(SendMessageA(dirs, LB_GETITEMDATA, dirLines, 0), LB_ERR);
+
+  // The first directory's files in name order, drawn from their records.
+  Click(dirs, 1, WM_LBUTTONDOWN);
+  Click(dirs, 1, WM_LBUTTONUP);
+  EXPECT_EQ(Selected(dirs), 1);
+  ASSERT_EQ(Count(files), kManyFiles);
+  for (int i = 0; i < kManyFiles; ++i) {
+    FileRecord* file = nullptr;
+    ASSERT_EQ(LockFileStruct(nullptr, "test",
+                             static_cast<FileIndex>(SendMessageA(
+                                 files, LB_GETITEMDATA, i, 0)),
+                             &file),
+              ResultOk);
+    const bool right = Numbered('F', i) + ".DAT" == file->FileName;
+    UnlockFileStruct(nullptr, "test");
+    ASSERT_TRUE(right) << "file line " << i;
+  }
+  for (int i : {0, kManyFiles / 2, kManyFiles - 1})
+    EXPECT_TRUE(LineShows(window, files, i, Lower(Numbered('F', i) + ".dat")))
+        << i;
+
+  // Keyboard: End, Home and Down move the selection and keep it in view.
+  SetFocus(files);
+  SendMessageA(files, WM_KEYDOWN, VK_END, 0);
+  EXPECT_EQ(Selected(files), kManyFiles - 1);
+  RECT client, last;
+  GetClientRect(files, &client);
+  SendMessageA(files, LB_GETITEMRECT, kManyFiles - 1,
+               reinterpret_cast<LPARAM>(&last));
+  EXPECT_LE(last.bottom, client.bottom);
+  EXPECT_GE(last.top, 0);
+  SendMessageA(files, WM_KEYDOWN, VK_HOME, 0);
+  SendMessageA(files, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(Selected(files), 1);
+
+  // A click far down selects that line; the popup leaves it there.
+  const int deep = kManyFiles - 5;
+  SendMessageA(files, LB_SETTOPINDEX, deep - 2, 0);
+  Click(files, deep, WM_LBUTTONDOWN);
+  Click(files, deep, WM_LBUTTONUP);
+  EXPECT_EQ(Selected(files), deep);
+  taskProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchPopups)));
+  popupSeen = PopupSeen{};
+  Click(files, deep - 1, WM_RBUTTONDOWN);
+  Pump();
+  EXPECT_TRUE(popupSeen.opened);
+  EXPECT_TRUE(popupSeen.enabled[IDM_FILE_DATA]);
+  EXPECT_EQ(Selected(files), deep);
+
+  // A double click on a line asks for its File data.
+  commandsSeen.clear();
+  for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                       WM_LBUTTONUP})
+    Click(files, deep + 1, message);
+  SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(taskProc));
+  EXPECT_EQ(Selected(files), deep + 1);
+  EXPECT_NE(std::find(commandsSeen.begin(), commandsSeen.end(), IDM_FILE_DATA),
+            commandsSeen.end());
+  EXPECT_EQ(FocusOf(window), files);
+
+  // The last directory has no files: one "No files" line.
+  Choose(dirs, dirLines - 1);
+  ASSERT_EQ(Count(files), 1);
+  EXPECT_EQ(static_cast<std::uint32_t>(SendMessageA(files, LB_GETITEMDATA, 0,
+                                                    0)),
+            NoFilesItem);
+  EXPECT_TRUE(LineShows(window, files, 0, LoadText(IDS_LIST_NO_FILES)));
+
+  // A font change keeps the selected directory among the 20,001.
+  Choose(dirs, dirLines - 2);
+  SendMessageA(window, WM_COMMAND, CMD_TASK_REBUILD_LISTS, 0);
+  EXPECT_EQ(Count(dirs), dirLines);
+  EXPECT_EQ(Selected(dirs), dirLines - 2);
+  EXPECT_EQ(Count(files), 1);
 }
 
 TEST(TaskWindowShowStateTest, StoredStatesOutsideOneToThreeAreNormal) {

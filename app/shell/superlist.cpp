@@ -119,11 +119,11 @@ LRESULT CALLBACK SUPERLISTBOXWNDPROC(HWND list, UINT message, WPARAM wParam,
                    MAKELPARAM(point.x, point.y));
       return 0;  // the selection stays where it is
     }
-    case LB_GETITEMDATA:
-      if (wParam >= static_cast<WPARAM>(
-                        SendMessageA(list, LB_GETCOUNT, 0, 0)))
-        return LB_ERR;
-      return static_cast<LRESULT>(ListValue(list, static_cast<UINT>(wParam)));
+    case LB_GETITEMDATA: {
+      const ListValues* values = ValuesOf(list);
+      if (values == nullptr || wParam >= values->size()) return LB_ERR;
+      return static_cast<LRESULT>((*values)[wParam]);
+    }
     case LB_ADDSTRING: {
       const auto value = static_cast<std::uint32_t>(lParam);
       if (!AppendListValues(list, &value, 1)) return LB_ERRSPACE;

@@ -21,11 +21,14 @@
 #include "core/tasks.h"
 #include "core/userinterface.h"
 #include "resources/resource.h"
+#include "scan/filerecords.h"
 #include "scan/preview.h"
 #include "scan/runstate.h"
 #include "scan/subdirs.h"
 #include "services/dialogs.h"
 #include "shell/dirbar.h"
+#include "shell/dirlist.h"
+#include "shell/filelist.h"
 #include "shell/statusbar.h"
 #include "shell/superlist.h"
 #include "shell/taskwnd.h"
@@ -228,8 +231,19 @@ bool MeasurePair(HWND frame, Pair& pair, const std::vector<HWND>& windows,
   const TaskWndInfo info = InfoOf(window);
   const long dirs = static_cast<long>(Count(info.DirListBox));
   const std::string name = pair.name;
-  figures->Add("preview, " + name, dirs, preview);
+  figures->Add("preview, " + name + " (records)",
+               dirs + static_cast<long>(FileStructCount()), preview);
   figures->Add("directory list after the run, " + name, dirs, filled);
+  // The fill alone, without the paint, is what grows with the lines.
+  start = Now();
+  SendMessageA(info.DirListBox, LB_RESETCONTENT, 0, 0);
+  MemHandle base = 0;
+  result = FillDirListBox(frame, pair.task, info.DirListBox, &base);
+  figures->Add("  its fill alone (no paint), " + name, dirs, Now() - start);
+  if (!Check(result == ResultOk, "the directory list was not filled"))
+    return false;
+  SendMessageA(window, WM_COMMAND, CMD_TASK_FILL_LISTS, 0);
+  RunUntilIdle();
 
   for (const char* dir : pair.fileDirs) {
     const int position = FindDirectory(info.DirListBox, dir);
@@ -237,10 +251,24 @@ bool MeasurePair(HWND frame, Pair& pair, const std::vector<HWND>& windows,
     const double click = TimeClick(info.DirListBox, position);
     const long files = static_cast<long>(Count(info.FileListBox));
     figures->Add(std::string("click on ") + dir, files, click);
-    const double end = TimeCtrlEnd(info.FileListBox);
-    if (!Check(SendMessageA(info.FileListBox, LB_GETCURSEL, 0, 0) == files - 1,
-               "Ctrl+End did not reach the last line"))
+    const auto subDir = static_cast<MemHandle>(SendMessageA(
+        info.DirListBox, LB_GETITEMDATA, static_cast<WPARAM>(position), 0));
+    start = Now();
+    SendMessageA(info.FileListBox, LB_RESETCONTENT, 0, 0);
+    result = FillFileListBox(frame, info.FileListBox, subDir);
+    figures->Add(std::string("  its fill alone (no paint), ") + dir, files,
+                 Now() - start);
+    if (!Check(result == ResultOk, "the file list was not filled"))
       return false;
+    SendMessageA(info.FileListBox, LB_SETCURSEL, 0, 0);  // as after a click
+    RunUntilIdle();
+    const double end = TimeCtrlEnd(info.FileListBox);
+    const LRESULT reached = SendMessageA(info.FileListBox, LB_GETCURSEL, 0, 0);
+    if (reached != files - 1) {
+      std::fprintf(stderr, "Ctrl+End in %s reached line %ld of %ld\n", dir,
+                   static_cast<long>(reached), files);
+      return false;
+    }
     figures->Add(std::string("Ctrl+End in ") + dir, files, end);
     // Back at the top, so the next click starts as a user's would.
     SendMessageA(info.FileListBox, WM_KEYDOWN, VK_HOME, 0);
@@ -256,7 +284,9 @@ bool MeasurePair(HWND frame, Pair& pair, const std::vector<HWND>& windows,
   RedrawWindow(window, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   RunUntilIdle();
-  figures->Add("colour change, " + name, dirs, Now() - start);
+  figures->Add("colour change, " + name,
+               dirs + static_cast<long>(Count(info.FileListBox)),
+               Now() - start);
   RootTask = 0;
   return true;
 }
@@ -331,10 +361,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("\n%-44s %8s %10s %10s\n", "best of the rounds", "items", "ms",
+  std::printf("\n%-52s %8s %10s %10s\n", "best of the rounds", "items", "ms",
               "us/item");
   for (const Figure& figure : figures.all()) {
-    std::printf("%-44s %8ld %10.1f %10.2f\n", figure.what.c_str(),
+    std::printf("%-52s %8ld %10.1f %10.2f\n", figure.what.c_str(),
                 figure.items, figure.best * 1e3,
                 figure.best / static_cast<double>(figure.items) * 1e6);
   }

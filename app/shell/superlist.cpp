@@ -179,6 +179,16 @@ std::uint32_t ListValue(HWND list, UINT position) {
   return (*values)[position];
 }
 
+ListRedrawHold::ListRedrawHold(HWND list) : list_(list) {
+  if (list_ != nullptr) SendMessageA(list_, WM_SETREDRAW, FALSE, 0);
+}
+
+ListRedrawHold::~ListRedrawHold() {
+  if (list_ == nullptr) return;
+  SendMessageA(list_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list_, nullptr, TRUE);
+}
+
 bool LoadListImageStrips() {
   const COLORREF window = GetSysColor(COLOR_WINDOW);
   const int dirs = LoadImageStrip(&DirImageStrip, window, IDB_DIR_IMAGES, 2,

@@ -53,6 +53,20 @@ bool AddListLine(std::vector<std::uint32_t>* lines, std::uint32_t value);
 // there is no such line.
 std::uint32_t ListValue(HWND list, UINT position);
 
+// Holds a list's drawing and scroll bar while it is emptied and filled
+// again: each update of the scroll bar redraws it at once, which costs more
+// than filling the list, so it is drawn once, when the hold ends.
+class ListRedrawHold {
+ public:
+  explicit ListRedrawHold(HWND list);
+  ~ListRedrawHold();
+  ListRedrawHold(const ListRedrawHold&) = delete;
+  ListRedrawHold& operator=(const ListRedrawHold&) = delete;
+
+ private:
+  HWND list_;
+};
+
 // Directory images: 16 two-coloured folders; file images: six arrows and
 // marks. Each in two rows (focus, others).
 inline constexpr int DirImageCount = 16;

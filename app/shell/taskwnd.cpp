@@ -215,6 +215,8 @@ Result RebuildLists(HWND window) {
   if (result != ResultOk) return result;
   LRESULT position = SendMessageA(info->DirListBox, LB_GETCURSEL, 0, 0);
   if (position == LB_ERR) position = 0;
+  const ListRedrawHold holdDirs(info->DirListBox);
+  const ListRedrawHold holdFiles(info->FileListBox);
   EmptyLists(info->DirListBox, info->FileListBox);
   SetListItemHeights(info->DirListBox, info->FileListBox);
   HWND frame = FrameOf(window);
@@ -267,6 +269,7 @@ void OnDirSelection(HWND window) {
     UnlockTaskWndInfo(window, "TaskWndProc (12)");
     return;
   }
+  const ListRedrawHold hold(info->FileListBox);
   SendMessageA(info->FileListBox, LB_RESETCONTENT, 0, 0);
   Result result = FillFileListBox(FrameOf(window), info->FileListBox, subDir);
   info->ShownSubDir = subDir;
@@ -566,6 +569,8 @@ Result FillTaskWindowLists(HWND window) {
   if (result != ResultOk) return result;
   // A fill that meets full lists (the fill posted at creation arriving
   // after a run's) shows the tree once, not twice.
+  const ListRedrawHold holdDirs(info->DirListBox);
+  const ListRedrawHold holdFiles(info->FileListBox);
   EmptyLists(info->DirListBox, info->FileListBox);
   HWND frame = FrameOf(window);
   MemHandle base = 0;

@@ -776,6 +776,14 @@ TEST_F(TaskWindowTest, ListsOfTwentyThousandLinesShowAndBehaveAsSmallOnes) {
   Click(dirs, 1, WM_LBUTTONUP);
   EXPECT_EQ(Selected(dirs), 1);
   ASSERT_EQ(Count(files), kManyFiles);
+  // Painted once filled: the selected first line's highlight frame.
+  FocusOf(window);
+  UpdateWindow(frame_);
+  Pump();
+  HDC dc = GetDC(files);
+  EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(GetPixel(dc, 1, 1), GetSysColor(COLOR_WINDOW));
+  ReleaseDC(files, dc);
   for (int i = 0; i < kManyFiles; ++i) {
     FileRecord* file = nullptr;
     ASSERT_EQ(LockFileStruct(nullptr, "test",

@@ -209,6 +209,26 @@ bool Check(bool ok, const char* what) {
   return ok;
 }
 
+// Empties `list` and fills it again by `fill`, its drawing held as the
+// task window holds it; times the lines and the whole without the paint.
+template <class Fill>
+Result TimeFill(HWND list, const std::string& name, long lines,
+                Figures* figures, Fill fill) {
+  const double start = Now();
+  double filled = 0;
+  Result result = ResultOk;
+  {
+    const ListRedrawHold hold(list);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    result = fill();
+    filled = Now() - start;
+  }
+  const double whole = Now() - start;
+  figures->Add("  its lines, drawing held, " + name, lines, filled);
+  figures->Add("  with the scroll bar, no paint, " + name, lines, whole);
+  return result;
+}
+
 bool MeasurePair(HWND frame, Pair& pair, const std::vector<HWND>& windows,
                  Figures* figures) {
   RootTask = pair.task;
@@ -234,12 +254,12 @@ bool MeasurePair(HWND frame, Pair& pair, const std::vector<HWND>& windows,
   figures->Add("preview, " + name + " (records)",
                dirs + static_cast<long>(FileStructCount()), preview);
   figures->Add("directory list after the run, " + name, dirs, filled);
-  // The fill alone, without the paint, is what grows with the lines.
-  start = Now();
-  SendMessageA(info.DirListBox, LB_RESETCONTENT, 0, 0);
+  // The fill as the window makes it, without the paint: the lines, then
+  // the one redraw of the scroll bar as the hold ends.
   MemHandle base = 0;
-  result = FillDirListBox(frame, pair.task, info.DirListBox, &base);
-  figures->Add("  its fill alone (no paint), " + name, dirs, Now() - start);
+  result = TimeFill(info.DirListBox, name, dirs, figures, [&] {
+    return FillDirListBox(frame, pair.task, info.DirListBox, &base);
+  });
   if (!Check(result == ResultOk, "the directory list was not filled"))
     return false;
   SendMessageA(window, WM_COMMAND, CMD_TASK_FILL_LISTS, 0);
@@ -253,11 +273,9 @@ bool MeasurePair(HWND frame, Pair& pair, const std::vector<HWND>& windows,
     figures->Add(std::string("click on ") + dir, files, click);
     const auto subDir = static_cast<MemHandle>(SendMessageA(
         info.DirListBox, LB_GETITEMDATA, static_cast<WPARAM>(position), 0));
-    start = Now();
-    SendMessageA(info.FileListBox, LB_RESETCONTENT, 0, 0);
-    result = FillFileListBox(frame, info.FileListBox, subDir);
-    figures->Add(std::string("  its fill alone (no paint), ") + dir, files,
-                 Now() - start);
+    result = TimeFill(info.FileListBox, dir, files, figures, [&] {
+      return FillFileListBox(frame, info.FileListBox, subDir);
+    });
     if (!Check(result == ResultOk, "the file list was not filled"))
       return false;
     SendMessageA(info.FileListBox, LB_SETCURSEL, 0, 0);  // as after a click

@@ -28,8 +28,8 @@ Result RegisterSuperListbox(HWND frame);
 
 // Enter posts the parent a double-click notification, other typed characters
 // are dropped, a right press posts ListPopupRequest without selecting;
-// LB_GETITEMDATA answers a line's value (below); everything else is the
-// standard list box's.
+// LB_GETITEMDATA, LB_ADDSTRING and LB_RESETCONTENT work on the lines' values
+// kept beside the list (below); everything else is the standard list box's.
 LRESULT CALLBACK SUPERLISTBOXWNDPROC(HWND list, UINT message, WPARAM wParam,
                                      LPARAM lParam);
 

@@ -8,6 +8,7 @@
 #include "reconcile/space.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
+#include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
@@ -137,7 +138,7 @@ class PlanLines final : public RecordVisitor {
   void File(const TaskRecord& task, const SubDirRecord& subDir,
             const FileRecord& file) override {
     if (file.Direction == 0 || file.Exclusion != 0) return;
-    const int source = file.Direction > 0 ? 0 : 1;
+    const int source = SourceSide(&file);
     std::fprintf(out_, "%s\t%s\t%s\t%s\t%llu\n", task.TaskName,
                  ReportPath(&subDir, FileFullName(&file, 0)).c_str(),
                  file.Direction > 0 ? "1->2" : "2->1",

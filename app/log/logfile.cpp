@@ -1,7 +1,6 @@
 #include "log/logfile.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -9,6 +8,7 @@
 #include "log/logwriter.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
+#include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
@@ -181,7 +181,7 @@ void LogFileUpdated(const TaskRecord* task, const SubDirRecord* subDir,
   std::snprintf(value + used, sizeof value - used, " %s",
                 FileStatusText(file, 1));
   // The directory the file was copied into: the base of the tree written.
-  const char* base = file->Direction < 0 ? task->RecDir1 : task->RecDir2;
+  const char* base = WrittenSide(file) == 0 ? task->RecDir1 : task->RecDir2;
   char directory[MAX_PATH];
   if (JoinPath(directory, sizeof directory, base, subDir->SubDirPath,
                nullptr)) {

@@ -1,10 +1,9 @@
 #include "reconcile/confirm.h"
 
-#include <cstdlib>
-
 #include "core/eventlog.h"
 #include "core/tasks.h"
 #include "scan/filerecords.h"
+#include "scan/recordcodes.h"
 #include "scan/subdirs.h"
 #include "services/dialogs.h"
 
@@ -14,17 +13,12 @@ std::uint16_t YesToAllSubDirs = 0;
 
 namespace {
 
-constexpr int kUpdate = 1;
-constexpr int kCopy = 2;
-
 bool MustAsk(const TaskRecord* task, const FileRecord* file) {
-  switch (std::abs(file->Direction)) {
-    case kUpdate:
-      return task->Options[ConfirmOverWrites] != 0 && YesToAllUpdates == 0;
-    case kCopy:
-      return task->Options[ConfirmCopies] != 0 && YesToAllCopies == 0;
+  if (file->Direction == 0) return false;
+  if (IsNewCopy(file)) {
+    return task->Options[ConfirmCopies] != 0 && YesToAllCopies == 0;
   }
-  return false;
+  return task->Options[ConfirmOverWrites] != 0 && YesToAllUpdates == 0;
 }
 
 }  // namespace
@@ -37,11 +31,7 @@ void ClearYesToAllFlags() {
 
 Result ConfirmUpdateFileFor(HWND owner, TaskRecord* task, SubDirRecord* subDir,
                             FileRecord* file) {
-  if (file->FileError != 0 || file->Exclusion != 0 ||
-      file->UserDecision != 0) {
-    return ResultOk;
-  }
-  if (!MustAsk(task, file)) return ResultOk;
+  if (!PlannedForCopy(file) || !MustAsk(task, file)) return ResultOk;
 
   const Result answer =
       GetUserInterface().ConfirmUpdateFile(owner, task, subDir, file);
@@ -54,10 +44,10 @@ Result ConfirmUpdateFileFor(HWND owner, TaskRecord* task, SubDirRecord* subDir,
       file->UserDecision = UserDeclined;
       return ResultOk;
     case ResultYesToAll:
-      if (std::abs(file->Direction) == kUpdate) {
-        YesToAllUpdates = 1;
-      } else {
+      if (IsNewCopy(file)) {
         YesToAllCopies = 1;
+      } else {
+        YesToAllUpdates = 1;
       }
       return ResultOk;
     case ResultYes:

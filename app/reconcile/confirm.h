@@ -26,10 +26,6 @@ extern std::uint16_t YesToAllSubDirs;
 // Clears the three Yes-to-All flags.
 void ClearYesToAllFlags();
 
-// Values of FileRecord::UserDecision written here.
-inline constexpr std::uint8_t UserDeclined = 1;
-inline constexpr std::uint8_t UserCancelled = 2;
-
 // Asks, through GetUserInterface().ConfirmUpdateFile, whether the planned
 // update (|Direction| 1) or copy (|Direction| 2) of `file` may go ahead, when
 // the task wants that kind confirmed and no Yes to All covers it, and records

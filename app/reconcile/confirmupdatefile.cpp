@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "core/tasks.h"
 #include "reconcile/confirm.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
+#include "scan/recordcodes.h"
 #include "scan/subdirs.h"
 #include "services/datetime.h"
 #include "services/dialogs.h"
@@ -27,11 +27,6 @@ struct ConfirmUpdateFileData {
   FileRecord* File;
   const char* HelpFile;
 };
-
-bool IsCopy(const FileRecord* file) { return std::abs(file->Direction) == 2; }
-
-// Tree 2 is the source when tree 1 is written (negative Direction).
-int SourceSide(const FileRecord* file) { return file->Direction < 0 ? 1 : 0; }
 
 const char* BaseDir(const TaskRecord* task, int side) {
   return side == 0 ? task->RecDir1 : task->RecDir2;
@@ -66,7 +61,7 @@ void ShowSidePath(HWND dialog, int id, const ConfirmUpdateFileData* data,
 void OnInit(HWND dialog, ConfirmUpdateFileData* data) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
   CentreDialog(dialog);
-  const bool copy = IsCopy(data->File);
+  const bool copy = IsNewCopy(data->File);
   SetWindowTextA(dialog, LoadText(copy ? IDS_CAPTION_CONFIRM_COPY
                                        : IDS_CAPTION_CONFIRM_UPDATE));
   if (copy) {
@@ -172,7 +167,7 @@ void ShowFileDetails(HWND dialog, const FileRecord* file) {
   SetDlgItemTextA(dialog, IDC_CONFIRM_FILE_SOURCE_DETAILS, line);
   line[0] = '\0';
   // A copy has no destination yet.
-  if (!IsCopy(file)) {
+  if (!IsNewCopy(file)) {
     FormatFileDetails(line, sizeof line, file->FileSize[1 - source],
                       file->FileTime[1 - source]);
   }

@@ -1,6 +1,5 @@
 #include "reconcile/copy.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "core/eventlog.h"
@@ -11,6 +10,7 @@
 #include "resources/resource.h"
 #include "scan/filerecords.h"
 #include "scan/preview.h"
+#include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "scan/subdirs.h"
 #include "services/filesystem.h"
@@ -332,11 +332,11 @@ Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
         JoinSidePath(owner, task, subDir, side, "", path, sizeof path);
     if (joined == ResultFatal) return joined;
     if (CancelRequested) {
-      subDir->SubDirError[side] = SubDirErrorCancelled;
+      subDir->SubDirError[side] = SubDirCancelled;
       return ResultCancel;
     }
     if (joined != ResultOk) {
-      subDir->SubDirError[side] = SubDirErrorNotCreated;
+      subDir->SubDirError[side] = SubDirCannotCreate;
       return ResultDriveError;
     }
     ShowShortPath(owner, path);
@@ -353,7 +353,7 @@ Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
     } else if (CreateDirectoryPath(owner, path) != ResultOk) {
       // CreateDirectoryPath reports the failure and passes log event 1005
       // (SubDirCreated) on success; it is not repeated here.
-      subDir->SubDirError[side] = SubDirErrorNotCreated;
+      subDir->SubDirError[side] = SubDirCannotCreate;
       return ResultDriveError;
     }
     subDir->SubDirCreated[side] = 1;
@@ -546,7 +546,7 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
 Result CopyOneFile(HWND owner, const TaskRecord* task,
                    const SubDirRecord* subDir, FileRecord* file) {
   if (file->Direction == 0) return ResultOk;
-  const int sourceSide = file->Direction > 0 ? 0 : 1;
+  const int sourceSide = SourceSide(file);
   DirectoryPair dirs;
   const Result joined = BuildDirectoryPair(owner, task, subDir, &dirs);
   if (joined == ResultFatal) return joined;
@@ -564,7 +564,7 @@ Result CopyOneFile(HWND owner, const TaskRecord* task,
     file->FileError = FileErrorAccess;
     result = ResultOk;
   } else {
-    file->FileError = FileErrorCopying;
+    file->FileError = FileErrorCopy;
     result = ResultDriveError;
   }
   // Every file the pass tried to copy is logged, whatever the outcome, with

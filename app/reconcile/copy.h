@@ -30,14 +30,6 @@ extern std::uint8_t* CopyBuffer;
 Result AllocateCopyBuffer(HWND owner);
 void FreeCopyBuffer();
 
-// Marks written here. FileError: 2 "Error in copying to ", 3 "Access denied
-// in ". SubDirError: 5 "Cannot create sub-directory", 6 "Not created: user
-// cancelled".
-inline constexpr std::uint8_t FileErrorCopying = 2;
-inline constexpr std::uint8_t FileErrorAccess = 3;
-inline constexpr std::uint8_t SubDirErrorNotCreated = 5;
-inline constexpr std::uint8_t SubDirErrorCancelled = 6;
-
 // The full directory of a sub-directory on each side (index 0 = tree 1), as
 // spelled on disk: the base as resolved in this run, then the FullPath of
 // that side.

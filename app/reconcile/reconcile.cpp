@@ -1,6 +1,5 @@
 #include "reconcile/reconcile.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "core/memory.h"
@@ -10,23 +9,19 @@
 #include "reconcile/copy.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
+#include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "scan/subdirs.h"
 #include "services/messages.h"
 
 namespace {
 
-bool PlannedForCopy(const FileRecord* file) {
-  return file->Direction != 0 && file->Exclusion == 0 &&
-         file->FileError == 0 && file->UserDecision == 0;
-}
-
 // "Updating NAME on D:" or "Copying NAME to D:", D the destination's drive.
 void ShowCopyAction(HWND owner, const TaskRecord* task,
                     const FileRecord* file) {
-  const int text = std::abs(file->Direction) == 1 ? IDS_PROGRESS_UPDATING
-                                                  : IDS_PROGRESS_COPYING;
-  const char* destDir = file->Direction > 0 ? task->RecDir2 : task->RecDir1;
+  const int text = IsNewCopy(file) ? IDS_PROGRESS_COPYING
+                                   : IDS_PROGRESS_UPDATING;
+  const char* destDir = WrittenSide(file) == 1 ? task->RecDir2 : task->RecDir1;
   char drive[2] = {destDir[0], '\0'};
   CharUpperBuffA(drive, 1);
   char action[MAX_PATH + 64];

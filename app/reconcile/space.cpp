@@ -5,6 +5,7 @@
 #include "core/tasks.h"
 #include "core/userinterface.h"
 #include "scan/filerecords.h"
+#include "scan/recordcodes.h"
 #include "scan/subdirs.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
@@ -13,9 +14,6 @@ MemHandle SpaceList = 0;
 std::uint16_t InsufficientSpace = 0;
 
 namespace {
-
-// The file error a copy that does not fit is given ("No room in ").
-constexpr std::uint8_t NoRoomFileError = 4;
 
 // Bytes of one directory entry.
 constexpr std::uint32_t DirEntryBytes = 32;
@@ -109,12 +107,9 @@ Result SetupSpaceData(HWND owner, TaskRecord* task) {
 
 Result TestEnoughSpace(HWND owner, TaskRecord* task, SubDirRecord* subDir,
                        FileRecord* file) {
-  if (file->Direction == 0 || file->Exclusion != 0 || file->FileError != 0 ||
-      file->UserDecision != 0) {
-    return ResultOk;
-  }
-  const int dest = file->Direction > 0 ? 1 : 0;
-  const int source = 1 - dest;
+  if (!PlannedForCopy(file)) return ResultOk;
+  const int dest = WrittenSide(file);
+  const int source = SourceSide(file);
 
   const MemHandle handles[2] = {task->SpaceRecord[0], task->SpaceRecord[1]};
   const bool shared = handles[0] == handles[1];
@@ -159,7 +154,7 @@ Result TestEnoughSpace(HWND owner, TaskRecord* task, SubDirRecord* subDir,
 
   if (static_cast<std::int64_t>(s->SpaceUsed) + delta >
       static_cast<std::int64_t>(s->FreeAtStart)) {
-    file->FileError = NoRoomFileError;
+    file->FileError = FileErrorNoRoom;
     InsufficientSpace = 1;
     s->EnoughSpace = 0;
   } else {

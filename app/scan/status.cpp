@@ -11,6 +11,7 @@
 #include "reconcile/space.h"
 #include "resources/resource.h"
 #include "scan/preview.h"
+#include "scan/recordcodes.h"
 #include "services/direntry.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
@@ -21,39 +22,6 @@ FileCounter SubDirsToCreate;
 namespace {
 
 constexpr std::uint8_t kHiddenOrSystem = AttrHidden | AttrSystem;
-
-// Sub-directory codes, per side.
-enum : std::uint8_t {
-  SubDirNoParent = 1,
-  SubDirDiskFull = 4,
-  SubDirCannotCreate = 5,
-  SubDirCancelled = 6,
-};
-enum : std::uint8_t {
-  SubDirTreeExcluded = 1,
-  SubDirHidden = 3,
-  SubDirReadOnly = 4,
-  SubDirNotAuthorised = 5,
-  SubDirDeclined = 6,
-};
-
-// File codes.
-enum : std::uint8_t {
-  ExclusionDate = 1,
-  ExclusionReadOnly = 3,
-  ExclusionHidden = 4,
-  ExclusionTree = 5,
-  ExclusionSubDir = 6,
-};
-enum : std::uint8_t {
-  FileErrorSharing = 1,
-  FileErrorCopy = 2,
-  FileErrorSubDir = 5,
-};
-
-// The side a file is written on: tree 2 (index 1) for a positive Direction.
-int WrittenSide(const FileRecord* file) { return file->Direction > 0 ? 1 : 0; }
-int SourceSide(const FileRecord* file) { return file->Direction < 0 ? 1 : 0; }
 
 int TreeNameText(int side) {
   return side == 0 ? IDS_DIR_TREE_1 : IDS_DIR_TREE_2;
@@ -245,13 +213,13 @@ Result CheckParentSubDirStatus(HWND owner, MemHandle subDir,
 Result CompareFileDates(const TaskRecord* task, SubDirRecord* subDir,
                         FileRecord* file) {
   if (!file->FileExists[0]) {
-    file->Direction = -2;
+    file->Direction = -DirectionCopy;
   } else if (!file->FileExists[1]) {
-    file->Direction = 2;
+    file->Direction = DirectionCopy;
   } else if (file->FileTime[0] > file->FileTime[1]) {
-    file->Direction = 1;
+    file->Direction = DirectionUpdate;
   } else if (file->FileTime[0] < file->FileTime[1]) {
-    file->Direction = -1;
+    file->Direction = -DirectionUpdate;
   } else {
     file->Direction = 0;
   }
@@ -299,9 +267,7 @@ Result TestDateWindow(const TaskRecord* task, FileRecord* file) {
 
 Result TestWritable(HWND owner, const TaskRecord* task,
                     const SubDirRecord* subDir, FileRecord* file) {
-  if (file->Exclusion || file->Direction == 0 || file->FileError) {
-    return ResultOk;
-  }
+  if (!PlannedForCopy(file)) return ResultOk;
   for (int side = 0; side < 2; ++side) {
     if (!file->FileExists[side]) continue;
     char path[MAX_PATH];
@@ -405,13 +371,13 @@ const char* FileStatusText(const FileRecord* file, int shortForm) {
       case 0:
         number = IDS_FILE_UP_TO_DATE;
         break;
-      case 2:
-      case -2:
+      case DirectionCopy:
+      case -DirectionCopy:
         number = file->FileDone ? IDS_FILE_COPIED : IDS_FILE_NEEDS_COPYING;
         tree = written;
         break;
-      case 1:
-      case -1:
+      case DirectionUpdate:
+      case -DirectionUpdate:
         number = file->FileDone ? IDS_FILE_UPDATED : IDS_FILE_NEEDS_UPDATING;
         tree = written;
         break;
@@ -455,7 +421,13 @@ int FileDisplayClass(const FileRecord* file) {
   if (file->FileError) return 5;
   if (file->Exclusion) return 3;
   if (file->UserDecision) return 4;
-  if (file->Direction == 1 || file->Direction == 2) return 2;
-  if (file->Direction == -1 || file->Direction == -2) return 1;
+  switch (file->Direction) {
+    case DirectionUpdate:
+    case DirectionCopy:
+      return 2;
+    case -DirectionUpdate:
+    case -DirectionCopy:
+      return 1;
+  }
   return 0;
 }

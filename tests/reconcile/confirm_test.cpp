@@ -10,6 +10,7 @@
 
 #include "core/tasks.h"
 #include "resources/resource.h"
+#include "scan/recordcodes.h"
 #include "scan/filerecords.h"
 #include "scan/subdirs.h"
 #include "services/datetime.h"

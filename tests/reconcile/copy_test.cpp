@@ -14,6 +14,7 @@
 #include "core/tasks.h"
 #include "log/logfile.h"
 #include "reconcile/space.h"
+#include "scan/recordcodes.h"
 #include "scan/filerecords.h"
 #include "scan/preview.h"
 #include "scan/runstate.h"
@@ -429,7 +430,7 @@ TEST_F(CopyTest, ATemporaryFileLeftByAFailedCopyGoesWithTheNext) {
   auto copied = CopyAll();
   filesystem_testing::ClearFaults();
   ASSERT_EQ(copied.size(), 2u);
-  EXPECT_EQ(copied["A.txt"].record.FileError, FileErrorCopying);
+  EXPECT_EQ(copied["A.txt"].record.FileError, FileErrorCopy);
   EXPECT_EQ(copied["B.txt"].result, ResultOk);
   EXPECT_EQ(copied["B.txt"].record.FileDone, 1);
   EXPECT_TRUE(ui_.Messages().empty());
@@ -667,7 +668,7 @@ TEST_F(CopyTest, AnUpdateWhoseCloseFailsKeepsItsWholeCopy) {
   ASSERT_EQ(copied.size(), 1u);
   const Copied& result = copied.begin()->second;
   EXPECT_EQ(result.result, ResultDriveError);
-  EXPECT_EQ(result.record.FileError, FileErrorCopying);
+  EXPECT_EQ(result.record.FileError, FileErrorCopy);
   EXPECT_EQ(result.record.FileDone, 0);
   ASSERT_EQ(ui_.Messages().size(), 1u);
   EXPECT_EQ(Upper(ui_.Messages()[0].text),

@@ -17,6 +17,7 @@
 #include "reconcile/confirm.h"
 #include "reconcile/space.h"
 #include "resources/resource.h"
+#include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "script/scriptfile.h"
 #include "services/filesystem.h"

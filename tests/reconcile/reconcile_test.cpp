@@ -12,6 +12,7 @@
 #include "core/userinterface.h"
 #include "reconcile/confirm.h"
 #include "reconcile/copy.h"
+#include "scan/recordcodes.h"
 #include "scan/preview.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
@@ -177,7 +178,7 @@ TEST_F(ReconcileTest, ADestinationEditedWhileItsQuestionWaitsIsLeftAsEdited) {
   EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), edited));
   const auto files = tasks.Files(task);
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files.begin()->second.record.FileError, FileErrorCopying);
+  EXPECT_EQ(files.begin()->second.record.FileError, FileErrorCopy);
   EXPECT_EQ(files.begin()->second.record.FileDone, 0);
 }
 
@@ -238,7 +239,7 @@ TEST_F(ReconcileTest, CancelMarksEveryRemainingPlannedFileAndCreatesNothing) {
       File("C.TXT", "c").At(kOld), File("New Dir\\D.TXT", "d").At(kNew)}));
   const auto dirs = tasks.Seen(task);
   ASSERT_EQ(dirs.count("New Dir"), 1u);
-  EXPECT_EQ(dirs.at("New Dir").record.SubDirError[1], SubDirErrorCancelled);
+  EXPECT_EQ(dirs.at("New Dir").record.SubDirError[1], SubDirCancelled);
 }
 
 TEST_F(ReconcileTest, FailuresAreMarkedAndThePassGoesOn) {
@@ -263,7 +264,7 @@ TEST_F(ReconcileTest, FailuresAreMarkedAndThePassGoesOn) {
   filesystem_testing::ClearFaults();
 
   const auto files = tasks.Files(first);
-  EXPECT_EQ(files.at("|A.TXT").record.FileError, FileErrorCopying);
+  EXPECT_EQ(files.at("|A.TXT").record.FileError, FileErrorCopy);
   EXPECT_EQ(files.at("|B.TXT").record.FileDone, 1);
   // Nothing is tried in a sub-directory that could not be made.
   const FileRecord& skipped = files.at("Sub|S.TXT").record;
@@ -271,7 +272,7 @@ TEST_F(ReconcileTest, FailuresAreMarkedAndThePassGoesOn) {
   EXPECT_EQ(skipped.FileError, 0);
   EXPECT_EQ(skipped.UserDecision, 0);
   EXPECT_EQ(tasks.Seen(first).at("Sub").record.SubDirError[1],
-            SubDirErrorNotCreated);
+            SubDirCannotCreate);
   EXPECT_EQ(tasks.Files(second).at("|T.TXT").record.FileDone, 1);
   EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {File("B.TXT", "b").At(kNew)}));
   EXPECT_TRUE(TreeIs(scratch_.Path("FOUR"), {File("T.TXT", "t").At(kNew)}));

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "core/results.h"
-#include "reconcile/space.h"
+#include "scan/space.h"
 
 struct TaskRecord;
 struct SubDirRecord;

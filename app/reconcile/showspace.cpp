@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "reconcile/space.h"
 #include "resources/resource.h"
 #include "scan/runstate.h"
+#include "scan/space.h"
 #include "services/dialogs.h"
 #include "services/help.h"
 #include "services/messages.h"

@@ -4,9 +4,9 @@
 
 #include "core/tasks.h"
 #include "core/userinterface.h"
-#include "reconcile/confirm.h"
-#include "reconcile/space.h"
+#include "scan/consent.h"
 #include "scan/filerecords.h"
+#include "scan/space.h"
 #include "scan/status.h"
 #include "services/dialogs.h"
 

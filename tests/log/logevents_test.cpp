@@ -7,7 +7,7 @@
 
 #include "core/eventlog.h"
 #include "core/tasks.h"
-#include "reconcile/confirm.h"
+#include "scan/consent.h"
 #include "scan/filerecords.h"
 #include "scan/subdirs.h"
 #include "services/paths.h"

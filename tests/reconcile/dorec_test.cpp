@@ -15,10 +15,11 @@
 #include "log/logfile.h"
 #include "log/logwriter.h"
 #include "reconcile/confirm.h"
-#include "reconcile/space.h"
+#include "reconcile/runtasks.h"
 #include "resources/resource.h"
 #include "scan/recordcodes.h"
 #include "scan/runstate.h"
+#include "scan/space.h"
 #include "script/scriptfile.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
@@ -26,7 +27,6 @@
 #include "support/autopilot.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
-#include "reconcile/runtasks.h"
 
 namespace {
 

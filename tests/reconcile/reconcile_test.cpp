@@ -12,14 +12,14 @@
 #include "core/userinterface.h"
 #include "reconcile/confirm.h"
 #include "reconcile/copy.h"
-#include "scan/recordcodes.h"
+#include "reconcile/runtasks.h"
 #include "scan/preview.h"
+#include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
 #include "services/filesystem.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
-#include "reconcile/runtasks.h"
 
 namespace {
 

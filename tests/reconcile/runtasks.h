@@ -14,8 +14,8 @@
 #include "core/masks.h"
 #include "core/memory.h"
 #include "core/tasks.h"
-#include "reconcile/space.h"
 #include "scan/filerecords.h"
+#include "scan/space.h"
 #include "scan/subdirs.h"
 
 struct RunTaskSetup {

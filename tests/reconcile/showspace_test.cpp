@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "reconcile/space.h"
 #include "resources/resource.h"
 #include "scan/runstate.h"
+#include "scan/space.h"
 #include "services/help.h"
 #include "services/messages.h"
 #include "support/autopilot.h"

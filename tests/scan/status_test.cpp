@@ -12,8 +12,8 @@
 
 #include "core/masks.h"
 #include "core/tasks.h"
-#include "reconcile/confirm.h"
-#include "reconcile/space.h"
+#include "scan/consent.h"
+#include "scan/space.h"
 #include "services/filesystem.h"
 #include "support/message_responder.h"
 #include "support/trees.h"

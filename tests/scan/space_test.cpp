@@ -1,4 +1,4 @@
-#include "reconcile/space.h"
+#include "scan/space.h"
 
 #include <gtest/gtest.h>
 

@@ -48,6 +48,11 @@ struct TaskRecord {
   MemHandle PrevTask;
 };
 
+// The base directory of one side (0 = tree 1, 1 = tree 2) as typed.
+inline const char* TaskBaseDir(const TaskRecord* task, int side) {
+  return side == 0 ? task->RecDir1 : task->RecDir2;
+}
+
 extern MemHandle RootTask;
 extern std::uint16_t TaskCount;
 extern MemHandle DefaultTask;

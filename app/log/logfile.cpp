@@ -181,7 +181,7 @@ void LogFileUpdated(const TaskRecord* task, const SubDirRecord* subDir,
   std::snprintf(value + used, sizeof value - used, " %s",
                 FileStatusText(file, 1));
   // The directory the file was copied into: the base of the tree written.
-  const char* base = WrittenSide(file) == 0 ? task->RecDir1 : task->RecDir2;
+  const char* base = TaskBaseDir(task, WrittenSide(file));
   char directory[MAX_PATH];
   if (JoinPath(directory, sizeof directory, base, subDir->SubDirPath,
                nullptr)) {

@@ -28,10 +28,6 @@ struct ConfirmUpdateFileData {
   const char* HelpFile;
 };
 
-const char* BaseDir(const TaskRecord* task, int side) {
-  return side == 0 ? task->RecDir1 : task->RecDir2;
-}
-
 // The month's name from the string table's list, "" for a month the packed
 // date cannot hold.
 void CopyMonthName(int month, char* dest, std::size_t destSize) {
@@ -52,7 +48,7 @@ void ShowSidePath(HWND dialog, int id, const ConfirmUpdateFileData* data,
   char path[MAX_PATH];
   // A path that does not fit stays empty: such a file has an error and is
   // never asked about.
-  JoinPath(path, sizeof path, BaseDir(data->Task, side),
+  JoinPath(path, sizeof path, TaskBaseDir(data->Task, side),
            data->SubDir->SubDirPath, data->File->FileName);
   CharLowerA(path);
   ShowShortenedPath(dialog, id, path);

@@ -9,7 +9,6 @@
 #include "log/logfile.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
-#include "scan/preview.h"
 #include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "scan/subdirs.h"

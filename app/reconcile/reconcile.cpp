@@ -21,7 +21,7 @@ void ShowCopyAction(HWND owner, const TaskRecord* task,
                     const FileRecord* file) {
   const int text = IsNewCopy(file) ? IDS_PROGRESS_COPYING
                                    : IDS_PROGRESS_UPDATING;
-  const char* destDir = WrittenSide(file) == 1 ? task->RecDir2 : task->RecDir1;
+  const char* destDir = TaskBaseDir(task, WrittenSide(file));
   char drive[2] = {destDir[0], '\0'};
   CharUpperBuffA(drive, 1);
   char action[MAX_PATH + 64];

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "core/masks.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
 #include "reconcile/copy.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
+#include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "scan/space.h"
 #include "scan/status.h"
@@ -16,10 +16,6 @@
 #include "services/paths.h"
 
 namespace {
-
-const char* BaseDir(const TaskRecord* task, int side) {
-  return side == 0 ? task->RecDir1 : task->RecDir2;
-}
 
 // The base directory as the disk spells it, so that no call of the run pays
 // for a case that differs from the disk's. Of a directory still to be made,
@@ -94,61 +90,7 @@ bool IsSkippedEntry(const DirEntry& entry) {
          IsReservedTempName(name);
 }
 
-// Walks one mask set until a node matches the sub-directory's path (and,
-// with a file name, the file); with `starOnly` a node counts only when its
-// file mask is exactly "*". Tags are the caller's lock and unlock tags.
-Result FindMatchingMask(HWND owner, MemHandle first, const char* path,
-                        const char* fileName, bool starOnly,
-                        const char* lockTag, const char* unlockTag,
-                        bool* matched) {
-  *matched = false;
-  MemHandle node = first;
-  while (node != 0) {
-    MaskStruct* mask = nullptr;
-    char* text = nullptr;
-    Result result = LockMaskStruct(owner, lockTag, node, &mask, &text);
-    if (result != ResultOk) return result;
-    const char* fileMask = text + mask->FileMaskOffset;
-    bool match = MatchMask(text, path, 0) == ResultMatch;
-    if (match && starOnly) match = std::strcmp(fileMask, "*") == 0;
-    if (match && fileName != nullptr)
-      match = MatchMask(fileMask, fileName, 1) == ResultMatch;
-    const MemHandle next = mask->NextMask;
-    const MemHandle maskText = mask->MaskText;
-    result = UnlockMaskStruct(owner, unlockTag, node, maskText);
-    if (result != ResultOk) return result;
-    if (match) {
-      *matched = true;
-      return ResultOk;
-    }
-    node = next;
-  }
-  return ResultOk;
-}
-
 }  // namespace
-
-Result JoinSidePath(HWND owner, const TaskRecord* task,
-                    const SubDirRecord* subDir, int side, const char* name,
-                    char* dest, std::size_t destSize) {
-  char base[sizeof(SubDirRecord::FullName[0])];
-  if (subDir->SubDirLevel == 0) {
-    std::memcpy(base, subDir->FullName[side], sizeof base);
-  } else {
-    SubDirRecord* baseRecord = nullptr;
-    Result result = LockGlobalMemory(owner, "JoinSidePath (1)",
-                                     task->BaseSubDir, &baseRecord);
-    if (result != ResultOk) return result;
-    std::memcpy(base, baseRecord->FullName[side], sizeof base);
-    result = UnlockGlobalMemory(owner, "JoinSidePath (2)", task->BaseSubDir);
-    if (result != ResultOk) return result;
-  }
-  base[sizeof base - 1] = '\0';
-  const char* dir = base[0] ? base : BaseDir(task, side);
-  return JoinPath(dest, destSize, dir, subDir->FullPath[side], name)
-             ? ResultOk
-             : ResultStop;
-}
 
 Result FindNextEntry(HWND dialog, const char* searchText, bool first,
                      FindState* state, DirEntry* entry) {
@@ -167,55 +109,13 @@ Result FindNextEntry(HWND dialog, const char* searchText, bool first,
   }
 }
 
-Result TestDirMaskExclusions(HWND owner, const TaskRecord* task,
-                             SubDirRecord* subDir) {
-  bool included = false;
-  Result result = FindMatchingMask(
-      owner, task->MaskList[IncludeSet], subDir->SubDirPath, nullptr, false,
-      "TestDirMaskExclusions (1)", "TestDirMaskExclusions (2)", &included);
-  if (result != ResultOk) return result;
-  bool excluded = !included;
-  if (!excluded) {
-    result = FindMatchingMask(owner, task->MaskList[ExcludeSet],
-                              subDir->SubDirPath, nullptr, true,
-                              "TestDirMaskExclusions (3)",
-                              "TestDirMaskExclusions (4)", &excluded);
-    if (result != ResultOk) return result;
-  }
-  if (!excluded) return ResultOk;
-  for (std::uint8_t& status : subDir->SubDirStatus) {
-    if (status == 0) status = 2;
-  }
-  return ResultDirExcluded;
-}
-
-Result TestFileMaskExclusions(HWND owner, const TaskRecord* task,
-                              const SubDirRecord* subDir, FileRecord* file) {
-  if (file->Exclusion != 0) return ResultOk;
-  file->Exclusion = 2;
-  bool matched = false;
-  Result result = FindMatchingMask(
-      owner, task->MaskList[IncludeSet], subDir->SubDirPath, file->FileName,
-      false, "TestFileMaskExclusions (1)", "TestFileMaskExclusions (2)",
-      &matched);
-  if (result != ResultOk || !matched) return result;
-  file->Exclusion = 0;
-  result = FindMatchingMask(
-      owner, task->MaskList[ExcludeSet], subDir->SubDirPath, file->FileName,
-      false, "TestFileMaskExclusions (3)", "TestFileMaskExclusions (4)",
-      &matched);
-  if (result != ResultOk) return result;
-  if (matched) file->Exclusion = 2;
-  return ResultOk;
-}
-
 Result TestBaseDirs(HWND dialog, TaskRecord* task) {
   const MemHandle base = task->BaseSubDir;
   SubDirRecord* record = nullptr;
   Result result = LockGlobalMemory(dialog, "TestBaseDirs (1)", base, &record);
   if (result != ResultOk) return result;
   for (int side = 0; side < 2; ++side) {
-    result = TestDirectory(dialog, BaseDir(task, side));
+    result = TestDirectory(dialog, TaskBaseDir(task, side));
     if (result == ResultDirExists) {
       record->SubDirExists[side] = 1;
     } else if (result != ResultNoDir && result != ResultNoDrive) {
@@ -225,7 +125,7 @@ Result TestBaseDirs(HWND dialog, TaskRecord* task) {
     }
   }
   for (int side = 0; side < 2; ++side) {
-    const char* dir = BaseDir(task, side);
+    const char* dir = TaskBaseDir(task, side);
     // A side still to be created is created under the name as typed.
     ResolveBaseDir(dir, record->FullName[side], sizeof record->FullName[side]);
     if (!record->SubDirExists[side]) continue;
@@ -253,7 +153,7 @@ Result ReadDirectoryFiles(HWND dialog, TaskRecord* task, MemHandle subDir,
     GetUserInterface().ShowProgressLine(dialog, ProgressActionLine,
                                         LoadText(IDS_PROGRESS_CHECK_SUBDIR));
     char shown[MAX_PATH];
-    if (JoinPath(shown, sizeof shown, BaseDir(task, side), record->SubDirPath,
+    if (JoinPath(shown, sizeof shown, TaskBaseDir(task, side), record->SubDirPath,
                  "")) {
       ShowShortPath(dialog, shown);
     }
@@ -262,7 +162,7 @@ Result ReadDirectoryFiles(HWND dialog, TaskRecord* task, MemHandle subDir,
                                  sizeof search);
     if (result == ResultStop) {
       // Its entries cannot be reached; nothing is written into it.
-      record->SubDirError[side] = 2;
+      record->SubDirError[side] = SubDirDiskError;
       continue;
     }
     if (result != ResultOk) return result;

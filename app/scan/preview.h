@@ -44,25 +44,3 @@ Result ReadDirectoryFiles(HWND dialog, TaskRecord* task, MemHandle subDir,
 // repeats it. ResultEntryFound, ResultNoMoreEntries or ResultDriveError.
 Result FindNextEntry(HWND dialog, const char* searchText, bool first,
                      FindState* state, DirEntry* entry);
-
-// Whether the sub-directory takes part by the task's masks: ResultOk, or
-// ResultDirExcluded after giving SubDirStatus 2 to each side that had no
-// status yet; ResultFatal.
-Result TestDirMaskExclusions(HWND owner, const TaskRecord* task,
-                             SubDirRecord* subDir);
-
-// Gives a file Exclusion 2 when the masks leave it out; a file that already
-// has an Exclusion keeps it. ResultOk or ResultFatal.
-Result TestFileMaskExclusions(HWND owner, const TaskRecord* task,
-                              const SubDirRecord* subDir, FileRecord* file);
-
-// The full path of an entry on one side (0 = tree 1, 1 = tree 2) as it is
-// spelled on disk: the task's base directory as TestBaseDirs resolved it in
-// this run (kept in the base record's FullName of that side; the typed
-// RecDir when it has not been resolved), the sub-directory's FullPath of
-// that side and `name` (may be empty). `subDir` is locked by the caller; it
-// may be the base record. ResultOk; ResultStop when the path does not fit
-// (dest is then empty); ResultFatal.
-Result JoinSidePath(HWND owner, const TaskRecord* task,
-                    const SubDirRecord* subDir, int side, const char* name,
-                    char* dest, std::size_t destSize);

@@ -5,11 +5,11 @@
 #include <iterator>
 
 #include "core/eventlog.h"
+#include "core/masks.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
 #include "resources/resource.h"
 #include "scan/consent.h"
-#include "scan/preview.h"
 #include "scan/recordcodes.h"
 #include "scan/space.h"
 #include "services/direntry.h"
@@ -121,7 +121,82 @@ FileCountIndex CountKind(const FileRecord* file) {
   return CountUpToDate;
 }
 
+
+// Walks one mask set until a node matches the sub-directory's path (and,
+// with a file name, the file); with `starOnly` a node counts only when its
+// file mask is exactly "*". Tags are the caller's lock and unlock tags.
+Result FindMatchingMask(HWND owner, MemHandle first, const char* path,
+                        const char* fileName, bool starOnly,
+                        const char* lockTag, const char* unlockTag,
+                        bool* matched) {
+  *matched = false;
+  MemHandle node = first;
+  while (node != 0) {
+    MaskStruct* mask = nullptr;
+    char* text = nullptr;
+    Result result = LockMaskStruct(owner, lockTag, node, &mask, &text);
+    if (result != ResultOk) return result;
+    const char* fileMask = text + mask->FileMaskOffset;
+    bool match = MatchMask(text, path, 0) == ResultMatch;
+    if (match && starOnly) match = std::strcmp(fileMask, "*") == 0;
+    if (match && fileName != nullptr)
+      match = MatchMask(fileMask, fileName, 1) == ResultMatch;
+    const MemHandle next = mask->NextMask;
+    const MemHandle maskText = mask->MaskText;
+    result = UnlockMaskStruct(owner, unlockTag, node, maskText);
+    if (result != ResultOk) return result;
+    if (match) {
+      *matched = true;
+      return ResultOk;
+    }
+    node = next;
+  }
+  return ResultOk;
+}
+
 }  // namespace
+
+Result TestDirMaskExclusions(HWND owner, const TaskRecord* task,
+                             SubDirRecord* subDir) {
+  bool included = false;
+  Result result = FindMatchingMask(
+      owner, task->MaskList[IncludeSet], subDir->SubDirPath, nullptr, false,
+      "TestDirMaskExclusions (1)", "TestDirMaskExclusions (2)", &included);
+  if (result != ResultOk) return result;
+  bool excluded = !included;
+  if (!excluded) {
+    result = FindMatchingMask(owner, task->MaskList[ExcludeSet],
+                              subDir->SubDirPath, nullptr, true,
+                              "TestDirMaskExclusions (3)",
+                              "TestDirMaskExclusions (4)", &excluded);
+    if (result != ResultOk) return result;
+  }
+  if (!excluded) return ResultOk;
+  for (std::uint8_t& status : subDir->SubDirStatus) {
+    if (status == 0) status = SubDirNameExcluded;
+  }
+  return ResultDirExcluded;
+}
+
+Result TestFileMaskExclusions(HWND owner, const TaskRecord* task,
+                              const SubDirRecord* subDir, FileRecord* file) {
+  if (file->Exclusion != 0) return ResultOk;
+  file->Exclusion = ExclusionName;
+  bool matched = false;
+  Result result = FindMatchingMask(
+      owner, task->MaskList[IncludeSet], subDir->SubDirPath, file->FileName,
+      false, "TestFileMaskExclusions (1)", "TestFileMaskExclusions (2)",
+      &matched);
+  if (result != ResultOk || !matched) return result;
+  file->Exclusion = 0;
+  result = FindMatchingMask(
+      owner, task->MaskList[ExcludeSet], subDir->SubDirPath, file->FileName,
+      false, "TestFileMaskExclusions (3)", "TestFileMaskExclusions (4)",
+      &matched);
+  if (result != ResultOk) return result;
+  if (matched) file->Exclusion = ExclusionName;
+  return ResultOk;
+}
 
 Result CheckSubDirStatus(HWND owner, TaskRecord* task, MemHandle subDir,
                          SubDirRecord* record) {

@@ -39,6 +39,17 @@ Result CheckParentSubDirStatus(HWND owner, MemHandle subDir,
 Result TestFilesStatus(HWND owner, TaskRecord* task, MemHandle subDir,
                        SubDirRecord* record);
 
+// Whether the sub-directory takes part by the task's masks: ResultOk, or
+// ResultDirExcluded after giving SubDirStatus 2 to each side that had no
+// status yet; ResultFatal.
+Result TestDirMaskExclusions(HWND owner, const TaskRecord* task,
+                             SubDirRecord* subDir);
+
+// Gives a file Exclusion 2 when the masks leave it out; a file that already
+// has an Exclusion keeps it. ResultOk or ResultFatal.
+Result TestFileMaskExclusions(HWND owner, const TaskRecord* task,
+                              const SubDirRecord* subDir, FileRecord* file);
+
 // The steps of TestFilesStatus, in its order, each on one file record. A
 // step that sets Exclusion or FileError replaces what an earlier one put
 // there; none clears them. All give ResultOk unless they say otherwise.

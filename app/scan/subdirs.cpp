@@ -321,3 +321,25 @@ Result ResetSubDirs(HWND owner, TaskRecord* task) {
   task->BaseSubDir = base;
   return result;
 }
+
+Result JoinSidePath(HWND owner, const TaskRecord* task,
+                    const SubDirRecord* subDir, int side, const char* name,
+                    char* dest, std::size_t destSize) {
+  char base[sizeof(SubDirRecord::FullName[0])];
+  if (subDir->SubDirLevel == 0) {
+    std::memcpy(base, subDir->FullName[side], sizeof base);
+  } else {
+    SubDirRecord* baseRecord = nullptr;
+    Result result = LockGlobalMemory(owner, "JoinSidePath (1)",
+                                     task->BaseSubDir, &baseRecord);
+    if (result != ResultOk) return result;
+    std::memcpy(base, baseRecord->FullName[side], sizeof base);
+    result = UnlockGlobalMemory(owner, "JoinSidePath (2)", task->BaseSubDir);
+    if (result != ResultOk) return result;
+  }
+  base[sizeof base - 1] = '\0';
+  const char* dir = base[0] ? base : TaskBaseDir(task, side);
+  return JoinPath(dest, destSize, dir, subDir->FullPath[side], name)
+             ? ResultOk
+             : ResultStop;
+}

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -96,3 +97,14 @@ Result ClearSubDirList(HWND owner, TaskRecord* task);
 
 // ClearSubDirList, then a fresh zero-filled base record in BaseSubDir.
 Result ResetSubDirs(HWND owner, TaskRecord* task);
+
+// The full path of an entry on one side (0 = tree 1, 1 = tree 2) as it is
+// spelled on disk: the task's base directory as TestBaseDirs resolved it in
+// this run (kept in the base record's FullName of that side; the typed
+// RecDir when it has not been resolved), the sub-directory's FullPath of
+// that side and `name` (may be empty). `subDir` is locked by the caller; it
+// may be the base record. ResultOk; ResultStop when the path does not fit
+// (dest is then empty); ResultFatal.
+Result JoinSidePath(HWND owner, const TaskRecord* task,
+                    const SubDirRecord* subDir, int side, const char* name,
+                    char* dest, std::size_t destSize);

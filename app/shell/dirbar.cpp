@@ -60,7 +60,7 @@ void BuildRootDirText(HDC dc, const TaskRecord* task, const RECT& textRect,
                         &prefixSize);
   char dir[sizeof task->RecDir1];
   std::snprintf(dir, sizeof dir, "%s",
-                side == 0 ? task->RecDir1 : task->RecDir2);
+                TaskBaseDir(task, side));
   ShortenPath(dc, textRect.right - textRect.left - prefixSize.cx - kTextSlack,
               dir);
   std::snprintf(dest, destSize, format, side + 1, dir);

@@ -576,8 +576,6 @@ TEST_F(ScriptCommandsTest, CommandLineScriptIsReconciledAndNotKeptInTheList) {
   ExpectRecentItems(FileMenu(), {});
 }
 
-}  // namespace
-
 // A script whose log file the user refused while it was read has given only
 // part of its tasks: it is not taken as the script, so no Save can write
 // that part over it.
@@ -604,3 +602,5 @@ TEST_F(ScriptCommandsTest, AnOpenCancelledWhileTheScriptIsReadLeavesItUnnamed) {
   EXPECT_TRUE(pilot.Done());
   EXPECT_EQ(ReadFileText(path), before);
 }
+
+}  // namespace

@@ -573,20 +573,19 @@ Result OnInit(HWND dialog, EditTaskData* data) {
     return ResultFatal;
   data->MasksChanged = 0;
   data->MaskEditIndex = 0;
+  // Named before anything takes the focus, which shows the dialog.
+  char caption[128];
+  FillMessageText(caption, sizeof caption, LoadText(IDS_FMT_EDIT_TASK_CAPTION),
+                  data->Copy.TaskName, nullptr);
+  SetWindowTextA(dialog, caption);
 
-  ShowPage(dialog, data, kNamePage);
   FillFields(dialog, data);
   // The mask list starts with the include set, as page 2 shows it.
   if (PutMaskSetIntoList(dialog, kIncludePage) != ResultOk) return ResultFatal;
   if (SetTaskListBox(dialog, Item(dialog, IDC_EDIT_TASK_NAMES), 0) != ResultOk)
     return ResultFatal;
   LimitFields(dialog);
-  char caption[128];
-  FillMessageText(caption, sizeof caption, LoadText(IDS_FMT_EDIT_TASK_CAPTION),
-                  data->Copy.TaskName, nullptr);
-  SetWindowTextA(dialog, caption);
-  SetFocus(Item(dialog, IDC_EDIT_NAME));
-  return ResultOk;
+  return ShowPage(dialog, data, kNamePage);
 }
 
 Result OnOk(HWND dialog, EditTaskData* data) {

@@ -192,11 +192,12 @@ class MenuWalkTest : public ProgramFrameTest {
     return FindWindowExA(frame_, nullptr, "MDICLIENT", nullptr);
   }
 
-  // Gives command `id` to `target` as the menu or key would and checks
-  // that its action came.
-  void Walk(const char* way, HWND target, int id,
-            const std::map<int, Action>& actions) {
-    SCOPED_TRACE(std::string(way) + " " + std::to_string(id));
+  // Gives command `id` as `give` does (a menu, a key) and checks that its
+  // action came.
+  void Walk(const std::string& way, int id,
+            const std::map<int, Action>& actions,
+            const std::function<void()>& give) {
+    SCOPED_TRACE(way + " " + std::to_string(id));
     const auto found = actions.find(id);
     ASSERT_NE(found, actions.end()) << "no action known for this item";
     const Action& action = found->second;
@@ -208,12 +209,19 @@ class MenuWalkTest : public ProgramFrameTest {
       // A run's progress dialog ends by itself.
       if (id != IDM_PREVIEW && id != IDM_RECONCILE) steps.Cancel();
     }
-    SendMessageA(target, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    give();
     Pump();
     EXPECT_TRUE(pilot.Done());
-    if (action.window == nullptr)
+    if (action.window == nullptr) {
       EXPECT_TRUE(pilot.Seen().empty()) << "opened " << pilot.Seen()[0].caption;
+    }
     if (action.check) action.check();
+  }
+  void Walk(const char* way, HWND target, int id,
+            const std::map<int, Action>& actions) {
+    Walk(way, id, actions, [target, id] {
+      SendMessageA(target, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    });
   }
 
   std::string recent_;
@@ -249,33 +257,23 @@ TEST_F(MenuWalkTest, EveryMenuItemKeyAndPopupItemReachesItsAction) {
   ACCEL keys[32];
   const int count = CopyAcceleratorTableA(table, keys, 32);
   for (int i = 0; i < count; ++i) {
-    // The key as the message loop meets it.
-    MSG msg{frame_, (keys[i].fVirt & FALT) ? WM_SYSKEYDOWN : WM_KEYDOWN,
-            keys[i].key, (keys[i].fVirt & FALT) ? (1 << 29) : 0, 0, {}};
-    SCOPED_TRACE("key " + std::to_string(keys[i].key));
-    const auto found = actions.find(keys[i].cmd);
-    ASSERT_NE(found, actions.end());
-    if (found->second.arrange) found->second.arrange();
-    Autopilot pilot;
-    pilot.SetTimeout(20000);
-    if (found->second.window) {
-      WindowSteps& steps = pilot.Expect(found->second.window());
-      if (keys[i].cmd != IDM_PREVIEW && keys[i].cmd != IDM_RECONCILE)
-        steps.Cancel();
-    }
-    // The accelerator reads Alt from the keyboard's state.
-    BYTE state[256];
-    GetKeyboardState(state);
-    const BYTE alt = state[VK_MENU];
-    if (keys[i].fVirt & FALT) state[VK_MENU] = 0x80;
-    SetKeyboardState(state);
-    const bool translated = TranslateAcceleratorA(frame_, table, &msg) != 0;
-    state[VK_MENU] = alt;
-    SetKeyboardState(state);
-    EXPECT_TRUE(translated);
-    Pump();
-    EXPECT_TRUE(pilot.Done());
-    if (found->second.check) found->second.check();
+    const ACCEL key = keys[i];
+    Walk("key " + std::to_string(key.key), key.cmd, actions, [&] {
+      const bool alt = (key.fVirt & FALT) != 0;
+      // The key as the message loop meets it; the accelerator reads Alt
+      // from the keyboard's state.
+      MSG msg{frame_, static_cast<UINT>(alt ? WM_SYSKEYDOWN : WM_KEYDOWN),
+              key.key, alt ? (1 << 29) : 0, 0, {}};
+      BYTE state[256];
+      GetKeyboardState(state);
+      const BYTE before = state[VK_MENU];
+      if (alt) state[VK_MENU] = 0x80;
+      SetKeyboardState(state);
+      const bool translated = TranslateAcceleratorA(frame_, table, &msg) != 0;
+      state[VK_MENU] = before;
+      SetKeyboardState(state);
+      EXPECT_TRUE(translated);
+    });
   }
 
   for (const char* name : {"DirBoxPopupMenu", "FileBoxPopupMenu"}) {

@@ -5,9 +5,6 @@
 #include "resources/resource.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
-#include "services/dialogs.h"
-#include "services/help.h"
-#include "settings/settings.h"
 #include "shell/infodialog.h"
 
 Result UpdateFileInfoText(HWND dialog, HDC dc, const InfoParams* params) {

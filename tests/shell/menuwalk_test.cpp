@@ -1,5 +1,6 @@
-// Every item of the main menu, every accelerator and every item of the task
-// windows' popups, each given as the user gives it, reaches its action.
+// Every item of the main menu, every accelerator, every item of the
+// popups and the directory bar's edit button, each given as the user gives
+// it, reaches its action.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,9 @@
 #include "scan/runstate.h"
 #include "services/help.h"
 #include "services/messages.h"
+#include "shell/dirbar.h"
 #include "shell/programframe.h"
+#include "shell/statusbar.h"
 #include "shell/superlist.h"
 #include "shell/taskwnd.h"
 
@@ -276,14 +279,40 @@ TEST_F(MenuWalkTest, EveryMenuItemKeyAndPopupItemReachesItsAction) {
     });
   }
 
-  for (const char* name : {"DirBoxPopupMenu", "FileBoxPopupMenu"}) {
-    HMENU popup = LoadMenuA(GetModuleHandleA(nullptr), name);
-    ASSERT_NE(popup, nullptr) << name;
+  // Each popup sends its items to the window that shows it.
+  TaskWndInfo* info = nullptr;
+  ASSERT_EQ(LockTaskWndInfo(TaskWindow(), "test", &info), ResultOk);
+  HWND dirBar = info->DirBar;
+  UnlockTaskWndInfo(TaskWindow(), "test");
+  HWND statusBar = FindWindowExA(frame_, nullptr, kStatusBarClass, nullptr);
+  const struct {
+    const char* name;
+    HWND owner;
+  } popups[] = {{"DirBoxPopupMenu", TaskWindow()},
+                {"FileBoxPopupMenu", TaskWindow()},
+                {"DirBarPopupMenu", dirBar},
+                {"LogStatusBarPopupMenu", statusBar}};
+  for (const auto& popup : popups) {
+    HMENU menu = LoadMenuA(GetModuleHandleA(nullptr), popup.name);
+    ASSERT_NE(menu, nullptr) << popup.name;
     std::vector<int> items;
-    CollectItems(popup, &items);
-    DestroyMenu(popup);
-    for (int id : items) Walk(name, TaskWindow(), id, actions);
+    CollectItems(menu, &items);
+    DestroyMenu(menu);
+    for (int id : items) Walk(popup.name, popup.owner, id, actions);
   }
+
+  // The directory bar's edit button.
+  RECT bar;
+  GetClientRect(dirBar, &bar);
+  const RECT button = ComputeDirBarAreas(bar).Button;
+  Walk("edit button", IDM_EDIT_TASK, actions, [&] {
+    SendMessageA(dirBar, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM((button.left + button.right) / 2,
+                            (button.top + button.bottom) / 2));
+    SendMessageA(dirBar, WM_LBUTTONUP, 0,
+                 MAKELPARAM((button.left + button.right) / 2,
+                            (button.top + button.bottom) / 2));
+  });
   SetWindowLongPtrA(client, GWLP_WNDPROC,
                     reinterpret_cast<LONG_PTR>(g_clientProc));
 }

@@ -13,6 +13,8 @@
 #include "script/scriptfile.h"
 #include "script/taskfixture.h"
 #include "services/datetime.h"
+#include "services/help.h"
+#include "settings/settings.h"
 #include "support/autopilot.h"
 
 namespace {
@@ -348,6 +350,30 @@ TEST_F(EditTaskTest, DefaultsAreEditedWithoutMarkingTheScript) {
            [](TaskRecord& t) { EXPECT_EQ(t.Options[VerifyUpdates], 1); });
   WithTask(RootTask,
            [](TaskRecord& t) { EXPECT_EQ(t.Options[VerifyUpdates], 0); });
+}
+
+TEST_F(EditTaskTest, HelpOpensTheTopicOfThePageShown) {
+  lstrcpynA(HelpFile, DYADEX_SOURCE_DIR "/app/resources/DYADEX16.HLP",
+            sizeof HelpFile);
+  std::vector<std::string> titles;
+  Edit([&](WindowSteps& w) {
+    for (int page = 0; page < 5; ++page) {
+      w.Press(IDC_EDIT_FIRST_PAGE_KEY + page)
+          .Press(IDC_EDIT_HELP)
+          .Do([&](HWND) {
+            char title[kHelpTitleSize] = "";
+            GetWindowTextA(GetHelpWindow(), title, sizeof title);
+            titles.push_back(title);
+          });
+    }
+    w.Press(IDCANCEL);
+  });
+  ShowHelp(nullptr, HelpFile, HelpCommand::Quit, 0);
+  EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
+  EXPECT_EQ(titles, (std::vector<std::string>{
+                        "Edit Task: Name and Directories",
+                        "Edit Task: Include Masks", "Edit Task: Exclude Masks",
+                        "Edit Task: Date and Time", "Edit Task: Options"}));
 }
 
 }  // namespace

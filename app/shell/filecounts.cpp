@@ -35,8 +35,9 @@ FileCountsData* DataOf(HWND dialog) {
 void ShowColumn(HWND dialog, int firstId, const FileCounter* counts) {
   for (int k = 0; k < FileCountKinds; ++k) {
     char number[16];
-    std::snprintf(number, sizeof number, "%lu",
-                  static_cast<unsigned long>(counts != nullptr ? counts[k] : 0));
+    std::snprintf(
+        number, sizeof number, "%lu",
+        static_cast<unsigned long>(counts != nullptr ? counts[k] : 0));
     SetDlgItemTextA(dialog, firstId + k, number);
   }
 }
@@ -110,9 +111,8 @@ Result GetFileCountData(HWND dialog, MemHandle* task, TaskRecord** taskRecord,
   if (selected != LB_ERR) {
     *subDir = static_cast<MemHandle>(SendMessageA(
         info->DirListBox, LB_GETITEMDATA, static_cast<WPARAM>(selected), 0));
-    if (*subDir != 0 &&
-        LockGlobalMemory(dialog, "GetFileCountData (5)", *subDir,
-                         subDirRecord) != ResultOk)
+    if (*subDir != 0 && LockGlobalMemory(dialog, "GetFileCountData (5)",
+                                         *subDir, subDirRecord) != ResultOk)
       return ResultFatal;
   }
   return UnlockTaskWndInfo(window, "GetFileCountData (6)") == ResultOk
@@ -124,8 +124,7 @@ INT_PTR CALLBACK FILECOUNTSDLGPROC(HWND dialog, UINT message, WPARAM wParam,
                                    LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      if (OnInit(dialog, reinterpret_cast<FileCountsData*>(lParam)) !=
-          ResultOk)
+      if (OnInit(dialog, reinterpret_cast<FileCountsData*>(lParam)) != ResultOk)
         EndDialog(dialog, ResultFatal);
       return TRUE;
     case WM_PAINT: {

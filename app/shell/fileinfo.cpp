@@ -47,9 +47,9 @@ Result UpdateFileInfoText(HWND dialog, HDC dc, const InfoParams* params) {
 
 INT_PTR CALLBACK FILEINFODLGPROC(HWND dialog, UINT message, WPARAM wParam,
                                  LPARAM lParam) {
-  return InfoDialogMessage(dialog, message, wParam, lParam,
-                           {UpdateFileInfoText, IDC_FILEINFO_HELP,
-                            HELPID_FILE_INFO});
+  return InfoDialogMessage(
+      dialog, message, wParam, lParam,
+      {UpdateFileInfoText, IDC_FILEINFO_HELP, HELPID_FILE_INFO});
 }
 
 INT_PTR RunFileInfoDialog(HWND owner, const InfoParams* params) {

@@ -28,9 +28,9 @@ Result UpdateSubDirInfoText(HWND dialog, HDC dc, const InfoParams* params) {
       // The base of a tree at a drive root has no date of its own.
       const bool driveRootBase =
           std::strlen(bases[side]) == 3 && subDir->SubDirName[0] == '\0';
-      date = driveRootBase
-                 ? LoadText(IDS_BASE_DIR_NO_DATE)
-                 : InfoDateText(IDS_FMT_INFO_DATE_TIME, subDir->SubDirTime[side]);
+      date = driveRootBase ? LoadText(IDS_BASE_DIR_NO_DATE)
+                           : InfoDateText(IDS_FMT_INFO_DATE_TIME,
+                                          subDir->SubDirTime[side]);
       attr = AttributeText(subDir->SubDirAttr[side]);
     } else {
       SetInfoText(dialog, IDC_SUBDIRINFO_PATH1 + side, "");
@@ -50,9 +50,9 @@ Result UpdateSubDirInfoText(HWND dialog, HDC dc, const InfoParams* params) {
 
 INT_PTR CALLBACK SUBDIRINFODLGPROC(HWND dialog, UINT message, WPARAM wParam,
                                    LPARAM lParam) {
-  return InfoDialogMessage(dialog, message, wParam, lParam,
-                           {UpdateSubDirInfoText, IDC_SUBDIRINFO_HELP,
-                            HELPID_SUBDIR_INFO});
+  return InfoDialogMessage(
+      dialog, message, wParam, lParam,
+      {UpdateSubDirInfoText, IDC_SUBDIRINFO_HELP, HELPID_SUBDIR_INFO});
 }
 
 INT_PTR RunSubDirInfoDialog(HWND owner, const InfoParams* params) {

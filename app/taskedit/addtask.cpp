@@ -81,8 +81,12 @@ INT_PTR CALLBACK ADDTASKDLGPROC(HWND dialog, UINT message, WPARAM wParam,
     case WM_COMMAND:
       if (data == nullptr) return FALSE;
       switch (LOWORD(wParam)) {
-        case IDOK: OnOk(dialog, data); return TRUE;
-        case IDCANCEL: EndDialog(dialog, kCancelled); return TRUE;
+        case IDOK:
+          OnOk(dialog, data);
+          return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, kCancelled);
+          return TRUE;
         case IDC_ADD_HELP:
           ShowHelp(dialog, HelpFile, HelpCommand::Context, HELPID_ADD_TASK);
           return TRUE;

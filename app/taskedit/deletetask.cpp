@@ -74,7 +74,9 @@ INT_PTR CALLBACK DELETETASKDLGPROC(HWND dialog, UINT message, WPARAM wParam,
             EndDialog(dialog, kDeleted);
           }
           return TRUE;
-        case IDCANCEL: EndDialog(dialog, kCancelled); return TRUE;
+        case IDCANCEL:
+          EndDialog(dialog, kCancelled);
+          return TRUE;
         case IDC_DELETE_HELP:
           ShowHelp(dialog, HelpFile, HelpCommand::Context, HELPID_DELETE_TASK);
           return TRUE;

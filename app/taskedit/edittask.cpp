@@ -102,7 +102,9 @@ EditTaskData* DataOf(HWND dialog) {
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
 
-int SetOfPage(int page) { return page == kExcludePage ? ExcludeSet : IncludeSet; }
+int SetOfPage(int page) {
+  return page == kExcludePage ? ExcludeSet : IncludeSet;
+}
 
 std::string FieldText(HWND dialog, int id) {
   const int length = GetWindowTextLengthA(Item(dialog, id));
@@ -148,18 +150,22 @@ void ComputeTabs(HWND dialog, EditTaskData* data) {
 void PaintTab(HDC dc, const EditTaskData* data, int page) {
   const RECT& tab = data->TabRects[page];
   const bool current = page == data->Page;
-  FillRect(dc, &tab, GetSysColorBrush(current ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
-  const int iconX = tab.left + (tab.right - tab.left - data->Tabs.CellWidth) / 2;
+  FillRect(dc, &tab,
+           GetSysColorBrush(current ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+  const int iconX =
+      tab.left + (tab.right - tab.left - data->Tabs.CellWidth) / 2;
   DrawStripImage(&data->Tabs, dc, iconX, tab.top + kIconTop, page,
                  current ? 0 : 1);
   // The page digit is underlined, as a mnemonic is.
-  const std::string label = std::string("&") + LoadText(IDS_TAB_NAME_DIRS + page);
+  const std::string label =
+      std::string("&") + LoadText(IDS_TAB_NAME_DIRS + page);
   RECT text = tab;
   text.bottom -= kLabelGap;
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = SetTextColor(
       dc, GetSysColor(current ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  DrawTextA(dc, label.c_str(), -1, &text, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+  DrawTextA(dc, label.c_str(), -1, &text,
+            DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
   SetTextColor(dc, oldColour);
   SetBkMode(dc, oldMode);
   RECT edge = tab;
@@ -415,8 +421,8 @@ Result RefillEmptySet(HWND dialog, EditTaskData* data, int set) {
   data->Copy.MaskCount[set] = 1;
   HWND list = Item(dialog, IDC_EDIT_MASKS);
   const std::string entry = MaskEntryText("*", "*");
-  const LRESULT position =
-      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+  const LRESULT position = SendMessageA(
+      list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
   SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(position),
                static_cast<LPARAM>(data->Copy.MaskList[set]));
   return ResultOk;
@@ -505,7 +511,8 @@ void OnOptionBox(HWND dialog, EditTaskData* data, int id) {
   data->Copy.Options[option] = on ? 1 : 0;
   // Confirming the creation of sub-directories means creating them.
   if (option == CreateNewSubs) SetOption(dialog, data, ConfirmCreateSubs, on);
-  if (option == ConfirmCreateSubs && on) SetOption(dialog, data, CreateNewSubs, true);
+  if (option == ConfirmCreateSubs && on)
+    SetOption(dialog, data, CreateNewSubs, true);
 }
 
 void FillFields(HWND dialog, const EditTaskData* data) {
@@ -534,10 +541,14 @@ void LimitFields(HWND dialog) {
     int Id;
     int Limit;
   } limits[] = {
-      {IDC_EDIT_NAME, MaxTaskName},          {IDC_EDIT_DIR1, MaxBaseDir},
-      {IDC_EDIT_DIR2, MaxBaseDir},           {IDC_EDIT_DIR_MASK, kDirMaskLimit},
-      {IDC_EDIT_FILE_MASK, kFileMaskLimit},  {IDC_EDIT_START_DATE, kDateFieldLimit},
-      {IDC_EDIT_FINISH_DATE, kDateFieldLimit}, {IDC_EDIT_START_TIME, kTimeFieldLimit},
+      {IDC_EDIT_NAME, MaxTaskName},
+      {IDC_EDIT_DIR1, MaxBaseDir},
+      {IDC_EDIT_DIR2, MaxBaseDir},
+      {IDC_EDIT_DIR_MASK, kDirMaskLimit},
+      {IDC_EDIT_FILE_MASK, kFileMaskLimit},
+      {IDC_EDIT_START_DATE, kDateFieldLimit},
+      {IDC_EDIT_FINISH_DATE, kDateFieldLimit},
+      {IDC_EDIT_START_TIME, kTimeFieldLimit},
       {IDC_EDIT_FINISH_TIME, kTimeFieldLimit},
   };
   for (const auto& field : limits)
@@ -591,9 +602,11 @@ Result OnInit(HWND dialog, EditTaskData* data) {
 Result OnOk(HWND dialog, EditTaskData* data) {
   if (!CheckBaseDir(dialog, data, 1) || !CheckBaseDir(dialog, data, 2) ||
       !CheckName(dialog, data))
-    return data->Page == kNamePage ? ResultOk : ShowPage(dialog, data, kNamePage);
+    return data->Page == kNamePage ? ResultOk
+                                   : ShowPage(dialog, data, kNamePage);
   if (!CheckDates(dialog, data))
-    return data->Page == kDatePage ? ResultOk : ShowPage(dialog, data, kDatePage);
+    return data->Page == kDatePage ? ResultOk
+                                   : ShowPage(dialog, data, kDatePage);
 
   TaskRecord* task = nullptr;
   if (LockGlobalMemory(dialog, "EditTaskDlgProc (3)", data->Task, &task) !=
@@ -631,20 +644,31 @@ Result OnCommand(HWND dialog, EditTaskData* data, int id, int code) {
     return ResultOk;
   }
   switch (id) {
-    case IDOK: return OnOk(dialog, data);
-    case IDCANCEL: EndEditing(dialog, data, 0); return ResultOk;
+    case IDOK:
+      return OnOk(dialog, data);
+    case IDCANCEL:
+      EndEditing(dialog, data, 0);
+      return ResultOk;
     case IDC_EDIT_HELP:
-      ShowHelp(dialog, HelpFile, HelpCommand::Context,
-               static_cast<std::uint16_t>(HELPID_EDIT_TASK_NAME_DIRS + data->Page));
+      ShowHelp(
+          dialog, HelpFile, HelpCommand::Context,
+          static_cast<std::uint16_t>(HELPID_EDIT_TASK_NAME_DIRS + data->Page));
       return ResultOk;
     case IDC_EDIT_ENABLED:
       data->Copy.TaskDisabled = Checked(dialog, id) ? 0 : 1;
       return ResultOk;
-    case IDC_EDIT_BROWSE1: Browse(dialog, data, 1); return ResultOk;
-    case IDC_EDIT_BROWSE2: Browse(dialog, data, 2); return ResultOk;
-    case IDC_EDIT_ADD_MASK: return AddOrUpdateMask(dialog, data);
-    case IDC_EDIT_DELETE_MASK: return DeleteMask(dialog, data);
-    case IDC_EDIT_DELETE_ALL: return DeleteAllMasks(dialog, data);
+    case IDC_EDIT_BROWSE1:
+      Browse(dialog, data, 1);
+      return ResultOk;
+    case IDC_EDIT_BROWSE2:
+      Browse(dialog, data, 2);
+      return ResultOk;
+    case IDC_EDIT_ADD_MASK:
+      return AddOrUpdateMask(dialog, data);
+    case IDC_EDIT_DELETE_MASK:
+      return DeleteMask(dialog, data);
+    case IDC_EDIT_DELETE_ALL:
+      return DeleteAllMasks(dialog, data);
     case IDC_EDIT_MASKS:
       if (code == LBN_SELCHANGE) {
         LeaveUpdateMode(dialog, data);
@@ -730,7 +754,8 @@ INT_PTR CALLBACK EDITTASKDLGPROC(HWND dialog, UINT message, WPARAM wParam,
   switch (message) {
     case WM_INITDIALOG: {
       auto* init = reinterpret_cast<EditTaskData*>(lParam);
-      if (OnInit(dialog, init) != ResultOk) EndEditing(dialog, init, ResultFatal);
+      if (OnInit(dialog, init) != ResultOk)
+        EndEditing(dialog, init, ResultFatal);
       return FALSE;  // the name field has the focus
     }
     case WM_PAINT: {
@@ -752,9 +777,8 @@ INT_PTR CALLBACK EDITTASKDLGPROC(HWND dialog, UINT message, WPARAM wParam,
                       static_cast<short>(HIWORD(lParam))});
       return TRUE;
     case WM_COMMAND:
-      if (data != nullptr &&
-          OnCommand(dialog, data, LOWORD(wParam), HIWORD(wParam)) ==
-              ResultFatal)
+      if (data != nullptr && OnCommand(dialog, data, LOWORD(wParam),
+                                       HIWORD(wParam)) == ResultFatal)
         EndEditing(dialog, data, ResultFatal);
       return TRUE;
     case WM_DESTROY:

@@ -7,16 +7,15 @@
 #include "resources/resource.h"
 
 Result SetTaskListBox(HWND owner, HWND list, MemHandle selected) {
-  const bool several =
-      (GetWindowLongA(list, GWL_STYLE) & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) !=
-      0;
+  const bool several = (GetWindowLongA(list, GWL_STYLE) &
+                        (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0;
   for (MemHandle handle = RootTask; handle != 0;) {
     TaskRecord* task = nullptr;
     if (LockGlobalMemory(owner, "SetTaskListBox (1)", handle, &task) !=
         ResultOk)
       return ResultFatal;
-    const LRESULT entry = SendMessageA(list, LB_ADDSTRING, 0,
-                                       reinterpret_cast<LPARAM>(task->TaskName));
+    const LRESULT entry = SendMessageA(
+        list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(task->TaskName));
     const MemHandle next = task->NextTask;
     if (UnlockGlobalMemory(owner, "SetTaskListBox (2)", handle) != ResultOk)
       return ResultFatal;

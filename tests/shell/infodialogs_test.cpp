@@ -1,6 +1,5 @@
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -48,7 +47,8 @@ class InfoDialogsTest : public ProgramFrameTest {
       }
       if (shown != name) continue;
       SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
-      SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE),
+      SendMessageA(GetParent(list), WM_COMMAND,
+                   MAKEWPARAM(listId, LBN_SELCHANGE),
                    reinterpret_cast<LPARAM>(list));
       SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(listId, LBN_DBLCLK),
                    reinterpret_cast<LPARAM>(list));
@@ -64,9 +64,10 @@ TEST_F(InfoDialogsTest, TheDialogsShowWhatThePreviewFound) {
       scratch_.Path("ONE"),
       {File("ro.txt", "kept").At(date).WithAttr(AttrArchive | AttrReadOnly),
        Dir("gone")}));
-  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"),
-                       {File("only2.txt").At(date),
-                        File("ro.txt", "kept").At(date).WithAttr(AttrArchive)}));
+  ASSERT_TRUE(
+      MakeTree(scratch_.Path("TWO"),
+               {File("only2.txt").At(date),
+                File("ro.txt", "kept").At(date).WithAttr(AttrArchive)}));
   // Tree 1 is a drive root; both trees may be written, sub-directories
   // are walked and made, nothing is asked.
   MappedDrive drive('I', scratch_.Path("ONE"));
@@ -127,13 +128,13 @@ TEST_F(InfoDialogsTest, TheDialogsShowWhatThePreviewFound) {
   EXPECT_EQ(seen[0].Read(IDC_FILEINFO_PATH2), two + "\\only2.txt");
   EXPECT_EQ(seen[0].Read(IDC_FILEINFO_DETAILS2),
             "0 bytes   02 Jan 1996  10:05:06");
-  EXPECT_EQ(seen[0].Read(IDC_FILEINFO_STATUS),
-            std::string(LoadText(IDS_FILE_NEEDS_COPYING)) +
-                LoadText(IDS_DIR_TREE_1));
+  EXPECT_EQ(
+      seen[0].Read(IDC_FILEINFO_STATUS),
+      std::string(LoadText(IDS_FILE_NEEDS_COPYING)) + LoadText(IDS_DIR_TREE_1));
   EXPECT_EQ(seen[1].Read(IDC_FILEINFO_PATH1), "i:\\ro.txt");
-  EXPECT_EQ(seen[1].Read(IDC_FILEINFO_ATTR1),
-            std::string(LoadText(IDS_ATTR_ARCHIVE)) +
-                LoadText(IDS_ATTR_READ_ONLY));
+  EXPECT_EQ(
+      seen[1].Read(IDC_FILEINFO_ATTR1),
+      std::string(LoadText(IDS_ATTR_ARCHIVE)) + LoadText(IDS_ATTR_READ_ONLY));
   EXPECT_EQ(seen[1].Read(IDC_FILEINFO_DETAILS1),
             "4 bytes   02 Jan 1996  10:05:06");
 

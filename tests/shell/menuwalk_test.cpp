@@ -1,9 +1,8 @@
 // Every item of the main menu, every accelerator, every item of the
 // popups and the directory bar's edit button, each given as the user gives
 // it, reaches its action.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
 #include <map>
@@ -43,7 +42,8 @@ void CollectItems(HMENU menu, std::vector<int>* ids) {
       continue;
     }
     const UINT id = GetMenuItemID(menu, i);
-    if (id != 0 && id != static_cast<UINT>(-1)) ids->push_back(static_cast<int>(id));
+    if (id != 0 && id != static_cast<UINT>(-1))
+      ids->push_back(static_cast<int>(id));
   }
 }
 
@@ -104,10 +104,11 @@ class MenuWalkTest : public ProgramFrameTest {
     const auto unmodified = [] { ScriptModified = 0; };
     a[IDM_RESET] = {Caption("Dyadex"), modified,
                     [] { EXPECT_EQ(ScriptModified, 1) << "kept on Cancel"; }};
-    a[IDM_OPEN_SCRIPT] = {Caption(LoadText(IDS_TITLE_OPEN_SCRIPT)), unmodified,
-                          {}};
+    a[IDM_OPEN_SCRIPT] = {
+        Caption(LoadText(IDS_TITLE_OPEN_SCRIPT)), unmodified, {}};
     a[IDM_SAVE_SCRIPT] = {Caption(LoadText(IDS_TITLE_SAVE_SCRIPT)),
-                          [] { ScriptHasName = 0; }, {}};
+                          [] { ScriptHasName = 0; },
+                          {}};
     a[IDM_SAVE_SCRIPT_AS] = {Caption(LoadText(IDS_TITLE_SAVE_SCRIPT)), {}, {}};
     a[IDM_EXIT] = {Caption("Dyadex"), modified,
                    [this] { EXPECT_TRUE(IsWindow(frame_)); }};
@@ -170,24 +171,25 @@ class MenuWalkTest : public ProgramFrameTest {
                           SendMessageA(files, LB_SETCURSEL, 0, 0);
                         },
                         {}};
-    a[CMD_SWITCH_LIST] = {nullptr,
-                          [this] {
-                            HWND dirs, files;
-                            Lists(&dirs, &files);
-                            focus_ = GetFocus();
-                          },
-                          [this] {
-                            HWND dirs, files;
-                            Lists(&dirs, &files);
-                            EXPECT_NE(GetFocus(), focus_);
-                            EXPECT_TRUE(GetFocus() == dirs || GetFocus() == files);
-                          }};
-    a[IDM_FIRST_TASK_WINDOW] = {nullptr, {}, [this] {
-                                  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageA(
-                                                FrameMdiClient(), WM_MDIGETACTIVE,
-                                                0, 0)),
-                                            TaskWindow());
-                                }};
+    a[CMD_SWITCH_LIST] = {
+        nullptr,
+        [this] {
+          HWND dirs, files;
+          Lists(&dirs, &files);
+          focus_ = GetFocus();
+        },
+        [this] {
+          HWND dirs, files;
+          Lists(&dirs, &files);
+          EXPECT_NE(GetFocus(), focus_);
+          EXPECT_TRUE(GetFocus() == dirs || GetFocus() == files);
+        }};
+    a[IDM_FIRST_TASK_WINDOW] = {
+        nullptr, {}, [this] {
+          EXPECT_EQ(reinterpret_cast<HWND>(
+                        SendMessageA(FrameMdiClient(), WM_MDIGETACTIVE, 0, 0)),
+                    TaskWindow());
+        }};
     return a;
   }
 
@@ -238,10 +240,11 @@ TEST_F(MenuWalkTest, EveryMenuItemKeyAndPopupItemReachesItsAction) {
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   recent_ = scratch_.Path("WALK.DYX");
   ASSERT_TRUE(WriteFileText(
-      recent_, "[Dyadex]\r\nVersion=2.00.16\r\n[Task 1]\r\nTaskName=Walk\r\n"
-               "RecDir1=" + Lower(scratch_.Path("ONE")) + "\r\nRecDir2=" +
-                   Lower(scratch_.Path("TWO")) +
-                   "\r\nOptionsFlags=00011110000\r\n"));
+      recent_,
+      "[Dyadex]\r\nVersion=2.00.16\r\n[Task 1]\r\nTaskName=Walk\r\n"
+      "RecDir1=" +
+          Lower(scratch_.Path("ONE")) + "\r\nRecDir2=" +
+          Lower(scratch_.Path("TWO")) + "\r\nOptionsFlags=00011110000\r\n"));
   AddRecentScript(Lower(recent_).c_str());
   BuildRecentMenu(frame_);
   // The help file beside the sources, since none is beside the tests.
@@ -265,8 +268,9 @@ TEST_F(MenuWalkTest, EveryMenuItemKeyAndPopupItemReachesItsAction) {
       const bool alt = (key.fVirt & FALT) != 0;
       // The key as the message loop meets it; the accelerator reads Alt
       // from the keyboard's state.
-      MSG msg{frame_, static_cast<UINT>(alt ? WM_SYSKEYDOWN : WM_KEYDOWN),
-              key.key, alt ? (1 << 29) : 0, 0, {}};
+      MSG msg{frame_,  static_cast<UINT>(alt ? WM_SYSKEYDOWN : WM_KEYDOWN),
+              key.key, alt ? (1 << 29) : 0,
+              0,       {}};
       BYTE state[256];
       GetKeyboardState(state);
       const BYTE before = state[VK_MENU];

@@ -3,9 +3,8 @@
 // a file of the test's scratch directory, and the first task pairs the
 // scratch trees ONE and TWO.
 #pragma once
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 

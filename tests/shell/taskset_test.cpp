@@ -49,10 +49,17 @@ std::vector<TaskSettings> TaskSet() {
   for (MemHandle h = RootTask; h != 0;) {
     TaskRecord* t = nullptr;
     if (LockGlobalMemory(nullptr, "test", h, &t) != ResultOk) break;
-    TaskSettings s{t->TaskName, t->RecDir1, t->RecDir2,
-                   Masks(*t, IncludeSet), Masks(*t, ExcludeSet),
-                   t->StartTimeLimit, t->EndTimeLimit, "", t->TaskDisabled};
-    for (int i = 0; i < OptionCount; ++i) s.options += t->Options[i] ? '1' : '0';
+    TaskSettings s{t->TaskName,
+                   t->RecDir1,
+                   t->RecDir2,
+                   Masks(*t, IncludeSet),
+                   Masks(*t, ExcludeSet),
+                   t->StartTimeLimit,
+                   t->EndTimeLimit,
+                   "",
+                   t->TaskDisabled};
+    for (int i = 0; i < OptionCount; ++i)
+      s.options += t->Options[i] ? '1' : '0';
     const MemHandle next = t->NextTask;
     UnlockGlobalMemory(nullptr, "test", h);
     set.push_back(s);
@@ -104,14 +111,13 @@ TEST_F(TaskSetTest, ATaskSetBuiltInTheDialogsIsSavedReopenedAndReconciled) {
   const PackedDateTime old = PackDate(1985, 6, 1, 12, 0, 0);
   const PackedDateTime recent = PackDate(2001, 6, 1, 12, 0, 0);
   for (const char* tree : {"A1", "B1", "C1"})
-    ASSERT_TRUE(MakeTree(scratch_.Path(tree),
-                         {File("a.txt", "a").At(recent),
-                          File("b.doc", "b").At(recent),
-                          File("old.txt", "o").At(old),
-                          File("temp\\t.txt", "t").At(recent)}));
+    ASSERT_TRUE(MakeTree(
+        scratch_.Path(tree),
+        {File("a.txt", "a").At(recent), File("b.doc", "b").At(recent),
+         File("old.txt", "o").At(old), File("temp\\t.txt", "t").At(recent)}));
   for (const char* tree : {"A2", "B2", "C2"})
-    ASSERT_TRUE(MakeTree(scratch_.Path(tree),
-                         {File("back.txt", "2").At(recent)}));
+    ASSERT_TRUE(
+        MakeTree(scratch_.Path(tree), {File("back.txt", "2").At(recent)}));
 
   // Alpha: text files only, no temp directory, files since 1990, tree 1
   // never written.

@@ -90,7 +90,8 @@ TEST_F(TaskDialogsTest, AddTaskTakesItsSettingsFromWhereTheUserSays) {
   }
 }
 
-TEST_F(TaskDialogsTest, AddTaskRefusesAnEmptyOrExistingNameAndCancelAddsNothing) {
+TEST_F(TaskDialogsTest,
+       AddTaskRefusesAnEmptyOrExistingNameAndCancelAddsNothing) {
   AddTaskRequest request{};
   Autopilot pilot;
   pilot.Expect("Add task")
@@ -101,8 +102,8 @@ TEST_F(TaskDialogsTest, AddTaskRefusesAnEmptyOrExistingNameAndCancelAddsNothing)
       .Press(IDCANCEL);
   EXPECT_EQ(RunAddTaskDialog(nullptr, &request), 2);
   EXPECT_TRUE(pilot.Done());
-  EXPECT_TRUE(MessagesAre(responder.Messages(), {IDS_ERR_NO_TASK_NAME,
-                                                 IDS_ERR_DUPLICATE_TASK_NAME}));
+  EXPECT_TRUE(MessagesAre(responder.Messages(),
+                          {IDS_ERR_NO_TASK_NAME, IDS_ERR_DUPLICATE_TASK_NAME}));
   EXPECT_EQ(pilot.Seen()[0].Read(IDC_ADD_NAME), "Docs") << "kept as typed";
   EXPECT_STREQ(request.TaskName, "");
   EXPECT_EQ(ScriptModified, 0);

@@ -98,8 +98,8 @@ TEST_F(EditTaskTest, LeavingTheNamePageChecksTheName) {
   } cases[] = {
       {"", {IDS_ERR_NO_TASK_NAME}, 0},
       {"Other", {IDS_ERR_DUPLICATE_TASK_NAME}, 0},
-      {"other", {}, 1},   // differs in case: another name
-      {"Docs", {}, 1},    // its own name
+      {"other", {}, 1},  // differs in case: another name
+      {"Docs", {}, 1},   // its own name
       {"Renamed", {}, 1},
   };
   for (const auto& c : cases) {
@@ -120,9 +120,7 @@ TEST_F(EditTaskTest, LeavingTheNamePageChecksTheName) {
 
 TEST_F(EditTaskTest, BaseDirectoriesLoseOneTrailingBackslashAndAreLowerCase) {
   Edit([](WindowSteps& w) {
-    w.Type(IDC_EDIT_DIR1, "C:\\Data\\")
-        .Type(IDC_EDIT_DIR2, "C:\\")
-        .Press(IDOK);
+    w.Type(IDC_EDIT_DIR1, "C:\\Data\\").Type(IDC_EDIT_DIR2, "C:\\").Press(IDOK);
   });
   EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
   WithTask(RootTask, [](TaskRecord& t) {
@@ -196,8 +194,9 @@ TEST_F(EditTaskTest, TheFinishMayEqualTheStartButNotPrecedeIt) {
 }
 
 TEST_F(EditTaskTest, MasksAreAddedUpperCaseOnceAndEmptyFieldsMeanStar) {
-  WithTask(RootTask,
-           [](TaskRecord& t) { SetMasks(t, IncludeSet, {{"DOCS", "*.TXT"}}); });
+  WithTask(RootTask, [](TaskRecord& t) {
+    SetMasks(t, IncludeSet, {{"DOCS", "*.TXT"}});
+  });
   Edit([](WindowSteps& w) {
     w.Press(IDC_EDIT_FIRST_PAGE_KEY + 1)
         .Press(IDC_EDIT_ADD_MASK)  // both fields empty
@@ -223,14 +222,16 @@ TEST_F(EditTaskTest, MasksAreAddedUpperCaseOnceAndEmptyFieldsMeanStar) {
     EXPECT_EQ(t.MaskCount[IncludeSet], 3);
     std::vector<std::string> masks = MaskTexts(t, IncludeSet);
     std::sort(masks.begin(), masks.end());
-    EXPECT_EQ(masks, (std::vector<std::string>{"*|*", "*|*.DOC", "DOCS|*.TXT"}));
+    EXPECT_EQ(masks,
+              (std::vector<std::string>{"*|*", "*|*.DOC", "DOCS|*.TXT"}));
     EXPECT_EQ(t.MaskCount[ExcludeSet], 0);
   });
 }
 
 TEST_F(EditTaskTest, AnIncludeSetNeverEmptiesAndDeleteAllAsksOnlyForMany) {
-  WithTask(RootTask,
-           [](TaskRecord& t) { SetMasks(t, IncludeSet, {{"DOCS", "*.TXT"}}); });
+  WithTask(RootTask, [](TaskRecord& t) {
+    SetMasks(t, IncludeSet, {{"DOCS", "*.TXT"}});
+  });
   Edit([](WindowSteps& w) {
     w.Press(IDC_EDIT_FIRST_PAGE_KEY + 1)
         .Select(IDC_EDIT_MASKS, "DOCS :: *.TXT")
@@ -332,7 +333,8 @@ TEST_F(EditTaskTest, OnlyAChangeReachesTheTaskItsWindowAndTheScript) {
     w.Type(IDC_EDIT_NAME, "Letters").Check(IDC_EDIT_ENABLED, false).Press(IDOK);
   });
   EXPECT_EQ(ScriptModified, 1);
-  EXPECT_EQ(windows.titles[window], std::string("Letters") + kDisabledTitleSuffix);
+  EXPECT_EQ(windows.titles[window],
+            std::string("Letters") + kDisabledTitleSuffix);
   WithTask(RootTask, [](TaskRecord& t) { EXPECT_EQ(t.TaskDisabled, 1); });
 }
 

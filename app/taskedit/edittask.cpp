@@ -84,7 +84,6 @@ constexpr LabelText kLabels[] = {
 
 // What the dialog works on; kept in the window's DWLP_USER.
 struct EditTaskData {
-  HWND Owner;
   MemHandle Task;
   int DefaultsMode;
   TaskRecord Copy;
@@ -792,7 +791,6 @@ INT_PTR RunEditTaskDialog(HWND owner, MemHandle task, int defaultsMode) {
   // Large for the stack of a message handler, and zero-filled: the copy's
   // mask sets start empty.
   auto data = std::make_unique<EditTaskData>();
-  data->Owner = owner;
   data->Task = task;
   data->DefaultsMode = defaultsMode;
   const INT_PTR answer =

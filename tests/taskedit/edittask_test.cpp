@@ -354,6 +354,32 @@ TEST_F(EditTaskTest, DefaultsAreEditedWithoutMarkingTheScript) {
            [](TaskRecord& t) { EXPECT_EQ(t.Options[VerifyUpdates], 0); });
 }
 
+// Browse opens the directory chooser where the field points, or where the
+// program started when the field names no directory.
+TEST_F(EditTaskTest, BrowseChoosesABaseDirectory) {
+  ASSERT_TRUE(MakeTree(scratch.Path("SUB"), {}));
+  std::snprintf(StartupDir, sizeof StartupDir, "%s",
+                scratch.Path("SUB").c_str());
+  std::string lowerSub = scratch.Path("SUB");
+  CharLowerA(lowerSub.data());
+  Autopilot pilot;
+  pilot.Expect()
+      .Type(IDC_EDIT_DIR1, "c:\\no such\\dir")
+      .Press(IDC_EDIT_BROWSE1)
+      // A turn of the dialog's loop once the chooser has closed.
+      .Press(IDC_EDIT_FIRST_PAGE_KEY)
+      .ReadText(IDC_EDIT_DIR1)
+      .Press(IDOK);
+  pilot.Expect("Select directory").Press(IDOK);
+  EXPECT_EQ(RunEditTaskDialog(nullptr, RootTask, 0), 0);
+  // The chooser leaves the process in the directory it chose.
+  SetCurrentDirectoryA("Z:\\tmp");
+  ASSERT_TRUE(pilot.Done());
+  EXPECT_EQ(pilot.Seen()[0].Read(IDC_EDIT_DIR1), lowerSub);
+  WithTask(RootTask,
+           [&](TaskRecord& t) { EXPECT_EQ(t.RecDir1, lowerSub); });
+}
+
 TEST_F(EditTaskTest, HelpOpensTheTopicOfThePageShown) {
   lstrcpynA(HelpFile, DYADEX_SOURCE_DIR "/app/resources/DYADEX16.HLP",
             sizeof HelpFile);

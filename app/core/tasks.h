@@ -46,6 +46,9 @@ struct TaskRecord {
   MemHandle SpaceRecord[2];
   MemHandle NextTask;
   MemHandle PrevTask;
+  // The message that made the script load the task disabled (a refused
+  // base directory or mask set); 0 when it was not refused.
+  std::uint16_t ScriptRefusal;
 };
 
 extern MemHandle RootTask;

@@ -340,6 +340,12 @@ Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
     Result result =
         LockFileStruct(owner, "InsertIntoFileList (1)", found, &record);
     if (result != ResultOk) return result;
+    if (record->FileExists[side]) {
+      // Two names of one directory that differ only in case: neither is
+      // paired with the other tree's file.
+      record->FileError = FileErrorNameClash;
+      return UnlockFileStruct(owner, "InsertIntoFileList (3)");
+    }
     std::uint32_t offset = 0;
     if (!StoreName(fullName, &offset, record->FullNameOffset[side])) {
       UnlockFileStruct(owner, "InsertIntoFileList (3)");

@@ -17,6 +17,7 @@ void SetSubDirSide(SubDirRecord* record, const DirEntry* entry, int side) {
   record->SubDirAttr[side] = entry->Attr;
   record->SubDirTime[side] = entry->Time;
   record->SubDirExists[side] = 1;
+  if (entry->Link) record->SubDirStatus[side] = SubDirStatusLink;
 }
 
 }  // namespace
@@ -127,6 +128,12 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
     Result result =
         LockGlobalMemory(owner, "InsertIntoSubDirList (1)", found, &child);
     if (result != ResultOk) return result;
+    if (child->SubDirExists[side]) {
+      // Two names of one directory that differ only in case: neither is
+      // paired, and nothing is written on either side.
+      child->SubDirError[0] = child->SubDirError[1] = SubDirErrorNameClash;
+      return UnlockGlobalMemory(owner, "InsertIntoSubDirList (2)", found);
+    }
     SetSubDirSide(child, entry, side);
     static_assert(sizeof(child->FullName[side]) == sizeof(entry->FullName));
     std::memcpy(child->FullName[side], fullName, std::strlen(fullName) + 1);

@@ -111,17 +111,23 @@ class ReportFile {
   std::string destination_;
 };
 
-// Why a task of the script did not run, or null when it ran (or was left
-// out by the user).
-const char* NotRunReason(const TaskRecord& task, const SubDirRecord* base) {
+// Why a task of the script did not run, or "" when it ran (or was left out
+// by the user).
+std::string NotRunReason(const TaskRecord& task, const SubDirRecord* base) {
   if (task.TaskDisabled) {
-    return task.ScriptRefusal != 0 ? LoadText(task.ScriptRefusal) : nullptr;
+    if (task.ScriptRefusal == 0) return {};
+    char number[8];
+    std::snprintf(number, sizeof number, "%u", task.ScriptRefusalDir);
+    char text[512];
+    FillMessageText(text, sizeof text, LoadText(task.ScriptRefusal), number,
+                    nullptr);
+    return text;
   }
-  if (base == nullptr) return nullptr;
+  if (base == nullptr) return {};
   const std::uint8_t error = base->SubDirError[0];
   if (error == SubDirErrorNoBaseDirs || error == SubDirErrorBasesOverlap)
     return SubDirStatusText(base, 0);
-  return nullptr;
+  return {};
 }
 
 struct TaskTally {
@@ -145,11 +151,12 @@ Result ReportTasksNotRun(std::FILE* out, TaskTally* tally) {
       return ResultFatal;
     ++tally->tasks;
     if (!task->TaskDisabled) ++tally->runnable;
-    if (const char* reason = NotRunReason(*task, base)) {
+    const std::string reason = NotRunReason(*task, base);
+    if (!reason.empty()) {
       ++tally->notRun;
       if (out != nullptr)
         std::fprintf(out, "Task \"%s\" was not run: %s\n", task->TaskName,
-                   OneLine(reason, " ").c_str());
+                     OneLine(reason.c_str(), " ").c_str());
     }
     if (base != nullptr &&
         UnlockGlobalMemory(nullptr, "ReportTasksNotRun (3)",

@@ -47,8 +47,10 @@ struct TaskRecord {
   MemHandle NextTask;
   MemHandle PrevTask;
   // The message that made the script load the task disabled (a refused
-  // base directory or mask set); 0 when it was not refused.
+  // base directory or mask set), and the directory's number it names;
+  // 0 when it was not refused.
   std::uint16_t ScriptRefusal;
+  std::uint16_t ScriptRefusalDir;
 };
 
 extern MemHandle RootTask;

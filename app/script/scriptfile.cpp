@@ -111,18 +111,19 @@ char* NextItem(char** cursor, char separator) {
 
 // A base directory from the file, checked as the Edit task dialog checks
 // it. 0 when it passes, else the message shown: 383, or 382 for a key that
-// is missing, which leaves the directory empty (a task must never walk a
-// directory nobody chose). A value that does not fit the field is not kept
+// a script lacks, which leaves the directory empty (a task must never walk
+// a directory nobody chose; the settings file's default is ScriptDir). A value that does not fit the field is not kept
 // at all, since a cut path names another directory.
 int ReadBaseDirectory(HWND owner, const char* section, const char* key,
-                      int number, const char* path, char* dest,
+                      int number, const char* path, bool script, char* dest,
                       std::size_t destSize) {
   char numberText[8];
   std::snprintf(numberText, sizeof numberText, "%d", number);
   char value[MAX_PATH + 2];
-  std::size_t length =
-      ReadProfileText(section, key, kAbsent, value, sizeof value, path);
-  if (std::strcmp(value, kAbsent) == 0) {
+  std::size_t length = ReadProfileText(section, key,
+                                       script ? kAbsent : ScriptDir, value,
+                                       sizeof value, path);
+  if (script && std::strcmp(value, kAbsent) == 0) {
     ShowInformation(owner, IDS_ERR_DIR_EMPTY, numberText, nullptr, 0);
     dest[0] = '\0';
     return IDS_ERR_DIR_EMPTY;
@@ -144,17 +145,19 @@ int ReadBaseDirectory(HWND owner, const char* section, const char* key,
   return IDS_ERR_DIR_FORMAT;
 }
 
-// Both base directories read: a task whose directories overlap would copy
-// a tree into itself, so it is refused as a wrong value is. 0 or the
-// message shown.
+// Both base directories read: a script's task whose directories overlap
+// would copy a tree into itself, so it is refused as a wrong value is. 0 or
+// the message shown.
 int ReadBaseDirectories(HWND owner, const char* section, const char* path,
-                        TaskRecord* task) {
-  const int dir1 = ReadBaseDirectory(owner, section, kDir1Key, 1, path,
+                        bool script, TaskRecord* task) {
+  const int dir1 = ReadBaseDirectory(owner, section, kDir1Key, 1, path, script,
                                      task->RecDir1, sizeof task->RecDir1);
-  const int dir2 = ReadBaseDirectory(owner, section, kDir2Key, 2, path,
+  const int dir2 = ReadBaseDirectory(owner, section, kDir2Key, 2, path, script,
                                      task->RecDir2, sizeof task->RecDir2);
+  task->ScriptRefusalDir = dir1 != 0 ? 1 : dir2 != 0 ? 2 : 0;
   if (dir1 != 0) return dir1;
   if (dir2 != 0) return dir2;
+  if (!script) return 0;
   const Result apart = TestBaseDirsApart(task->RecDir1, task->RecDir2);
   if (apart == ResultOk) return 0;
   ShowInformation(owner, apart, nullptr, nullptr, 0);
@@ -493,7 +496,7 @@ int ParseScriptDate(HWND owner, const char* text, PackedDateTime* dest,
 }
 
 Result ReadTaskSection(HWND owner, const char* section, const char* path,
-                       TaskRecord* task) {
+                       TaskRecord* task, bool script) {
   char value[kLongValueSize];
 
   int rect[4] = {0, 0, 0, 0};
@@ -509,8 +512,9 @@ Result ReadTaskSection(HWND owner, const char* section, const char* path,
   ReadProfileText(section, kDisabledKey, "0", value, kFlagValueSize, path);
   task->TaskDisabled = FlagOn(value) ? 1 : 0;
   task->ScriptRefusal = 0;
+  task->ScriptRefusalDir = 0;
   // A task that would walk a directory nobody chose must not run.
-  RefuseTask(task, ReadBaseDirectories(owner, section, path, task));
+  RefuseTask(task, ReadBaseDirectories(owner, section, path, script, task));
 
   for (int set = IncludeSet; set <= ExcludeSet; ++set) {
     Result result = DeleteAllMasksStructs(owner, task, set);
@@ -536,7 +540,8 @@ Result ReadTaskSection(HWND owner, const char* section, const char* path,
   }
   // With every include mask refused nothing is included: the run would
   // list every file as excluded and report success.
-  if (task->MaskCount[IncludeSet] == 0) RefuseTask(task, IDS_ERR_SCRIPT_MASK);
+  if (script && task->MaskCount[IncludeSet] == 0)
+    RefuseTask(task, IDS_ERR_SCRIPT_MASK);
 
   ReadProfileText(section, kStartKey, LoadText(IDS_DEFAULT_START_LIMIT),
                   value, sizeof value, path);
@@ -633,7 +638,9 @@ Result LoadVersionOneScript(HWND owner, const char* path) {
 
   task->TaskDisabled = 0;
   task->ScriptRefusal = 0;
-  RefuseTask(task, ReadBaseDirectories(owner, kScriptSection, path, task));
+  task->ScriptRefusalDir = 0;
+  RefuseTask(task,
+             ReadBaseDirectories(owner, kScriptSection, path, true, task));
 
   char value[kMaskListValueSize];
   for (int set = IncludeSet; set <= ExcludeSet; ++set) {

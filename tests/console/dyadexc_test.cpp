@@ -492,6 +492,14 @@ TEST_F(DyadexcTest, ExitCodes) {
          EXPECT_NE(held, INVALID_HANDLE_VALUE);
          return quoted(WriteScript("RUN.DYX", one, two, kBothWays));
        }, 1, "Share violation in dir tree 2: a.txt"},
+      {"a source held open", [&] {
+         EXPECT_TRUE(MakeTree(one, {File("a.txt", "new").At(kNew)}));
+         EXPECT_TRUE(MakeTree(two, {File("a.txt", "old").At(kOld)}));
+         held = CreateFileA((one + "\\a.txt").c_str(), GENERIC_READ, 0,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+         EXPECT_NE(held, INVALID_HANDLE_VALUE);
+         return quoted(WriteScript("RUN.DYX", one, two, kBothWays));
+       }, 1, "Share violation in dir tree 1: a.txt"},
       {"a question with nobody to answer it", [&] {
          EXPECT_TRUE(MakeTree(one, {File("a.txt", "a").At(kNew)}));
          return quoted(WriteScript("RUN.DYX", one, two, kConfirmAll));

@@ -171,8 +171,7 @@ bool ErrorWhileRead(const FileRecord* file) {
          file->FileError == FileErrorDirOpposite;
 }
 
-}  // namespace
-
+// Which counter a decided file goes into besides the total.
 FileCountIndex CountKind(const FileRecord* file) {
   if (file->Exclusion) return CountExcluded;
   if (file->FileError) return CountErrored;
@@ -180,6 +179,8 @@ FileCountIndex CountKind(const FileRecord* file) {
   if (file->Direction != 0) return CountCopied;
   return CountUpToDate;
 }
+
+}  // namespace
 
 Result CheckSubDirStatus(HWND owner, TaskRecord* task, MemHandle subDir,
                          SubDirRecord* record) {

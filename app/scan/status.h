@@ -62,8 +62,6 @@ Result TestDateWindow(const TaskRecord* task, FileRecord* file);
 // its full path does not fit. ResultOk or ResultFatal.
 Result TestWritable(HWND owner, const TaskRecord* task,
                     const SubDirRecord* subDir, FileRecord* file);
-// The counter besides the total that a file's marks put it in.
-FileCountIndex CountKind(const FileRecord* file);
 // Adds the file to the total and to one other counter of the sub-directory,
 // the task and AllTaskCounts.
 Result CountFile(TaskRecord* task, SubDirRecord* subDir,

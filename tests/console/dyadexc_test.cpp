@@ -492,6 +492,17 @@ TEST_F(DyadexcTest, ExitCodes) {
          EXPECT_NE(held, INVALID_HANDLE_VALUE);
          return quoted(WriteScript("RUN.DYX", one, two, kBothWays));
        }, 1, "Share violation in dir tree 2: a.txt"},
+      {"a copy that fails while the pass runs", [&] {
+         EXPECT_TRUE(MakeTree(one, {File("a.txt", "new").At(kNew)}));
+         EXPECT_TRUE(MakeTree(two, {File("a.txt", "old").At(kOld)}));
+         // Readers are let in, so the preview's sharing test passes; the
+         // update cannot replace it.
+         held = CreateFileA((two + "\\a.txt").c_str(), GENERIC_READ,
+                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+         EXPECT_NE(held, INVALID_HANDLE_VALUE);
+         return quoted(WriteScript("RUN.DYX", one, two, kBothWays));
+       }, 1, "  1 files: 0 copied or updated, 0 excluded, 0 excluded by the "
+             "user, 1 with errors"},
       {"a source held open", [&] {
          EXPECT_TRUE(MakeTree(one, {File("a.txt", "new").At(kNew)}));
          EXPECT_TRUE(MakeTree(two, {File("a.txt", "old").At(kOld)}));

@@ -27,6 +27,7 @@
 #include "services/datetime.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/profile.h"
 #include "settings/settings.h"
 
 namespace {
@@ -246,6 +247,12 @@ int Run(const ConsoleOptions& options) {
     const std::string line = "\"" + options.script + "\"";
     const Result opened = OpenCommandLineScript(nullptr, line.c_str());
     ui.FlushMessage();
+    // What the script asks for, before a question may have turned it off.
+    char logOn[4] = "";
+    if (CurrentScript[0] != '\0')
+      ReadProfileText(kScriptSection, kLogOnKey, "0", logOn, sizeof logOn,
+                      CurrentScript);
+    const bool askedToLog = logOn[0] == '1';
     if (opened != ResultOk) {
       std::fprintf(stdout, "dyadexc: the script %s was not opened (%s)\n",
                    options.script.c_str(),
@@ -277,6 +284,16 @@ int Run(const ConsoleOptions& options) {
           std::fprintf(stdout, "Not answered: %s\n", question.c_str());
         WriteSummary(stdout, result, tally, ui);
         exitCode = ExitCodeOf(result, tally, tasks, ui);
+        // A log asked for and not left whole is a failure of the run, never
+        // a silent success.
+        if (askedToLog && exitCode != ExitCancelled &&
+            !LogSessionComplete(RunOutcome == RunReconciled)) {
+          std::fprintf(stdout, "dyadexc: the log file %s was not written "
+                               "completely\n",
+                       LogSettings.LogFileName[0] ? LogSettings.LogFileName
+                                                  : "(none)");
+          if (exitCode == ExitDone) exitCode = ExitSomeFailed;
+        }
         if (plan != nullptr && !report.Finish()) {
           std::fprintf(stdout, "dyadexc: the report file %s could not be "
                                "written\n",

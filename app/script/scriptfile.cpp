@@ -35,7 +35,6 @@ constexpr char kAbsent[] = "-1";
 constexpr char kFullMask[] = "*|*";
 
 constexpr char kVersionKey[] = "Version";
-constexpr char kLogOnKey[] = "LogFileOn";
 constexpr char kLogNameKey[] = "LogFileName";
 constexpr char kEraseKey[] = "EraseOldLogs";
 constexpr char kMaximisedKey[] = "IsMaximised";

@@ -18,6 +18,8 @@ extern std::uint16_t ScriptHasName;    // Save writes without asking
 extern std::uint16_t ScriptModified;   // changed since opened or saved
 
 inline constexpr char kScriptSection[] = "Dyadex";
+// Its key that turns logging on ("1").
+inline constexpr char kLogOnKey[] = "LogFileOn";
 inline constexpr char kScriptVersionText[] = "2.00.16";
 // Version two's own major and minor number: 2.00.
 inline constexpr int kScriptVersionNumber = 2 * 256 + 0;

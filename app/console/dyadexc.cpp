@@ -47,13 +47,25 @@ BOOL WINAPI OnControlKey(DWORD key) {
 
 // Gives the program's start-up state: paths, the default task, the date
 // order, the copy buffer and the first task. False after a fatal fault.
+// The step that failed is named, so that a run that never started is not
+// taken for one that did nothing.
 bool StartUp() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   SetProgramPaths();
-  if (IniReadTaskDefaults(nullptr) != ResultOk) return false;
-  ReadIntlSettings();
-  if (AllocateCopyBuffer(nullptr) != ResultOk) return false;
-  return CreateRootTask(nullptr) == ResultOk;
+  const char* failed = nullptr;
+  if (IniReadTaskDefaults(nullptr) != ResultOk) {
+    failed = "the task defaults of the settings file";
+  } else {
+    ReadIntlSettings();
+    if (AllocateCopyBuffer(nullptr) != ResultOk) {
+      failed = "the copy buffer";
+    } else if (CreateRootTask(nullptr) != ResultOk) {
+      failed = "the first task";
+    }
+  }
+  if (failed == nullptr) return true;
+  std::fprintf(stdout, "dyadexc: the program could not start: %s\n", failed);
+  return false;
 }
 
 // Whether two paths name one file: the same entry on disk, or (for one

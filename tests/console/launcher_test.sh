@@ -8,7 +8,7 @@ build=$1
 top=$(cd "$(dirname "$0")/../.." && pwd)
 dir=/tmp/DXL$$
 failures=0
-trap 'rm -rf "$dir"' EXIT
+trap 'umount "$dir/T/one/again" 2>/dev/null; rm -rf "$dir"' EXIT
 
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
@@ -114,6 +114,22 @@ unchanged "links" "$dir/T/outside.snap" "$dir/T/outside"
 [ -L "$dir/T/two/ext" ] && [ ! -e "$dir/T/two/loop" ] || fail "links: a link was replaced or copied"
 [ ! -e "$dir/T/one/ext/only.txt" ] || fail "links: a file was pulled in through the link"
 [ "$(cat "$dir/T/two/a.txt" 2>/dev/null)" = "a" ] || fail "links: the plain file was not copied"
+
+# A directory met again below itself that the disk does not show as a link
+# (a bind mount) is not read a second time; where mounting is not allowed
+# the case is left out.
+fresh
+mkdir -p "$dir/T/one/again" "$dir/T/two"
+printf 'a' > "$dir/T/one/a.txt"
+if mount --bind "$dir/T/one" "$dir/T/one/again" 2>/dev/null; then
+  tasks "$dir/T/S.DYX" "Again|$dir/T/one|$dir/T/two"
+  expect "directory met again" 0 "Excluded: link (dir tree 1): again\\" -- /yes "$dir/T/S.DYX"
+  [ "$(ls "$dir/T/two" | tr '\n' ' ')" = "a.txt " ] ||
+    fail "directory met again: tree 2 holds $(ls "$dir/T/two")"
+  umount "$dir/T/one/again"
+else
+  echo "directory met again: left out, bind mounts are not allowed here"
+fi
 
 # Base directories that overlap, and a task without RecDir1: refused when
 # loaded; the other task still runs, and nothing is copied into the first.

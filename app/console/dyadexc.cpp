@@ -129,11 +129,14 @@ class ReportFile {
 std::string NotRunReason(const TaskRecord& task, const SubDirRecord* base) {
   if (task.TaskDisabled) {
     if (task.ScriptRefusal == 0) return {};
+    // A base directory's message names its number; a mask set's, its kind
+    // (every include mask was refused).
     char number[8];
     std::snprintf(number, sizeof number, "%u", task.ScriptRefusalDir);
+    const char* named =
+        task.ScriptRefusalDir != 0 ? number : LoadText(IDS_MASK_KIND_INCLUDE);
     char text[512];
-    FillMessageText(text, sizeof text, LoadText(task.ScriptRefusal), number,
-                    nullptr);
+    FillMessageText(text, sizeof text, LoadText(task.ScriptRefusal), named, "");
     return text;
   }
   if (base == nullptr) return {};

@@ -325,6 +325,24 @@ int Run(const ConsoleOptions& options) {
   return exitCode;
 }
 
+// Under Wine a process that its server ends (the server leaving just as
+// the run starts) gives the shell exit code 0, as a run that did nothing
+// wrong does. The launcher names a file in DYADEXC_STATUS_FILE, and only a
+// run that reached its end writes its exit code there.
+int Ended(int exitCode) {
+  char path[MAX_PATH];
+  const DWORD length =
+      GetEnvironmentVariableA("DYADEXC_STATUS_FILE", path, sizeof path);
+  if (length > 0 && length < sizeof path) {
+    std::fflush(stdout);
+    if (std::FILE* status = std::fopen(path, "wb")) {
+      std::fprintf(status, "%d\n", exitCode);
+      std::fclose(status);
+    }
+  }
+  return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -332,12 +350,12 @@ int main(int argc, char** argv) {
       ParseConsoleArguments(argc - 1, argv + 1);
   if (options.help) {
     std::fputs(ConsoleUsageText(), stdout);
-    return ExitDone;
+    return Ended(ExitDone);
   }
   if (!options.error.empty()) {
     std::fprintf(stderr, "dyadexc: %s\nType dyadexc /? for help.\n",
                  options.error.c_str());
-    return ExitUsage;
+    return Ended(ExitUsage);
   }
-  return Run(options);
+  return Ended(Run(options));
 }

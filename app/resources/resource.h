@@ -336,6 +336,17 @@
 #define IDS_HELP_NO_INDEX             467
 #define IDS_HELP_NO_ONHELP            468
 
+// Texts after the help engine's: the statuses of links, names that differ
+// only in case, a file against a directory, base directories that are
+// missing or overlap, and the message that refuses overlapping ones.
+#define IDS_SUBDIR_EXCLUDED_LINK      470
+#define IDS_NAME_CASE_CLASH           471
+#define IDS_FILE_DIR_IN_OTHER_TREE    472
+#define IDS_SUBDIR_FILE_IN_OTHER_TREE 473
+#define IDS_SUBDIR_NO_BASE_DIRS       474
+#define IDS_SUBDIR_BASE_DIRS_OVERLAP  475
+#define IDS_ERR_BASE_DIRS_OVERLAP     476
+
 // Help contexts: the topics of DYADEX16.HLP that dialogs, menus and choosers
 // open. Edit task opens HELPID_EDIT_TASK_NAME_DIRS + its page (0 to 4).
 #define HELPID_DISPLAY_FONT           1021

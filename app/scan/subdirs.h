@@ -16,6 +16,16 @@
 
 struct TaskRecord;
 
+// SubDirStatus of a side whose entry is a link, or a directory met again
+// below itself: never read, written or created through.
+inline constexpr std::uint8_t SubDirStatusLink = 7;
+// SubDirError codes set while the entries are read or the base directories
+// tested; the preview plans nothing on a side that carries one.
+inline constexpr std::uint8_t SubDirErrorNameClash = 7;    // twin names
+inline constexpr std::uint8_t SubDirErrorFileOpposite = 8; // a file there
+inline constexpr std::uint8_t SubDirErrorNoBaseDirs = 9;
+inline constexpr std::uint8_t SubDirErrorBasesOverlap = 10;
+
 // Index 0 of each pair is tree 1, index 1 is tree 2. A new record is
 // zero-filled.
 struct SubDirRecord {

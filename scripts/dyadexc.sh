@@ -35,4 +35,19 @@ done
 
 exe=$(find_program dyadexc "$top") || exit 4
 use_wine_prefix
+# A run that Wine ends before it finishes (its server going away as the run
+# starts) leaves the shell exit code 0; dyadexc writes its own exit code to
+# this file only when it reaches its end.
+status=$(mktemp "${TMPDIR:-/tmp}/dyadexc.XXXXXX") || exit 4
+trap 'rm -f "$status"' EXIT
+: > "$status"
+export DYADEXC_STATUS_FILE
+DYADEXC_STATUS_FILE=$(windows_path "$status")
 wine "$exe" "${args[@]}"
+code=$?
+ended=$(tr -d '\r\n' < "$status")
+if [ -z "$ended" ]; then
+  echo "dyadexc: the run was ended before it finished (exit code $code from Wine); what it did is not known" >&2
+  exit 2
+fi
+exit "$ended"

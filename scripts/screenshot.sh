@@ -2,19 +2,21 @@
 # Takes docs/screenshot.png: Dyadex on its demonstration trees, on a virtual
 # display, after a Preview. The demonstration is reconciled when it opens;
 # then a few files change on both sides, F7 previews them, and the shot
-# shows what a reconcile would do. Installs what it needs (Xvfb, xdotool,
-# xwd, ImageMagick) besides what scripts/dyadex.sh installs.
+# shows what a reconcile would do. Then it opens Edit task on the options
+# page and takes docs/edittask.png of that dialog. Installs what it needs
+# (Xvfb, xdotool, xwd, ImageMagick) besides what scripts/dyadex.sh installs.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$top/docs/screenshot.png}
+dialog_out=$(dirname "$out")/edittask.png
 
 . "$top/scripts/packages.sh"
 ensure_packages xvfb xauth xdotool x11-apps x11-utils imagemagick
 mkdir -p "$(dirname "$out")"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  top=$1 out=$2
+  top=$1 out=$2 dialog_out=$3
   "$top/scripts/dyadex.sh" &
   pid=$!
   # The caption names the script once it is open; the run follows at once.
@@ -43,8 +45,22 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   sleep 5
   # Only the program: the bare display around it is cut off.
   xwd -root -silent | convert xwd:- -trim +repage png:"$out"
+  # Setup, Edit task, and Alt+5 for its options page.
+  xdotool windowfocus "$frame"
+  xdotool key alt+t e
+  for _ in $(seq 1 20); do
+    dialog=$(xdotool search --name "^Edit task settings" | head -1)
+    [ -n "$dialog" ] && break
+    sleep 0.5
+  done
+  [ -n "$dialog" ] || { echo "no Edit task dialog" >&2; exit 1; }
+  sleep 1
+  xdotool key alt+5
+  sleep 1
+  xwd -id "$dialog" -silent | convert xwd:- png:"$dialog_out"
+  xdotool key Escape
   wine_pid=$pid
   kill $wine_pid 2>/dev/null || true
   WINEPREFIX=${XDG_DATA_HOME:-$HOME/.local/share}/dyadex/wineprefix wineserver -k 2>/dev/null || true
-  wait $wine_pid 2>/dev/null || true' bash "$top" "$out"
-echo "Saved $out"
+  wait $wine_pid 2>/dev/null || true' bash "$top" "$out" "$dialog_out"
+echo "Saved $out and $dialog_out"

@@ -18,13 +18,17 @@
 #include "reconcile/copy.h"
 #include "reconcile/run.h"
 #include "resources/resource.h"
+#include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "scan/space.h"
 #include "scan/status.h"
+#include "scan/subdirs.h"
 #include "script/scriptcmds.h"
 #include "script/scriptfile.h"
 #include "services/datetime.h"
+#include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/profile.h"
 #include "settings/settings.h"
 
 namespace {
@@ -44,13 +48,144 @@ BOOL WINAPI OnControlKey(DWORD key) {
 
 // Gives the program's start-up state: paths, the default task, the date
 // order, the copy buffer and the first task. False after a fatal fault.
+// The step that failed is named, so that a run that never started is not
+// taken for one that did nothing.
 bool StartUp() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   SetProgramPaths();
-  if (IniReadTaskDefaults(nullptr) != ResultOk) return false;
-  ReadIntlSettings();
-  if (AllocateCopyBuffer(nullptr) != ResultOk) return false;
-  return CreateRootTask(nullptr) == ResultOk;
+  const char* failed = nullptr;
+  if (IniReadTaskDefaults(nullptr) != ResultOk) {
+    failed = "the task defaults of the settings file";
+  } else {
+    ReadIntlSettings();
+    if (AllocateCopyBuffer(nullptr) != ResultOk) {
+      failed = "the copy buffer";
+    } else if (CreateRootTask(nullptr) != ResultOk) {
+      failed = "the first task";
+    }
+  }
+  if (failed == nullptr) return true;
+  std::fprintf(stdout, "dyadexc: the program could not start: %s\n", failed);
+  return false;
+}
+
+// Whether two paths name one file: the same entry on disk, or (for one
+// not made yet) the same full path, without regard to case.
+bool SameFile(const std::string& a, const std::string& b) {
+  EntryIdentity first, second;
+  if (ReadEntryIdentity(a.c_str(), &first) &&
+      ReadEntryIdentity(b.c_str(), &second))
+    return first == second;
+  char fullA[MAX_PATH], fullB[MAX_PATH];
+  const DWORD lengthA = GetFullPathNameA(a.c_str(), sizeof fullA, fullA, nullptr);
+  const DWORD lengthB = GetFullPathNameA(b.c_str(), sizeof fullB, fullB, nullptr);
+  return lengthA > 0 && lengthA < sizeof fullA && lengthB > 0 &&
+         lengthB < sizeof fullB && lstrcmpiA(fullA, fullB) == 0;
+}
+
+// The report is written to a file of its own beside its destination and
+// takes the destination's name only when the run has ended, so that a run
+// that stops early leaves an earlier report as it was.
+class ReportFile {
+ public:
+  ~ReportFile() {
+    if (file_ != nullptr) std::fclose(file_);
+    if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+  }
+  bool Open(const std::string& destination) {
+    char full[MAX_PATH];
+    char* name = nullptr;
+    const DWORD length =
+        GetFullPathNameA(destination.c_str(), sizeof full, full, &name);
+    if (length == 0 || length >= sizeof full || name == nullptr) return false;
+    destination_ = full;
+    *name = '\0';
+    char temporary[MAX_PATH];
+    if (GetTempFileNameA(full, "dxr", 0, temporary) == 0) return false;
+    temporary_ = temporary;
+    file_ = std::fopen(temporary, "wb");
+    return file_ != nullptr;
+  }
+  std::FILE* File() const { return file_; }
+  // Gives the report its name; false when it cannot be written or moved.
+  bool Finish() {
+    const bool written = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!written ||
+        !MoveFileExA(temporary_.c_str(), destination_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+      return false;
+    temporary_.clear();
+    return true;
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string temporary_;
+  std::string destination_;
+};
+
+// Why a task of the script did not run, or "" when it ran (or was left out
+// by the user).
+std::string NotRunReason(const TaskRecord& task, const SubDirRecord* base) {
+  if (task.TaskDisabled) {
+    if (task.ScriptRefusal == 0) return {};
+    // A base directory's message names its number; a mask set's, its kind
+    // (every include mask was refused).
+    char number[8];
+    std::snprintf(number, sizeof number, "%u", task.ScriptRefusalDir);
+    const char* named =
+        task.ScriptRefusalDir != 0 ? number : LoadText(IDS_MASK_KIND_INCLUDE);
+    char text[512];
+    FillMessageText(text, sizeof text, LoadText(task.ScriptRefusal), named, "");
+    return text;
+  }
+  if (base == nullptr) return {};
+  const std::uint8_t error = base->SubDirError[0];
+  if (error == SubDirErrorNoBaseDirs || error == SubDirErrorBasesOverlap)
+    return SubDirStatusText(base, 0);
+  return {};
+}
+
+struct TaskTally {
+  int tasks = 0;
+  int runnable = 0;  // enabled when the script was opened
+  int notRun = 0;    // refused by the script or by the run
+};
+
+// Counts the tasks and names on `out` (unless null) every one that did not
+// run and why. ResultOk or ResultFatal.
+Result ReportTasksNotRun(std::FILE* out, TaskTally* tally) {
+  for (MemHandle handle = RootTask; handle != 0;) {
+    TaskRecord* task = nullptr;
+    if (LockGlobalMemory(nullptr, "ReportTasksNotRun (1)", handle, &task) !=
+        ResultOk)
+      return ResultFatal;
+    SubDirRecord* base = nullptr;
+    if (task->BaseSubDir != 0 &&
+        LockGlobalMemory(nullptr, "ReportTasksNotRun (2)", task->BaseSubDir,
+                         &base) != ResultOk)
+      return ResultFatal;
+    ++tally->tasks;
+    if (!task->TaskDisabled) ++tally->runnable;
+    const std::string reason = NotRunReason(*task, base);
+    if (!reason.empty()) {
+      ++tally->notRun;
+      if (out != nullptr)
+        std::fprintf(out, "Task \"%s\" was not run: %s\n", task->TaskName,
+                     OneLine(reason.c_str(), " ").c_str());
+    }
+    if (base != nullptr &&
+        UnlockGlobalMemory(nullptr, "ReportTasksNotRun (3)",
+                           task->BaseSubDir) != ResultOk)
+      return ResultFatal;
+    const MemHandle next = task->NextTask;
+    if (UnlockGlobalMemory(nullptr, "ReportTasksNotRun (4)", handle) !=
+        ResultOk)
+      return ResultFatal;
+    handle = next;
+  }
+  return ResultOk;
 }
 
 void ShutDown() {
@@ -89,25 +224,32 @@ void WriteSummary(std::FILE* out, Result result, const RunTally& tally,
                LoadText(IDS_RUN_NONE + RunOutcome));
 }
 
-int ExitCodeOf(Result result, const RunTally& tally,
+int ExitCodeOf(Result result, const RunTally& tally, const TaskTally& tasks,
                const ConsoleUserInterface& ui) {
   if (result == ResultCancel || CancelRequested || !ui.Unanswered().empty())
     return ExitCancelled;
   if (result != ResultOk) return ExitSomeFailed;
-  if (tally.filesFailed != 0 || tally.subDirsFailed != 0)
+  if (tally.filesFailed != 0 || tally.subDirsFailed != 0 || tasks.notRun != 0)
     return ExitSomeFailed;
   return ExitDone;
 }
 
 int Run(const ConsoleOptions& options) {
+  ReportFile report;
   std::FILE* plan = nullptr;
   if (!options.reportFile.empty()) {
-    plan = std::fopen(options.reportFile.c_str(), "wb");
-    if (plan == nullptr) {
+    // The run reads the script: a report written over it would destroy it.
+    if (SameFile(options.reportFile, options.script)) {
+      std::fprintf(stderr, "dyadexc: the report file %s is the script\n",
+                   options.reportFile.c_str());
+      return ExitUsage;
+    }
+    if (!report.Open(options.reportFile)) {
       std::fprintf(stderr, "dyadexc: cannot write the report file %s\n",
                    options.reportFile.c_str());
       return ExitUsage;
     }
+    plan = report.File();
   }
 
   ConsoleUserInterface ui(options.answers, IsConsole(STD_INPUT_HANDLE),
@@ -121,19 +263,34 @@ int Run(const ConsoleOptions& options) {
     const std::string line = "\"" + options.script + "\"";
     const Result opened = OpenCommandLineScript(nullptr, line.c_str());
     ui.FlushMessage();
+    // What the script asks for, before a question may have turned it off.
+    char logOn[4] = "";
+    if (CurrentScript[0] != '\0')
+      ReadProfileText(kScriptSection, kLogOnKey, "0", logOn, sizeof logOn,
+                      CurrentScript);
+    const bool askedToLog = logOn[0] == '1';
     if (opened != ResultOk) {
       std::fprintf(stdout, "dyadexc: the script %s was not opened (%s)\n",
                    options.script.c_str(),
                    ResultName(opened) ? ResultName(opened) : "refused");
       exitCode = opened == ResultFatal ? ExitSomeFailed : ExitScriptRefused;
+    } else if (TaskTally loaded; ReportTasksNotRun(nullptr, &loaded) != ResultOk) {
+      exitCode = ExitSomeFailed;
+    } else if (loaded.runnable == 0) {
+      // Nothing the script holds can run: a refusal, not a success.
+      std::fprintf(stdout, "dyadexc: the script %s leaves no task to run\n",
+                   options.script.c_str());
+      exitCode = ExitScriptRefused;
     } else {
       const Result result = RunWithoutWindow(
           nullptr, options.preview ? PreviewMode : ReconcileRunMode, ui);
       ui.FlushMessage();
       ui.EndProgress();
       RunTally tally;
+      TaskTally tasks;
       if (result != ResultFatal && WriteTaskReport(nullptr, stdout) == ResultOk &&
-          TallyRun(nullptr, &tally) == ResultOk) {
+          TallyRun(nullptr, &tally) == ResultOk &&
+          ReportTasksNotRun(stdout, &tasks) == ResultOk) {
         std::fprintf(stdout, "Drive space:\n");
         WriteSpaceTable(nullptr, stdout);
         if (plan != nullptr) WritePlanLines(nullptr, plan);
@@ -142,15 +299,48 @@ int Run(const ConsoleOptions& options) {
         for (const std::string& question : ui.Unanswered())
           std::fprintf(stdout, "Not answered: %s\n", question.c_str());
         WriteSummary(stdout, result, tally, ui);
-        exitCode = ExitCodeOf(result, tally, ui);
+        exitCode = ExitCodeOf(result, tally, tasks, ui);
+        // A log asked for and not left whole is a failure of the run, never
+        // a silent success.
+        if (askedToLog && exitCode != ExitCancelled &&
+            !LogSessionComplete(RunOutcome == RunReconciled)) {
+          std::fprintf(stdout, "dyadexc: the log file %s was not written "
+                               "completely\n",
+                       LogSettings.LogFileName[0] ? LogSettings.LogFileName
+                                                  : "(none)");
+          if (exitCode == ExitDone) exitCode = ExitSomeFailed;
+        }
+        if (plan != nullptr && !report.Finish()) {
+          std::fprintf(stdout, "dyadexc: the report file %s could not be "
+                               "written\n",
+                       options.reportFile.c_str());
+          if (exitCode == ExitDone) exitCode = ExitSomeFailed;
+        }
       }
     }
   }
-  if (plan != nullptr) std::fclose(plan);
   ui.FlushMessage();
   std::fflush(stdout);
   ShutDown();
   InstallConsoleUserInterface(nullptr);
+  return exitCode;
+}
+
+// Under Wine a process that its server ends (the server leaving just as
+// the run starts) gives the shell exit code 0, as a run that did nothing
+// wrong does. The launcher names a file in DYADEXC_STATUS_FILE, and only a
+// run that reached its end writes its exit code there.
+int Ended(int exitCode) {
+  char path[MAX_PATH];
+  const DWORD length =
+      GetEnvironmentVariableA("DYADEXC_STATUS_FILE", path, sizeof path);
+  if (length > 0 && length < sizeof path) {
+    std::fflush(stdout);
+    if (std::FILE* status = std::fopen(path, "wb")) {
+      std::fprintf(status, "%d\n", exitCode);
+      std::fclose(status);
+    }
+  }
   return exitCode;
 }
 
@@ -161,12 +351,12 @@ int main(int argc, char** argv) {
       ParseConsoleArguments(argc - 1, argv + 1);
   if (options.help) {
     std::fputs(ConsoleUsageText(), stdout);
-    return ExitDone;
+    return Ended(ExitDone);
   }
   if (!options.error.empty()) {
     std::fprintf(stderr, "dyadexc: %s\nType dyadexc /? for help.\n",
                  options.error.c_str());
-    return ExitUsage;
+    return Ended(ExitUsage);
   }
-  return Run(options);
+  return Ended(Run(options));
 }

@@ -93,11 +93,13 @@ const char* ConsoleUsageText() {
          "\n"
          "Exit codes:\n"
          "  0  done, or nothing to do\n"
-         "  1  done, but some file or sub-directory failed, or the run ended\n"
-         "     at a disk error\n"
+         "  1  done, but some file or sub-directory failed, a task could not\n"
+         "     run while others did, the log was not written whole, or the\n"
+         "     run ended at a disk error\n"
          "  2  cancelled (Ctrl+C, or a question answered Cancel), or a\n"
          "     question that nobody was there to answer\n"
-         "  3  the script could not be opened, read or accepted\n"
+         "  3  the script could not be opened, read or accepted, or it\n"
+         "     leaves no task that can run\n"
          "  4  usage: an unknown switch, no script, or a report file that\n"
-         "     cannot be written\n";
+         "     cannot be written or is the script\n";
 }

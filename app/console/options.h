@@ -33,5 +33,5 @@ const char* ConsoleUsageText();
 inline constexpr int ExitDone = 0;          // done, or nothing to do
 inline constexpr int ExitSomeFailed = 1;    // done, but something failed
 inline constexpr int ExitCancelled = 2;     // cancelled, or nobody to ask
-inline constexpr int ExitScriptRefused = 3; // script not opened or accepted
+inline constexpr int ExitScriptRefused = 3; // script refused, or no task runs
 inline constexpr int ExitUsage = 4;         // the command line was refused

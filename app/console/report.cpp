@@ -4,6 +4,7 @@
 #include "core/filecounts.h"
 #include "core/memory.h"
 #include "core/tasks.h"
+#include "reconcile/confirm.h"
 #include "reconcile/showspace.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
@@ -91,6 +92,36 @@ void WriteCounters(std::FILE* out, const char* label,
                static_cast<unsigned long>(counts[CountUpToDate]));
 }
 
+// The counters as the run left them. The preview counts a planned copy in
+// the second counter; after a reconcile pass what it did not carry out is
+// counted as the user's (cancelled there) or as an error, so that the
+// lines agree with the summary.
+class RunCounts {
+ public:
+  void File(const FileRecord& file) {
+    if (file.FileDone) ++done_;
+    if (file.Direction != 0 && file.Exclusion == 0 && file.FileError == 0 &&
+        file.UserDecision == UserCancelled)
+      ++cancelled_;
+  }
+  // The counters of `planned` (a task's, or all tasks') as left; then
+  // starts again.
+  void Settle(const FileCounter (&planned)[FileCountKinds],
+              FileCounter (&counts)[FileCountKinds]) {
+    for (int kind = 0; kind < FileCountKinds; ++kind) counts[kind] = planned[kind];
+    if (RunOutcome == RunReconciled && done_ + cancelled_ <= planned[CountCopied]) {
+      counts[CountCopied] = done_;
+      counts[CountExcludedByUser] += cancelled_;
+      counts[CountErrored] += planned[CountCopied] - done_ - cancelled_;
+    }
+    done_ = cancelled_ = 0;
+  }
+
+ private:
+  FileCounter done_ = 0;
+  FileCounter cancelled_ = 0;
+};
+
 class TaskReport final : public RecordVisitor {
  public:
   explicit TaskReport(std::FILE* out) : out_(out) {}
@@ -110,16 +141,27 @@ class TaskReport final : public RecordVisitor {
   }
   void File(const TaskRecord&, const SubDirRecord& subDir,
             const FileRecord& file) override {
+    taskCounts_.File(file);
+    allCounts_.File(file);
     if (FileDisplayClass(&file) == 0) return;
     std::fprintf(out_, "  %s: %s\n", FileStatusText(&file, 0),
                  ReportPath(&subDir, FileFullName(&file, 0)).c_str());
   }
   void TaskEnd(const TaskRecord& task) override {
-    WriteCounters(out_, "  ", task.FileCounts);
+    FileCounter counts[FileCountKinds];
+    taskCounts_.Settle(task.FileCounts, counts);
+    WriteCounters(out_, "  ", counts);
+  }
+  void AllTasksEnd() {
+    FileCounter counts[FileCountKinds];
+    allCounts_.Settle(AllTaskCounts, counts);
+    WriteCounters(out_, "All tasks: ", counts);
   }
 
  private:
   std::FILE* out_;
+  RunCounts taskCounts_;
+  RunCounts allCounts_;
 };
 
 class PlanLines final : public RecordVisitor {
@@ -185,7 +227,7 @@ Result WriteTaskReport(HWND owner, std::FILE* out) {
   TaskReport report(out);
   const Result result = VisitRecords(owner, report);
   if (result != ResultOk) return result;
-  WriteCounters(out, "All tasks: ", AllTaskCounts);
+  report.AllTasksEnd();
   std::fprintf(out, "All tasks: %lu sub-directories planned for creation\n",
                static_cast<unsigned long>(SubDirsToCreate));
   return ResultOk;

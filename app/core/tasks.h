@@ -46,6 +46,11 @@ struct TaskRecord {
   MemHandle SpaceRecord[2];
   MemHandle NextTask;
   MemHandle PrevTask;
+  // The message that made the script load the task disabled (a refused
+  // base directory or mask set), and the directory's number it names;
+  // 0 when it was not refused.
+  std::uint16_t ScriptRefusal;
+  std::uint16_t ScriptRefusalDir;
 };
 
 // The base directory of one side (0 = tree 1, 1 = tree 2) as typed.

@@ -1,5 +1,7 @@
 #include "log/logfile.h"
 
+#include <string>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -315,6 +317,41 @@ void LogTimeStamp(char* dest, std::size_t destSize) {
   // The calendar year: a count from 1900 would read 126 for 2026.
   std::snprintf(dest, destSize, LoadText(IDS_FMT_TIME_STAMP), now.tm_mday,
                 month, now.tm_year + 1900, now.tm_hour, now.tm_min);
+}
+
+bool LogSessionComplete(bool ended) {
+  if (LogSettings.LoggingOn == 0 || LogWriter.SessionOpen == 0) return false;
+  ReleaseLogFile();
+  // Read from the disk itself, past anything the platform's profile
+  // routines may hold of the file.
+  HANDLE file = CreateFileA(LogSettings.LogFileName, GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::string text;
+  char buffer[16384];
+  DWORD done = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &done, nullptr) && done > 0)
+    text.append(buffer, done);
+  CloseHandle(file);
+  const std::string header = std::string("[") + LogWriter.SessionSection + "]";
+  const std::size_t start = text.find(header);
+  if (start == std::string::npos) return false;
+  const std::string session =
+      text.substr(start, text.find("\n[", start + header.size()) - start);
+  auto has = [&session](const std::string& key) {
+    return session.find("\n" + key + "=") != std::string::npos;
+  };
+  auto last = [](const char* key, std::int32_t count) {
+    return std::string(key) + std::to_string(count);
+  };
+  return has(StartedKey) && (!ended || has(EndedKey)) &&
+         (LogWriter.LoggedFileCount == 0 ||
+          has(last(FileKey, LogWriter.LoggedFileCount))) &&
+         (LogWriter.LoggedSubDirCount == 0 ||
+          has(last(SubDirKey, LogWriter.LoggedSubDirCount))) &&
+         (LogWriter.LoggedMessageCount == 0 ||
+          has(last(MessageKey, LogWriter.LoggedMessageCount)));
 }
 
 void InstallEventLogging() { SetEventLogger(LogEvent); }

@@ -49,6 +49,12 @@ extern LogWriterState LogWriter;
 Result LogEvent(HWND owner, int event, LogArgument arg1 = 0,
                 LogArgument arg2 = 0, LogArgument arg3 = 0);
 
+// Whether the log file on disk holds the current run's session whole: its
+// start, the last of its file, sub-directory and message entries, and with
+// `ended` its end. False when the run has no session (logging off, or the
+// file could not be opened). Lets go of the file.
+bool LogSessionComplete(bool ended);
+
 // The shown messages that are logged, and the string logged in their place.
 struct LogFormRow {
   int Message;

@@ -336,6 +336,17 @@
 #define IDS_HELP_NO_INDEX             467
 #define IDS_HELP_NO_ONHELP            468
 
+// Texts after the help engine's: the statuses of links, names that differ
+// only in case, a file against a directory, base directories that are
+// missing or overlap, and the message that refuses overlapping ones.
+#define IDS_SUBDIR_EXCLUDED_LINK      470
+#define IDS_NAME_CASE_CLASH           471
+#define IDS_FILE_DIR_IN_OTHER_TREE    472
+#define IDS_SUBDIR_FILE_IN_OTHER_TREE 473
+#define IDS_SUBDIR_NO_BASE_DIRS       474
+#define IDS_SUBDIR_BASE_DIRS_OVERLAP  475
+#define IDS_ERR_BASE_DIRS_OVERLAP     476
+
 // Help contexts: the topics of DYADEX16.HLP that dialogs, menus and choosers
 // open. Edit task opens HELPID_EDIT_TASK_NAME_DIRS + its page (0 to 4).
 #define HELPID_DISPLAY_FONT           1021
@@ -554,3 +565,100 @@
 #define IDC_ABOUT_VERSION               953
 #define IDC_WARNING_NO_MORE             982   // "Windows95" only
 #define IDC_WARNING_HELP                983
+
+// ---------------------------------------------------------------------------
+// Task dialogs (taskedit.rc, app/taskedit). OK is IDOK and Cancel IDCANCEL.
+// ---------------------------------------------------------------------------
+
+// "EditTask": the frame of the pages, the buttons common to all pages, the
+// off-dialog radio buttons of Alt+1 to Alt+5 and the task names list.
+#define IDC_EDIT_FRAME                  921
+#define IDC_EDIT_NAME_LABEL             922
+#define IDC_EDIT_NAME                   923
+#define IDC_EDIT_ENABLED_LABEL          924
+#define IDC_EDIT_ENABLED                925
+#define IDC_EDIT_LINE                   926
+#define IDC_EDIT_DIR1_LABEL             927
+#define IDC_EDIT_DIR2_LABEL             928
+#define IDC_EDIT_DIR1                   929
+#define IDC_EDIT_DIR2                   930
+#define IDC_EDIT_BROWSE1                931
+#define IDC_EDIT_BROWSE2                932
+#define IDC_EDIT_DIR_MASK_LABEL         933
+#define IDC_EDIT_DIR_MASK               934
+#define IDC_EDIT_FILE_MASK_LABEL        935
+#define IDC_EDIT_FILE_MASK              936
+#define IDC_EDIT_MASKS_LABEL            937
+#define IDC_EDIT_MASKS                  938
+#define IDC_EDIT_ADD_MASK               939
+#define IDC_EDIT_DELETE_MASK            940
+#define IDC_EDIT_DELETE_ALL             941
+#define IDC_EDIT_START_DATE_LABEL       942
+#define IDC_EDIT_FINISH_DATE_LABEL      943
+#define IDC_EDIT_START_TIME_LABEL       944
+#define IDC_EDIT_FINISH_TIME_LABEL      945
+#define IDC_EDIT_START_DATE             946
+#define IDC_EDIT_FINISH_DATE            947
+#define IDC_EDIT_START_TIME             948
+#define IDC_EDIT_FINISH_TIME            949
+#define IDC_EDIT_OPTIONS_LINE1          950
+#define IDC_EDIT_OPTIONS_LINE2          951
+#define IDC_EDIT_OPTIONS_LINE3          952
+#define IDC_EDIT_FIRST_OPTION           953   // option i is 953 + i, to 963
+#define IDC_EDIT_LAST_OPTION            963
+#define IDC_EDIT_HELP                   964
+#define IDC_EDIT_FIRST_PAGE_KEY         965   // page n is 965 + n, to 969
+#define IDC_EDIT_LAST_PAGE_KEY          969
+#define IDC_EDIT_TASK_NAMES             970
+
+// The five tab icons side by side, two rows (current tab, others).
+#define IDB_TAB_ICONS                   206
+
+// "AddTask"
+#define IDC_ADD_NAME                    920
+#define IDC_ADD_FROM_DEFAULTS           921
+#define IDC_ADD_FROM_TASK               922
+#define IDC_ADD_TASKS                   923
+#define IDC_ADD_HELP                    924
+
+// "DeleteTask"
+#define IDC_DELETE_TASKS                911
+#define IDC_DELETE_HELP                 912
+
+// ---------------------------------------------------------------------------
+// Information dialogs (infodlgs.rc, app/shell/fileinfo, subdirinfo,
+// filecounts). Lines of tree t (1 or 2) are the first id of their kind
+// - 1 + t. OK is IDOK.
+// ---------------------------------------------------------------------------
+
+// "FileInfo"
+#define IDC_FILEINFO_PATH1              601
+#define IDC_FILEINFO_PATH2              602
+#define IDC_FILEINFO_DETAILS1           603
+#define IDC_FILEINFO_DETAILS2           604
+#define IDC_FILEINFO_ATTR1              605
+#define IDC_FILEINFO_ATTR2              606
+#define IDC_FILEINFO_STATUS             607
+#define IDC_FILEINFO_HELP               608
+
+// "SubDirInfo"
+#define IDC_SUBDIRINFO_PATH1            621
+#define IDC_SUBDIRINFO_PATH2            622
+#define IDC_SUBDIRINFO_DATE1            623
+#define IDC_SUBDIRINFO_DATE2            624
+#define IDC_SUBDIRINFO_ATTR1            625
+#define IDC_SUBDIRINFO_ATTR2            626
+#define IDC_SUBDIRINFO_STATUS1          627
+#define IDC_SUBDIRINFO_STATUS2          628
+#define IDC_SUBDIRINFO_HELP             629
+
+// "FileCounts": counter k of a column is its first id + k.
+#define IDC_COUNTS_SUBDIR               551   // to 556
+#define IDC_COUNTS_TASK                 557   // to 562
+#define IDC_COUNTS_ALL                  563   // to 568
+#define IDC_COUNTS_FIRST_LABEL          569   // to 574
+#define IDC_COUNTS_RUN_STATE            575
+#define IDC_COUNTS_HELP                 576
+
+// The marks beside the last five rows, one row of five.
+#define IDB_COUNT_MARKS                 205

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/memory.h"
+#include "scan/recordcodes.h"
 #include "scan/subdirs.h"
 
 namespace {
@@ -333,22 +334,32 @@ Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
     return ResultNoMemory;
   }
 
-  // The same full name on the other side is the same file.
+  // The same full name on the other side is the same file. Two names of
+  // one directory that differ only in case are never paired: both are
+  // marked, and the second gets a record of its own that nothing pairs
+  // with (the index keeps the first).
+  bool twin = false;
   FileIndex found = NoFileIndex;
   if (impl->names.Find(key.upperFull, &found)) {
     FileRecord* record = nullptr;
     Result result =
         LockFileStruct(owner, "InsertIntoFileList (1)", found, &record);
     if (result != ResultOk) return result;
-    std::uint32_t offset = 0;
-    if (!StoreName(fullName, &offset, record->FullNameOffset[side])) {
-      UnlockFileStruct(owner, "InsertIntoFileList (3)");
-      ShowAllocationError(owner, "InsertIntoFileList (5)");
-      return ResultNoMemory;
+    twin = record->FileExists[side] != 0;
+    if (twin) {
+      record->FileError = FileErrorNameClash;
+    } else {
+      std::uint32_t offset = 0;
+      if (!StoreName(fullName, &offset, record->FullNameOffset[side])) {
+        UnlockFileStruct(owner, "InsertIntoFileList (3)");
+        ShowAllocationError(owner, "InsertIntoFileList (5)");
+        return ResultNoMemory;
+      }
+      record->FullNameOffset[side] = offset;
+      SetFileSide(record, entry, side);
     }
-    record->FullNameOffset[side] = offset;
-    SetFileSide(record, entry, side);
-    return UnlockFileStruct(owner, "InsertIntoFileList (3)");
+    result = UnlockFileStruct(owner, "InsertIntoFileList (3)");
+    if (result != ResultOk || !twin) return result;
   }
 
   // A new record. Everything that can fail is done before anything is
@@ -379,6 +390,7 @@ Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
   record->FullNameOffset[0] = offset;
   record->FullNameOffset[1] = offset;
   SetFileSide(record, entry, side);
+  if (twin) record->FileError = FileErrorNameClash;
 
   if (previous == NoFileIndex) {
     record->NextFile = subDir->FileList;

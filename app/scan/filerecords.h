@@ -41,6 +41,9 @@ struct FileRecord {
   // 1 once the reconcile pass has really copied or updated the file, so
   // that only then does its text say it was done.
   std::uint8_t FileDone;
+  // The tree (1 or 2) in which another program held the file when the
+  // sharing test failed; 0 otherwise.
+  std::uint8_t SharingTree;
   // The full name on each side, kept in the store's name pool so a record
   // stays small; read it with FileFullName. On a side where the file does not
   // exist it is the other side's name, which a copy there is given.

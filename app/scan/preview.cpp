@@ -1,6 +1,9 @@
 #include "scan/preview.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "core/tasks.h"
 #include "core/userinterface.h"
@@ -12,46 +15,11 @@
 #include "scan/space.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
+#include "services/filesystem.h"
 #include "services/messages.h"
 #include "services/paths.h"
 
 namespace {
-
-// The base directory as the disk spells it, so that no call of the run pays
-// for a case that differs from the disk's. Of a directory still to be made,
-// the part that exists is resolved and the rest kept as typed.
-void ResolveBaseDir(const char* typed, char* dest, std::size_t destSize) {
-  const std::size_t length = std::strlen(typed);
-  char head[MAX_PATH];
-  if (length >= sizeof head || length >= destSize) {
-    dest[0] = '\0';
-    return;
-  }
-  // From the whole path back to the root, component by component; a root
-  // keeps its backslash.
-  std::size_t cut = length;
-  for (;;) {
-    std::memcpy(head, typed, cut);
-    head[cut] = '\0';
-    const DWORD got = GetLongPathNameA(head, dest, static_cast<DWORD>(destSize));
-    const char* rest = typed + cut;
-    if (*rest == '\\') ++rest;
-    if (got > 0 && got < destSize && JoinPath(dest, destSize, dest, "", rest)) break;
-    std::size_t previous = cut;
-    while (previous > 0 && (previous >= cut || typed[previous] != '\\')) --previous;
-    if (previous == 0) {
-      std::memcpy(dest, typed, length + 1);
-      break;
-    }
-    const std::size_t next = previous == 2 ? 3 : previous;
-    if (next >= cut) {
-      std::memcpy(dest, typed, length + 1);
-      break;
-    }
-    cut = next;
-  }
-  CharUpperBuffA(dest, 1);  // the drive letter
-}
 
 // Reads the attributes (and, for a directory below a root, the date) of a
 // base directory that exists, with the drive-error report's Retry loop.
@@ -90,6 +58,115 @@ bool IsSkippedEntry(const DirEntry& entry) {
          IsReservedTempName(name);
 }
 
+// A side that is a link, or one whose entries could not be paired, is not
+// read: nothing below it is listed, planned or written.
+bool Readable(const SubDirRecord* record, int side) {
+  const std::uint8_t error = record->SubDirError[side];
+  return record->SubDirStatus[side] != SubDirStatusLink &&
+         error != SubDirErrorNameClash && error != SubDirErrorFileOpposite;
+}
+
+// A file whose name a sub-directory of the same directory has (in the other
+// tree, or in the same one under another case): neither can be paired with
+// the other, so both are marked and neither is planned.
+Result MarkFilesFacingDirs(HWND owner, SubDirRecord* record) {
+  if (record->FirstChild == 0 || record->FileList == NoFileIndex)
+    return ResultOk;
+  std::unordered_set<std::string> dirNames;
+  std::vector<std::pair<std::string, MemHandle>> children;
+  for (MemHandle child = record->FirstChild; child != 0;) {
+    SubDirRecord* childRecord = nullptr;
+    Result result =
+        LockGlobalMemory(owner, "ReadDirectoryFiles (1)", child, &childRecord);
+    if (result != ResultOk) return result;
+    std::string upper;
+    const bool made = MakeUpperFullName(childRecord->FullName[0], &upper);
+    const MemHandle next = childRecord->NextSibling;
+    result = UnlockGlobalMemory(owner, "ReadDirectoryFiles (2)", child);
+    if (result != ResultOk) return result;
+    if (!made) {
+      ShowAllocationError(owner, "ReadDirectoryFiles (3)");
+      return ResultNoMemory;
+    }
+    dirNames.insert(upper);
+    children.emplace_back(std::move(upper), child);
+    child = next;
+  }
+  std::unordered_set<std::string> facing;
+  for (FileIndex index = record->FileList; index != NoFileIndex;) {
+    FileRecord* file = nullptr;
+    Result result = LockFileStruct(owner, "ReadDirectoryFiles (4)", index, &file);
+    if (result != ResultOk) return result;
+    std::string upper;
+    const bool made = MakeUpperFullName(FileFullName(file, 0), &upper);
+    if (made && dirNames.count(upper) != 0) {
+      file->FileError = FileErrorDirOpposite;
+      facing.insert(upper);
+    }
+    index = file->NextFile;
+    result = UnlockFileStruct(owner, "ReadDirectoryFiles (5)");
+    if (result != ResultOk) return result;
+    if (!made) {
+      ShowAllocationError(owner, "ReadDirectoryFiles (3)");
+      return ResultNoMemory;
+    }
+  }
+  for (const auto& [upper, child] : children) {
+    if (facing.count(upper) == 0) continue;
+    SubDirRecord* childRecord = nullptr;
+    Result result =
+        LockGlobalMemory(owner, "ReadDirectoryFiles (1)", child, &childRecord);
+    if (result != ResultOk) return result;
+    childRecord->SubDirError[0] = childRecord->SubDirError[1] =
+        SubDirErrorFileOpposite;
+    result = UnlockGlobalMemory(owner, "ReadDirectoryFiles (2)", child);
+    if (result != ResultOk) return result;
+  }
+  return ResultOk;
+}
+
+// The directories on the path being read, per side, each with its level:
+// one met again below itself (a loop through a bind mount or a link the
+// disk does not show as one) is not read a second time.
+class DirsAbove {
+ public:
+  // Marks `record` as a link on a side where it is one of the directories
+  // above it; records it for the directories below. ResultOk or
+  // ResultFatal.
+  Result Enter(HWND owner, const TaskRecord* task, SubDirRecord* record) {
+    for (int side = 0; side < 2; ++side) {
+      std::vector<Level>& path = above_[side];
+      while (!path.empty() && path.back().level >= record->SubDirLevel)
+        path.pop_back();
+      if (!record->SubDirExists[side] ||
+          record->SubDirStatus[side] == SubDirStatusLink)
+        continue;
+      char dir[MAX_PATH];
+      const Result joined =
+          JoinSidePath(owner, task, record, side, "", dir, sizeof dir);
+      if (joined == ResultFatal) return joined;
+      EntryIdentity identity;
+      if (joined != ResultOk || !ReadEntryIdentity(dir, &identity))
+        continue;
+      bool again = false;
+      for (const Level& level : path) again = again || level.identity == identity;
+      if (again) {
+        record->SubDirStatus[side] = SubDirStatusLink;
+        continue;
+      }
+      path.push_back({record->SubDirLevel, identity});
+    }
+    return ResultOk;
+  }
+
+ private:
+  struct Level {
+    std::uint16_t level;
+    EntryIdentity identity;
+  };
+  std::vector<Level> above_[2];
+};
+
 }  // namespace
 
 Result FindNextEntry(HWND dialog, const char* searchText, bool first,
@@ -124,10 +201,25 @@ Result TestBaseDirs(HWND dialog, TaskRecord* task) {
       return unlocked != ResultOk ? unlocked : result;
     }
   }
+  // With neither tree there, or one inside the other, a run could only
+  // make directories nobody has or copy a tree into itself: it plans
+  // nothing for the task.
+  std::uint8_t refused = 0;
+  if (!record->SubDirExists[0] && !record->SubDirExists[1]) {
+    refused = SubDirErrorNoBaseDirs;
+  } else if (TestBaseDirsApart(task->RecDir1, task->RecDir2) != ResultOk) {
+    refused = SubDirErrorBasesOverlap;
+  }
+  if (refused != 0) {
+    record->SubDirError[0] = record->SubDirError[1] = refused;
+    result = UnlockGlobalMemory(dialog, "TestBaseDirs (4)", base);
+    return result != ResultOk ? result : ResultStop;
+  }
   for (int side = 0; side < 2; ++side) {
     const char* dir = TaskBaseDir(task, side);
     // A side still to be created is created under the name as typed.
-    ResolveBaseDir(dir, record->FullName[side], sizeof record->FullName[side]);
+    ResolvePathSpelling(dir, record->FullName[side],
+                        sizeof record->FullName[side]);
     if (!record->SubDirExists[side]) continue;
     result = ReadBaseDirEntry(dialog, dir, &record->SubDirAttr[side],
                               &record->SubDirTime[side]);
@@ -149,7 +241,7 @@ Result ReadDirectoryFiles(HWND dialog, TaskRecord* task, MemHandle subDir,
   SubDirNameIndex subDirIndex;
   const bool walkSubDirs = task->Options[BackupSubs] != 0;
   for (int side = 0; side < 2; ++side) {
-    if (!record->SubDirExists[side]) continue;
+    if (!record->SubDirExists[side] || !Readable(record, side)) continue;
     GetUserInterface().ShowProgressLine(dialog, ProgressActionLine,
                                         LoadText(IDS_PROGRESS_CHECK_SUBDIR));
     char shown[MAX_PATH];
@@ -201,7 +293,7 @@ Result ReadDirectoryFiles(HWND dialog, TaskRecord* task, MemHandle subDir,
     EndFind(&state);
     if (result != ResultOk) return result;
   }
-  return ResultOk;
+  return MarkFilesFacingDirs(dialog, record);
 }
 
 Result ReadOneTask(HWND dialog, TaskRecord* task) {
@@ -210,16 +302,21 @@ Result ReadOneTask(HWND dialog, TaskRecord* task) {
   ui.ShowProgressLine(dialog, ProgressActionLine,
                       LoadText(IDS_PROGRESS_CHECK_BASE));
   Result result = TestBaseDirs(dialog, task);
+  // A task refused there keeps its marked base record and plans nothing.
+  if (result == ResultStop) return ResultOk;
   if (result != ResultOk) return result;
   result = SetupSpaceData(dialog, task);
   if (result != ResultOk) return result;
 
+  DirsAbove dirsAbove;
   MemHandle current = task->BaseSubDir;
   while (current != 0) {
     SubDirRecord* record = nullptr;
     result = LockGlobalMemory(dialog, "ReadOneTask (3)", current, &record);
     if (result != ResultOk) return result;
-    result = CheckSubDirStatus(dialog, task, current, record);
+    result = dirsAbove.Enter(dialog, task, record);
+    if (result == ResultOk)
+      result = CheckSubDirStatus(dialog, task, current, record);
     if (result == ResultOk)
       result = ReadDirectoryFiles(dialog, task, current, record);
     if (result == ResultOk)

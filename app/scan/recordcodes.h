@@ -28,6 +28,10 @@ enum : std::uint8_t {
   FileErrorAccess = 3,   // access denied
   FileErrorNoRoom = 4,   // the destination drive is full
   FileErrorSubDir = 5,   // its sub-directory has an error there
+  // Set while the entries are read: the file is never paired, decided or
+  // copied.
+  FileErrorNameClash = 6,    // twin names that differ only in case
+  FileErrorDirOpposite = 7,  // a sub-directory of its name in the other tree
 };
 
 // FileRecord::UserDecision: the answer to the update confirmation.
@@ -44,6 +48,9 @@ enum : std::uint8_t {
   SubDirReadOnly = 4,       // read-only
   SubDirNotAuthorised = 5,  // the task creates no sub-directories
   SubDirDeclined = 6,       // the user declined its creation
+  // A link, or a directory met again below itself: never read, written or
+  // created through.
+  SubDirStatusLink = 7,
 };
 
 // SubDirRecord::SubDirError, per side: why nothing can be written there.
@@ -54,6 +61,12 @@ enum : std::uint8_t {
   SubDirDiskFull = 4,       // no room for its entry
   SubDirCannotCreate = 5,   // creating it failed
   SubDirCancelled = 6,      // the user cancelled its creation
+  // Set while the entries are read or the base directories tested; the
+  // preview plans nothing on a side that carries one.
+  SubDirErrorNameClash = 7,     // twin names that differ only in case
+  SubDirErrorFileOpposite = 8,  // a file of its name in the other tree
+  SubDirErrorNoBaseDirs = 9,    // neither base directory exists
+  SubDirErrorBasesOverlap = 10, // one tree lies inside the other
 };
 
 // The side (0 = tree 1, 1 = tree 2) a file is read from and the side it is

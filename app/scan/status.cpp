@@ -15,6 +15,7 @@
 #include "services/direntry.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/paths.h"
 
 FileCounter AllTaskCounts[FileCountKinds];
 FileCounter SubDirsToCreate;
@@ -112,6 +113,31 @@ Result PlanCreation(HWND owner, TaskRecord* task, SubDirRecord* record,
   return UnlockGlobalMemory(owner, "CheckSubDirStatus (4)", spaceHandle);
 }
 
+void CountInto(TaskRecord* task, SubDirRecord* subDir, FileCountIndex kind) {
+  for (FileCounter* counts :
+       {subDir->FileCounts, task->FileCounts, AllTaskCounts}) {
+    ++counts[CountTotal];
+    ++counts[kind];
+  }
+}
+
+// Whether a missing base directory could be made with one level: a run
+// never makes the parents of a base directory, which on an unmounted disk
+// would fill the file system beneath it.
+bool BaseParentExists(const TaskRecord* task, int side) {
+  const char* dir = TaskBaseDir(task, side);
+  char parent[MAX_PATH];
+  std::uint8_t attr = 0;
+  return ParentDirectory(dir, parent, sizeof parent) &&
+         GetFileAttributeByte(parent, &attr) && (attr & AttrDirectory);
+}
+
+// Codes the reading of the entries set, which no later step may change.
+bool ErrorWhileRead(const FileRecord* file) {
+  return file->FileError == FileErrorNameClash ||
+         file->FileError == FileErrorDirOpposite;
+}
+
 // Which counter a decided file goes into besides the total.
 FileCountIndex CountKind(const FileRecord* file) {
   if (file->Exclusion) return CountExcluded;
@@ -202,6 +228,18 @@ Result CheckSubDirStatus(HWND owner, TaskRecord* task, MemHandle subDir,
                          SubDirRecord* record) {
   bool missing1 = !record->SubDirExists[0];
   bool missing2 = !record->SubDirExists[1];
+  // A link is listed and counted as excluded; nothing goes into it or into
+  // a directory made in its place.
+  bool link = false;
+  for (int side = 0; side < 2; ++side) {
+    if (record->SubDirStatus[side] != SubDirStatusLink) continue;
+    link = true;
+    CountInto(task, record, CountExcluded);
+  }
+  if (link) {
+    MarkMissingSideLikeExisting(record);
+    return ResultOk;
+  }
   if ((missing1 && !task->Options[UpdateDir1]) ||
       (missing2 && !task->Options[UpdateDir2])) {
     record->SubDirStatus[missing2 ? 1 : 0] = SubDirTreeExcluded;
@@ -244,6 +282,8 @@ Result CheckSubDirStatus(HWND owner, TaskRecord* task, MemHandle subDir,
     if (record->SubDirExists[side]) continue;
     result = CheckParentSubDirStatus(owner, subDir, record, side);
     if (result == ResultFatal) return result;
+    if (record->SubDirLevel == 0 && !BaseParentExists(task, side))
+      record->SubDirError[side] = SubDirNoParent;
     if (!task->Options[CreateNewSubs]) {
       record->SubDirStatus[side] = SubDirNotAuthorised;
     }
@@ -355,6 +395,7 @@ Result TestWritable(HWND owner, const TaskRecord* task,
     if (result != ResultOk) return result;
     if (!TestFileExistence(path, true)) {
       file->FileError = FileErrorSharing;
+      file->SharingTree = static_cast<std::uint8_t>(side + 1);
       return ResultOk;
     }
   }
@@ -363,12 +404,7 @@ Result TestWritable(HWND owner, const TaskRecord* task,
 
 Result CountFile(TaskRecord* task, SubDirRecord* subDir,
                  const FileRecord* file) {
-  FileCountIndex kind = CountKind(file);
-  for (FileCounter* counts :
-       {subDir->FileCounts, task->FileCounts, AllTaskCounts}) {
-    ++counts[CountTotal];
-    ++counts[kind];
-  }
+  CountInto(task, subDir, CountKind(file));
   return ResultOk;
 }
 
@@ -381,6 +417,17 @@ Result TestFilesStatus(HWND owner, TaskRecord* task, MemHandle subDir,
     Result result = LockFileStruct(owner, "TestFilesStatus (1)", index, &file);
     if (result != ResultOk) return result;
 
+    if (ErrorWhileRead(file)) {
+      // Never paired, so never decided: it stays as it is on both sides.
+      for (int side = 0; side < 2; ++side) {
+        if (file->FileExists[side]) ++record->SideFileCount[side];
+      }
+      CountFile(task, record, file);
+      index = file->NextFile;
+      result = UnlockFileStruct(owner, "TestFilesStatus (2)");
+      if (result != ResultOk) return result;
+      continue;
+    }
     CompareFileDates(task, record, file);
     ApplySubDirStatus(record, file);
     TestFileAttributes(task, file);
@@ -416,11 +463,18 @@ const char* FileStatusText(const FileRecord* file, int shortForm) {
   if (file->FileError) {
     static constexpr int kErrorTexts[] = {
         IDS_FILE_SHARE_VIOLATION, IDS_FILE_COPY_ERROR, IDS_FILE_ACCESS_DENIED,
-        IDS_FILE_NO_ROOM, IDS_FILE_SUBDIR_ERROR};
+        IDS_FILE_NO_ROOM, IDS_FILE_SUBDIR_ERROR, IDS_NAME_CASE_CLASH,
+        IDS_FILE_DIR_IN_OTHER_TREE};
+    static_assert(std::size(kErrorTexts) == FileErrorDirOpposite);
     if (file->FileError <= std::size(kErrorTexts)) {
       number = kErrorTexts[file->FileError - 1];
       tree = written;
     }
+    // The tree where another program holds the file, which may be the
+    // source.
+    if (file->FileError == FileErrorSharing && file->SharingTree != 0)
+      tree = file->SharingTree - 1;
+    if (ErrorWhileRead(file)) tree = -1;
   } else if (file->UserDecision) {
     static constexpr int kDecisionTexts[] = {IDS_FILE_USER_DECISION,
                                              IDS_FILE_USER_CANCELLED};
@@ -471,7 +525,10 @@ const char* SubDirStatusText(const SubDirRecord* record, int side) {
     static constexpr int kErrorTexts[] = {
         IDS_SUBDIR_NO_PARENT,      IDS_SUBDIR_DISK_ERROR,
         IDS_SUBDIR_READ_ONLY_DISK, IDS_SUBDIR_DISK_FULL,
-        IDS_SUBDIR_CREATE_FAILED,  IDS_SUBDIR_USER_CANCELLED};
+        IDS_SUBDIR_CREATE_FAILED,  IDS_SUBDIR_USER_CANCELLED,
+        IDS_NAME_CASE_CLASH,       IDS_SUBDIR_FILE_IN_OTHER_TREE,
+        IDS_SUBDIR_NO_BASE_DIRS,   IDS_SUBDIR_BASE_DIRS_OVERLAP};
+    static_assert(std::size(kErrorTexts) == SubDirErrorBasesOverlap);
     if (record->SubDirError[side] <= std::size(kErrorTexts)) {
       number = kErrorTexts[record->SubDirError[side] - 1];
     }
@@ -479,7 +536,8 @@ const char* SubDirStatusText(const SubDirRecord* record, int side) {
     static constexpr int kStatusTexts[] = {
         IDS_SUBDIR_EXCLUDED_TREE,      IDS_SUBDIR_EXCLUDED_NAME,
         IDS_SUBDIR_EXCLUDED_HIDDEN,    IDS_SUBDIR_EXCLUDED_READ_ONLY,
-        IDS_SUBDIR_NOT_AUTHORISED,     IDS_SUBDIR_USER_DECISION};
+        IDS_SUBDIR_NOT_AUTHORISED,     IDS_SUBDIR_USER_DECISION,
+        IDS_SUBDIR_EXCLUDED_LINK};
     if (record->SubDirStatus[side] <= std::size(kStatusTexts)) {
       number = kStatusTexts[record->SubDirStatus[side] - 1];
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/tasks.h"
+#include "scan/recordcodes.h"
 #include "services/paths.h"
 
 namespace {
@@ -17,6 +18,7 @@ void SetSubDirSide(SubDirRecord* record, const DirEntry* entry, int side) {
   record->SubDirAttr[side] = entry->Attr;
   record->SubDirTime[side] = entry->Time;
   record->SubDirExists[side] = 1;
+  if (entry->Link) record->SubDirStatus[side] = SubDirStatusLink;
 }
 
 }  // namespace
@@ -120,18 +122,28 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
     return ResultNoMemory;
   }
 
-  // The same full name on the other side is the same sub-directory.
+  // The same full name on the other side is the same sub-directory. Two
+  // names of one directory that differ only in case are never paired:
+  // both are marked on both sides, and the second gets a record of its own
+  // that nothing pairs with (the index keeps the first).
+  bool twin = false;
   MemHandle found = 0;
   if (impl->names.Find(key.upperFull, &found)) {
     SubDirRecord* child = nullptr;
     Result result =
         LockGlobalMemory(owner, "InsertIntoSubDirList (1)", found, &child);
     if (result != ResultOk) return result;
-    SetSubDirSide(child, entry, side);
-    static_assert(sizeof(child->FullName[side]) == sizeof(entry->FullName));
-    std::memcpy(child->FullName[side], fullName, std::strlen(fullName) + 1);
-    std::memcpy(child->FullPath[side], sidePath, sizeof(sidePath));
-    return UnlockGlobalMemory(owner, "InsertIntoSubDirList (2)", found);
+    twin = child->SubDirExists[side] != 0;
+    if (twin) {
+      child->SubDirError[0] = child->SubDirError[1] = SubDirErrorNameClash;
+    } else {
+      SetSubDirSide(child, entry, side);
+      static_assert(sizeof(child->FullName[side]) == sizeof(entry->FullName));
+      std::memcpy(child->FullName[side], fullName, std::strlen(fullName) + 1);
+      std::memcpy(child->FullPath[side], sidePath, sizeof(sidePath));
+    }
+    result = UnlockGlobalMemory(owner, "InsertIntoSubDirList (2)", found);
+    if (result != ResultOk || !twin) return result;
   }
 
   if (!MakeListSortKey(name, &key.sortKey)) {
@@ -156,6 +168,7 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
   std::memcpy(record->SubDirPath, path, sizeof(path));
   record->SubDirLevel = static_cast<std::uint16_t>(parentRecord->SubDirLevel + 1);
   SetSubDirSide(record, entry, side);
+  if (twin) record->SubDirError[0] = record->SubDirError[1] = SubDirErrorNameClash;
   // The other side gets the name and path a creation there would use.
   std::memcpy(record->FullName[side], fullName, std::strlen(fullName) + 1);
   std::memcpy(record->FullName[other], fullName, std::strlen(fullName) + 1);

@@ -68,13 +68,21 @@ Result FinishScriptOpen(HWND frame, const char* path, bool addRecent) {
   return result == ResultFatal ? result : ResultOk;
 }
 
-// Reads a script that passed the version check. Any answer of the reader
-// but ResultFatal leaves a usable task set, which becomes the script.
+// Reads a script that passed the version check. A reader the user
+// cancelled has left only part of the task set: it does not become the
+// script, so that no Save can write that part over the file. Any other
+// answer but ResultFatal leaves a usable task set, which becomes the script.
 Result ReadScript(HWND frame, const char* chosen, int major, bool addRecent) {
   char path[MAX_PATH];
   if (!CopyPath(path, chosen)) return ResultNoScript;
   CharLowerA(path);
-  if (ScriptLoaders(major)(frame, path) == ResultFatal) return ResultFatal;
+  const std::uint16_t modified = ScriptModified;
+  const Result read = ScriptLoaders(major)(frame, path);
+  if (read == ResultFatal) return ResultFatal;
+  if (read == ResultCancel) {
+    ScriptModified = modified;
+    return ResultCancel;
+  }
   return FinishScriptOpen(frame, path, addRecent);
 }
 

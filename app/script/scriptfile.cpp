@@ -35,7 +35,6 @@ constexpr char kAbsent[] = "-1";
 constexpr char kFullMask[] = "*|*";
 
 constexpr char kVersionKey[] = "Version";
-constexpr char kLogOnKey[] = "LogFileOn";
 constexpr char kLogNameKey[] = "LogFileName";
 constexpr char kEraseKey[] = "EraseOldLogs";
 constexpr char kMaximisedKey[] = "IsMaximised";
@@ -110,31 +109,66 @@ char* NextItem(char** cursor, char separator) {
 }
 
 // A base directory from the file, checked as the Edit task dialog checks
-// it. False (message 383 shown) when it fails; a value that does not fit
-// the field is not kept at all, since a cut path names another directory.
-bool ReadBaseDirectory(HWND owner, const char* section, const char* key,
-                       int number, const char* path, char* dest,
-                       std::size_t destSize) {
+// it. 0 when it passes, else the message shown: 383, or 382 for a key that
+// a script lacks, which leaves the directory empty (a task must never walk
+// a directory nobody chose; the settings file's default is ScriptDir). A value that does not fit the field is not kept
+// at all, since a cut path names another directory.
+int ReadBaseDirectory(HWND owner, const char* section, const char* key,
+                      int number, const char* path, bool script, char* dest,
+                      std::size_t destSize) {
+  char numberText[8];
+  std::snprintf(numberText, sizeof numberText, "%d", number);
   char value[MAX_PATH + 2];
-  std::size_t length =
-      ReadProfileText(section, key, ScriptDir, value, sizeof value, path);
+  std::size_t length = ReadProfileText(section, key,
+                                       script ? kAbsent : ScriptDir, value,
+                                       sizeof value, path);
+  if (script && std::strcmp(value, kAbsent) == 0) {
+    ShowInformation(owner, IDS_ERR_DIR_EMPTY, numberText, nullptr, 0);
+    dest[0] = '\0';
+    return IDS_ERR_DIR_EMPTY;
+  }
   CharLowerA(value);
   // As the Edit task dialog stores it: c:\data\ is c:\data, c:\ stays.
   if (length > 3 && value[length - 1] == '\\') value[--length] = '\0';
   bool fits = length < destSize;
   if (fits && ValidateDirectoryName(value) == ResultOk) {
     std::memcpy(dest, value, length + 1);
-    return true;
+    return 0;
   }
-  char numberText[8];
-  std::snprintf(numberText, sizeof numberText, "%d", number);
   ShowInformation(owner, IDS_ERR_DIR_FORMAT, numberText, nullptr, 0);
   if (fits) {
     std::memcpy(dest, value, length + 1);
   } else {
     dest[0] = '\0';
   }
-  return false;
+  return IDS_ERR_DIR_FORMAT;
+}
+
+// Both base directories read: a script's task whose directories overlap
+// would copy a tree into itself, so it is refused as a wrong value is. 0 or
+// the message shown.
+int ReadBaseDirectories(HWND owner, const char* section, const char* path,
+                        bool script, TaskRecord* task) {
+  const int dir1 = ReadBaseDirectory(owner, section, kDir1Key, 1, path, script,
+                                     task->RecDir1, sizeof task->RecDir1);
+  const int dir2 = ReadBaseDirectory(owner, section, kDir2Key, 2, path, script,
+                                     task->RecDir2, sizeof task->RecDir2);
+  task->ScriptRefusalDir = dir1 != 0 ? 1 : dir2 != 0 ? 2 : 0;
+  if (dir1 != 0) return dir1;
+  if (dir2 != 0) return dir2;
+  if (!script) return 0;
+  const Result apart = TestBaseDirsApart(task->RecDir1, task->RecDir2);
+  if (apart == ResultOk) return 0;
+  ShowInformation(owner, apart, nullptr, nullptr, 0);
+  return apart;
+}
+
+// A task refused by its script is loaded disabled, with the reason kept.
+void RefuseTask(TaskRecord* task, int message) {
+  if (message == 0) return;
+  task->TaskDisabled = 1;
+  if (task->ScriptRefusal == 0)
+    task->ScriptRefusal = static_cast<std::uint16_t>(message);
 }
 
 // Masks are added at the head of a set, so a set read in file order is
@@ -461,7 +495,7 @@ int ParseScriptDate(HWND owner, const char* text, PackedDateTime* dest,
 }
 
 Result ReadTaskSection(HWND owner, const char* section, const char* path,
-                       TaskRecord* task) {
+                       TaskRecord* task, bool script) {
   char value[kLongValueSize];
 
   int rect[4] = {0, 0, 0, 0};
@@ -476,12 +510,10 @@ Result ReadTaskSection(HWND owner, const char* section, const char* path,
 
   ReadProfileText(section, kDisabledKey, "0", value, kFlagValueSize, path);
   task->TaskDisabled = FlagOn(value) ? 1 : 0;
-  bool dir1 = ReadBaseDirectory(owner, section, kDir1Key, 1, path,
-                                task->RecDir1, sizeof task->RecDir1);
-  bool dir2 = ReadBaseDirectory(owner, section, kDir2Key, 2, path,
-                                task->RecDir2, sizeof task->RecDir2);
+  task->ScriptRefusal = 0;
+  task->ScriptRefusalDir = 0;
   // A task that would walk a directory nobody chose must not run.
-  if (!dir1 || !dir2) task->TaskDisabled = 1;
+  RefuseTask(task, ReadBaseDirectories(owner, section, path, script, task));
 
   for (int set = IncludeSet; set <= ExcludeSet; ++set) {
     Result result = DeleteAllMasksStructs(owner, task, set);
@@ -505,6 +537,10 @@ Result ReadTaskSection(HWND owner, const char* section, const char* path,
     result = ReverseMaskSet(owner, task, set);
     if (result != ResultOk) return result;
   }
+  // With every include mask refused nothing is included: the run would
+  // list every file as excluded and report success.
+  if (script && task->MaskCount[IncludeSet] == 0)
+    RefuseTask(task, IDS_ERR_SCRIPT_MASK);
 
   ReadProfileText(section, kStartKey, LoadText(IDS_DEFAULT_START_LIMIT),
                   value, sizeof value, path);
@@ -600,11 +636,10 @@ Result LoadVersionOneScript(HWND owner, const char* path) {
   if (result != ResultOk) return result;
 
   task->TaskDisabled = 0;
-  bool dir1 = ReadBaseDirectory(owner, kScriptSection, kDir1Key, 1, path,
-                                task->RecDir1, sizeof task->RecDir1);
-  bool dir2 = ReadBaseDirectory(owner, kScriptSection, kDir2Key, 2, path,
-                                task->RecDir2, sizeof task->RecDir2);
-  if (!dir1 || !dir2) task->TaskDisabled = 1;
+  task->ScriptRefusal = 0;
+  task->ScriptRefusalDir = 0;
+  RefuseTask(task,
+             ReadBaseDirectories(owner, kScriptSection, path, true, task));
 
   char value[kMaskListValueSize];
   for (int set = IncludeSet; set <= ExcludeSet; ++set) {
@@ -621,6 +656,8 @@ Result LoadVersionOneScript(HWND owner, const char* path) {
       return result;
     }
   }
+  if (task->MaskCount[IncludeSet] == 0)
+    RefuseTask(task, IDS_ERR_SCRIPT_FILE_MASK);
 
   ReadProfileText(kScriptSection, kStartKey, LoadText(IDS_DEFAULT_START_LIMIT),
                   value, sizeof value, path);

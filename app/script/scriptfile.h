@@ -18,6 +18,8 @@ extern std::uint16_t ScriptHasName;    // Save writes without asking
 extern std::uint16_t ScriptModified;   // changed since opened or saved
 
 inline constexpr char kScriptSection[] = "Dyadex";
+// Its key that turns logging on ("1").
+inline constexpr char kLogOnKey[] = "LogFileOn";
 inline constexpr char kScriptVersionText[] = "2.00.16";
 // Version two's own major and minor number: 2.00.
 inline constexpr int kScriptVersionNumber = 2 * 256 + 0;
@@ -58,9 +60,13 @@ ScriptLoader ScriptLoaders(int major);
 // into the task: window placement (when the task has a real window), base
 // directories, both mask sets, date window, options and the disabled flag.
 // A base directory that fails the base-directory check shows message 383
-// and leaves the task disabled. ResultOk, ResultNoMemory or ResultFatal.
+// and leaves the task disabled. Of a script (`script` true) a missing base
+// directory key (message 382), base directories that overlap (476) and an
+// include set left empty (220) disable it too, with the message kept in
+// ScriptRefusal; the settings file's missing keys give ScriptDir.
+// ResultOk, ResultNoMemory or ResultFatal.
 Result ReadTaskSection(HWND owner, const char* section, const char* path,
-                       TaskRecord* task);
+                       TaskRecord* task, bool script = true);
 
 // Appends one "DIRMASK|FILEMASK" value to the set and counts it, or shows
 // message 220 and gives ResultMaskRejected. ResultFatal on memory errors.

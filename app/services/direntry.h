@@ -20,4 +20,7 @@ struct DirEntry {
   std::uint8_t Attr;         // MS-DOS attribute byte
   PackedDateTime Time;       // local date and time, two-second resolution
   std::uint64_t Size;
+  // 1 for a link (the reparse-point attribute): a directory link leads
+  // somewhere else, maybe outside its tree or back up it.
+  std::uint8_t Link;
 };

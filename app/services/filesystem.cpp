@@ -377,6 +377,7 @@ bool FillEntry(FindState* state, const WIN32_FIND_DATAA& data,
   }
   std::memcpy(entry->FullName, data.cFileName, sizeof entry->FullName);
   entry->Attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0x37);
+  entry->Link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? 1 : 0;
   entry->Time = PackInZone(data.ftLastWriteTime,
                            haveSearchZone ? &searchZone : nullptr);
   entry->Size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
@@ -773,3 +774,20 @@ void ClearFaults() {
 void IgnoreShortNames(bool ignore) { ignoreShortNames = ignore; }
 
 }  // namespace filesystem_testing
+
+bool ReadEntryIdentity(const char* path, EntryIdentity* identity) {
+  // Backup semantics open a directory as well as a file.
+  HANDLE dir = CreateFileA(path, 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
+  if (dir == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool read = GetFileInformationByHandle(dir, &info) != 0;
+  CloseHandle(dir);
+  if (!read) return false;
+  identity->Volume = info.dwVolumeSerialNumber;
+  identity->Index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                    info.nFileIndexLow;
+  return true;
+}

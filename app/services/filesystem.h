@@ -129,6 +129,16 @@ bool SetFileDateTime(FileHandle file, PackedDateTime time);
 // others to read (extended error 32).
 bool TestFileExistence(const char* path, bool sharingTest);
 
+// What tells one file or directory from another, whatever path reaches it:
+// the volume's serial number and the file index.
+struct EntryIdentity {
+  std::uint32_t Volume;
+  std::uint64_t Index;
+  bool operator==(const EntryIdentity&) const = default;
+};
+// False when the file or directory cannot be opened or read.
+bool ReadEntryIdentity(const char* path, EntryIdentity* identity);
+
 // Packed local date-time of a Win32 file time (UTC), clamped into the years
 // the packed form holds (1980..2107).
 PackedDateTime PackFileTime(const FILETIME& utc);

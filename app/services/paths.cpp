@@ -325,3 +325,67 @@ bool ChangeToDirectory(const char* path) {
   const bool driveSet = SetCurrentDrive(DriveNumber(path, 1));
   return directorySet && driveSet;
 }
+
+void ResolvePathSpelling(const char* typed, char* dest, std::size_t destSize) {
+  const std::size_t length = std::strlen(typed);
+  char head[MAX_PATH];
+  if (length >= sizeof head || length >= destSize) {
+    dest[0] = '\0';
+    return;
+  }
+  // From the whole path back to the root, component by component; a root
+  // keeps its backslash.
+  std::size_t cut = length;
+  for (;;) {
+    std::memcpy(head, typed, cut);
+    head[cut] = '\0';
+    const DWORD got = GetLongPathNameA(head, dest, static_cast<DWORD>(destSize));
+    const char* rest = typed + cut;
+    if (*rest == '\\') ++rest;
+    if (got > 0 && got < destSize && JoinPath(dest, destSize, dest, "", rest)) break;
+    std::size_t previous = cut;
+    while (previous > 0 && (previous >= cut || typed[previous] != '\\')) --previous;
+    if (previous == 0) {
+      std::memcpy(dest, typed, length + 1);
+      break;
+    }
+    const std::size_t next = previous == 2 ? 3 : previous;
+    if (next >= cut) {
+      std::memcpy(dest, typed, length + 1);
+      break;
+    }
+    cut = next;
+  }
+  CharUpperBuffA(dest, 1);  // the drive letter
+}
+
+
+Result TestBaseDirsApart(const char* dir1, const char* dir2) {
+  char full[2][MAX_PATH];
+  const char* typed[2] = {dir1, dir2};
+  std::size_t length[2];
+  for (int side = 0; side < 2; ++side) {
+    ResolvePathSpelling(typed[side], full[side], sizeof full[side]);
+    // One that cannot be resolved is compared as typed.
+    if (full[side][0] == '\0' && std::strlen(typed[side]) < sizeof full[side])
+      std::strcpy(full[side], typed[side]);
+    length[side] = std::strlen(full[side]);
+    // c:\data\ is c:\data; a root keeps its backslash.
+    if (length[side] > 3 && EndsInBackslash(full[side], length[side]))
+      full[side][--length[side]] = '\0';
+  }
+  const int shorter = length[0] <= length[1] ? 0 : 1;
+  const std::size_t n = length[shorter];
+  const char* longer = full[1 - shorter];
+  if (n == 0 ||
+      CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, full[shorter],
+                     static_cast<int>(n), longer, static_cast<int>(n)) !=
+          CSTR_EQUAL)
+    return ResultOk;
+  // Inside only where the longer one goes on at a backslash (or the shorter
+  // is a root, which ends in one).
+  const char next = longer[n];
+  if (next == '\0' || next == '\\' || full[shorter][n - 1] == '\\')
+    return IDS_ERR_BASE_DIRS_OVERLAP;
+  return ResultOk;
+}

@@ -54,6 +54,16 @@ Result CreateDirectoryPath(HWND owner, const char* path);
 // file-system layer's TestFileExistence is the bool test beneath.)
 Result FileExists(const char* name);
 
+// A path as the disk spells it, so that no call pays for a case that
+// differs from the disk's: the part that exists is resolved, the rest kept
+// as typed; the drive letter upper case. Empty when it does not fit.
+void ResolvePathSpelling(const char* typed, char* dest, std::size_t destSize);
+
+// ResultOk, or message 476 when the two base directories, resolved as the
+// disk spells them and compared without regard to case, are the same
+// directory or one is inside the other.
+Result TestBaseDirsApart(const char* dir1, const char* dir2);
+
 // Makes `path` the current directory and its drive the current drive; true
 // when both succeed.
 bool ChangeToDirectory(const char* path);

@@ -155,7 +155,7 @@ Result IniReadTaskDefaults(HWND owner) {
   ReadProfileText(section, kNameKey, "", name, sizeof name, IniFile);
   CopyCut(task->TaskName, sizeof task->TaskName,
           name[0] != '\0' ? name : LoadText(IDS_DEFAULT_TASK_NAME));
-  result = ReadTaskSection(owner, section, IniFile, task);
+  result = ReadTaskSection(owner, section, IniFile, task, false);
   if (result != ResultOk) return ResultFatal;
   result = UnlockGlobalMemory(owner, "IniReadTaskDefaults (2)", handle);
   return result == ResultOk ? ResultOk : ResultFatal;

@@ -15,10 +15,15 @@
 #include "services/messages.h"
 #include "services/pump.h"
 #include "settings/settings.h"
+#include "shell/filecounts.h"
 #include "shell/frame.h"
 #include "shell/startup.h"
 #include "shell/statusbar.h"
 #include "shell/superlist.h"
+#include "shell/taskwnd.h"
+#include "taskedit/addtask.h"
+#include "taskedit/deletetask.h"
+#include "taskedit/edittask.h"
 
 namespace {
 
@@ -103,6 +108,39 @@ Result OpenCommand(HWND frame) {
   return OpenScriptCommand(frame);
 }
 
+// 115: a new task, named and filled as the user asks.
+Result AddTaskCommand(HWND frame) {
+  AddTaskRequest request{};
+  const INT_PTR answer = RunAddTaskDialog(frame, &request);
+  if (answer == ResultFatal) return ResultFatal;
+  if (answer != 1) return ResultOk;
+  MemHandle task = 0;
+  // Too many tasks, or too little memory, has been told and left the
+  // list as it was.
+  if (AddTask(frame, &request, &task) == ResultFatal) return ResultFatal;
+  UpdateDeleteTaskItem(frame);
+  ScriptModified = 1;
+  return ResultOk;
+}
+
+// 116: the dialog marks the script when it deletes; Cancel changes nothing.
+Result DeleteTaskCommand(HWND frame) {
+  MemHandle task = 0;
+  if (GetCurrentTaskHandle(&task) != ResultOk) return ResultFatal;
+  if (RunDeleteTaskDialog(frame, task) == ResultFatal) return ResultFatal;
+  UpdateDeleteTaskItem(frame);
+  return ResultOk;
+}
+
+// 117 on the active task, 119 on the default task.
+Result EditTaskCommand(HWND frame, bool defaults) {
+  MemHandle task = DefaultTask;
+  if (!defaults && GetCurrentTaskHandle(&task) != ResultOk) return ResultFatal;
+  return RunEditTaskDialog(frame, task, defaults ? 1 : 0) == ResultFatal
+             ? ResultFatal
+             : ResultOk;
+}
+
 Result Help(HWND frame, HelpCommand command) {
   // The help engine has told the user of a missing file or topic.
   const Result result = ShowHelp(frame, HelpFile, command, 0);
@@ -117,9 +155,6 @@ Result FrameCommand(HWND frame, int id, LPARAM lParam) {
     return CloseOnFatal(frame,
                         OpenRecentScript(frame, id - IDM_RECENT_FIRST + 1));
   switch (id) {
-    // Not yet in the table, their routines are still to be written: 115,
-    // 116, 117, 119 (the Add task, Delete task and Edit task dialogs), 124
-    // (the "FileCounts" dialog).
     case IDM_RESET: result = ResetCommand(frame); break;
     case IDM_OPEN_SCRIPT: result = OpenCommand(frame); break;
     // The save has told the user of anything that went wrong.
@@ -130,13 +165,20 @@ Result FrameCommand(HWND frame, int id, LPARAM lParam) {
     case IDM_SETUP_LOGGING: SetupLoggingCommand(frame); break;
     case IDM_VIEW_LOG: ViewLogCommand(frame); break;
     case IDM_TOGGLE_LOGGING: ToggleLoggingCommand(frame); break;
+    case IDM_ADD_TASK: result = AddTaskCommand(frame); break;
+    case IDM_DELETE_TASK: result = DeleteTaskCommand(frame); break;
+    case IDM_EDIT_TASK: result = EditTaskCommand(frame, false); break;
     case IDM_DISABLE_TASK: result = ToggleActiveTask(frame); break;
+    case IDM_DEFAULTS: result = EditTaskCommand(frame, true); break;
     case IDM_FONT: result = ChangeFont(frame); break;
     case IDM_PREVIEW: result = RunSequence(frame, PreviewMode); break;
     case IDM_RECONCILE: result = RunSequence(frame, ReconcileRunMode); break;
     case IDM_DRIVE_STATISTICS:
       if (RunShowSpaceDialog(frame, ShowSpaceView, HelpFile) == ResultFatal)
         result = ResultFatal;
+      break;
+    case IDM_FILE_COUNTS:
+      if (RunFileCountsDialog(frame) == ResultFatal) result = ResultFatal;
       break;
     case IDM_CASCADE: result = ArrangeTaskWindows(frame, WM_MDICASCADE, 0); break;
     case IDM_TILE:

@@ -11,8 +11,10 @@
 #include "shell/commands.h"
 #include "shell/dirbar.h"
 #include "shell/dirlist.h"
+#include "shell/fileinfo.h"
 #include "shell/filelist.h"
 #include "shell/statusbar.h"
+#include "shell/subdirinfo.h"
 #include "shell/superlist.h"
 
 namespace {
@@ -300,6 +302,34 @@ void OnListNotification(HWND window, int listId, int code) {
   }
 }
 
+// 132 and 133: the information dialog of the selected sub-directory, or of
+// the selected file, from the records the lists name.
+Result ShowSelectionInfo(HWND window, bool file) {
+  if (!file && RunOutcome == 0) return ResultOk;
+  TaskWndInfo* info = nullptr;
+  Result result = LockTaskWndInfo(
+      window, file ? "TaskWndProc (9)" : "TaskWndProc (7)", &info);
+  if (result != ResultOk) return result;
+  InfoParams params{info->Head.Task, 0, 0};
+  const LRESULT dir = SendMessageA(info->DirListBox, LB_GETCURSEL, 0, 0);
+  if (dir != LB_ERR)
+    params.SubDir = static_cast<MemHandle>(ItemData(info->DirListBox, dir));
+  if (file) {
+    const LRESULT entry = SendMessageA(info->FileListBox, LB_GETCURSEL, 0, 0);
+    const auto value = entry == LB_ERR ? NoFilesItem
+                                       : static_cast<std::uint32_t>(
+                                             ItemData(info->FileListBox, entry));
+    if (value != NoFilesItem) params.File = value;
+  }
+  result = UnlockTaskWndInfo(
+      window, file ? "TaskWndProc (10)" : "TaskWndProc (8)");
+  if (result != ResultOk) return result;
+  if (params.SubDir == 0 || (file && params.File == 0)) return ResultOk;
+  const INT_PTR answer = file ? RunFileInfoDialog(FrameOf(window), &params)
+                              : RunSubDirInfoDialog(FrameOf(window), &params);
+  return answer == ResultFatal ? ResultFatal : ResultOk;
+}
+
 void PassToFrame(HWND window, int id) {
   if (commandOnItsWay == id) return;
   int outer = commandOnItsWay;
@@ -314,9 +344,8 @@ void OnCommand(HWND window, WPARAM wParam) {
   switch (id) {
     case IDM_DIRECTORY_DATA:
     case IDM_FILE_DATA:
-      // The information dialogs "SubDirInfo" and "FileInfo" are not built
-      // yet; until they are, these commands open nothing.
-      return;
+      result = ShowSelectionInfo(window, id == IDM_FILE_DATA);
+      break;
     case CMD_TASK_CLEAR_LISTS:
       result = ClearTaskWindowLists(window);
       break;

@@ -492,6 +492,43 @@ TEST_F(DyadexcTest, ExitCodes) {
          EXPECT_NE(held, INVALID_HANDLE_VALUE);
          return quoted(WriteScript("RUN.DYX", one, two, kBothWays));
        }, 1, "Share violation in dir tree 2: a.txt"},
+      {"a copy that fails while the pass runs", [&] {
+         EXPECT_TRUE(MakeTree(one, {File("a.txt", "new").At(kNew)}));
+         EXPECT_TRUE(MakeTree(two, {File("a.txt", "old").At(kOld)}));
+         // Readers are let in, so the preview's sharing test passes; the
+         // update cannot replace it.
+         held = CreateFileA((two + "\\a.txt").c_str(), GENERIC_READ,
+                            FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+         EXPECT_NE(held, INVALID_HANDLE_VALUE);
+         return quoted(WriteScript("RUN.DYX", one, two, kBothWays));
+       }, 1, "  1 files: 0 copied or updated, 0 excluded, 0 excluded by the "
+             "user, 1 with errors"},
+      {"a log that cannot be written", [&] {
+         EXPECT_TRUE(MakeTree(one, {File("a.txt", "a").At(kNew)}));
+         const std::string log = scratch_.Path("RUN.LOG");
+         EXPECT_TRUE(WriteFileText(log, "[DyadexLogFile]\r\nNumSessions=0\r\n"));
+         // Readers are let in, so the script's check of its log passes;
+         // every write of the run fails.
+         held = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+         EXPECT_NE(held, INVALID_HANDLE_VALUE);
+         const std::string script = scratch_.Path("RUN.DYX");
+         EXPECT_TRUE(WriteFileText(
+             script, "[Dyadex]\r\nVersion=2.00.16\r\nLogFileOn=1\r\n"
+                     "EraseOldLogs=0\r\nLogFileName=" + Lower(log) +
+                         "\r\n[Task 1]\r\nTaskName=Backup\r\nRecDir1=" +
+                         Lower(one) + "\r\nRecDir2=" + Lower(two) +
+                         "\r\nOptionsFlags=" + kBothWays + "\r\n"));
+         return quoted(script);
+       }, 1, "was not written completely"},
+      {"a source held open", [&] {
+         EXPECT_TRUE(MakeTree(one, {File("a.txt", "new").At(kNew)}));
+         EXPECT_TRUE(MakeTree(two, {File("a.txt", "old").At(kOld)}));
+         held = CreateFileA((one + "\\a.txt").c_str(), GENERIC_READ, 0,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+         EXPECT_NE(held, INVALID_HANDLE_VALUE);
+         return quoted(WriteScript("RUN.DYX", one, two, kBothWays));
+       }, 1, "Share violation in dir tree 1: a.txt"},
       {"a question with nobody to answer it", [&] {
          EXPECT_TRUE(MakeTree(one, {File("a.txt", "a").At(kNew)}));
          return quoted(WriteScript("RUN.DYX", one, two, kConfirmAll));

@@ -432,13 +432,14 @@ TEST_F(PreviewTest, BaseDirectoriesAreResolvedAsFarAsTheyExist) {
       {"o:\\data", false, "O:\\data"},  // no drive O:
   };
   ASSERT_TRUE(MakeTree(scratch_.Path("SUB"), {}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   ASSERT_TRUE(MakeTree(scratch_.Path("ROOT"), {}));
   MappedDrive drive('P', scratch_.Path("ROOT"));
   ASSERT_TRUE(drive.Ok()) << drive.Error();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     ClearTasks();
-    TaskSetup setup = Setup("SUB", "SUB");
+    TaskSetup setup = Setup("SUB", "TWO");
     setup.dir1 = c.typed;
     MemHandle handle = AddTask(setup);
     TaskRecord* task = nullptr;

@@ -321,7 +321,15 @@ const SubDirTextCase kSubDirTexts[] = {
     {"planned", 0, 0, 1, 0, "Sub-directory needs creating"},
     {"created", 0, 0, 1, 1, "Sub-directory created"},
     {"exists", 0, 0, 0, 0, "Sub-directory exists"},
-    {"unlisted error", 7, 0, 1, 1, ""},
+    {"names differ only in case", 7, 0, 0, 0,
+     "Error: another name differs only in case"},
+    {"a file in the other tree", 8, 0, 0, 0,
+     "Error: a file of this name in the other tree"},
+    {"no base directories", 9, 0, 0, 0, "Error: neither base directory exists"},
+    {"base directories overlap", 10, 0, 0, 0,
+     "Error: one base directory is inside the other"},
+    {"link", 0, 7, 0, 0, "Excluded: link"},
+    {"unlisted error", 11, 0, 1, 1, ""},
     {"unlisted status", 0, 9, 0, 0, ""},
 };
 

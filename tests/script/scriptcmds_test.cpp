@@ -576,4 +576,31 @@ TEST_F(ScriptCommandsTest, CommandLineScriptIsReconciledAndNotKeptInTheList) {
   ExpectRecentItems(FileMenu(), {});
 }
 
+// A script whose log file the user refused while it was read has given only
+// part of its tasks: it is not taken as the script, so no Save can write
+// that part over it.
+TEST_F(ScriptCommandsTest, AnOpenCancelledWhileTheScriptIsReadLeavesItUnnamed) {
+  const std::string path = scratch_.Path("LOGGED.DYX");
+  ASSERT_TRUE(WriteFileText(
+      path, "[Dyadex]\r\nVersion=2.00.16\r\nLogFileOn=1\r\nLogFileName=" +
+                scratch_.Path("NODIR\\RUN.LOG") +
+                "\r\n[Task 1]\r\nTaskName=First\r\n[Task 2]\r\n"
+                "TaskName=Second\r\n"));
+  const std::string title = Title();
+  Autopilot pilot;
+  pilot.Expect("Log file error").Cancel();
+  EXPECT_EQ(OpenNamedScript(frame_, path.c_str()), ResultCancel);
+  EXPECT_STREQ(CurrentScript, "");
+  EXPECT_EQ(ScriptHasName, 0);
+  EXPECT_EQ(ScriptModified, 0);
+  EXPECT_STREQ(RecentScripts[0], "");
+  EXPECT_EQ(Title(), title);
+  const std::string before = ReadFileText(path);
+  // Save now asks for a name; cancelled, the file is as it was.
+  pilot.Expect(LoadText(IDS_TITLE_SAVE_SCRIPT)).Cancel();
+  Command(IDM_SAVE_SCRIPT);
+  EXPECT_TRUE(pilot.Done());
+  EXPECT_EQ(ReadFileText(path), before);
+}
+
 }  // namespace

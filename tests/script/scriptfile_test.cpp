@@ -502,6 +502,7 @@ TEST_F(ScriptFileTest, BadBaseDirectoriesDisableTheTask) {
     std::string keys;
     int number;  // 0: both valid
     std::string dir1, dir2;
+    int message = IDS_ERR_DIR_FORMAT;
   } cases[] = {
       {"RecDir1=data\r\nRecDir2=c:\\two\r\n", 1, "data", "c:\\two"},
       {"RecDir1=c:\\one\r\nRecDir2=\r\n", 2, "c:\\one", ""},
@@ -509,8 +510,19 @@ TEST_F(ScriptFileTest, BadBaseDirectoriesDisableTheTask) {
       {"RecDir1=c:\\toolongname\r\nRecDir2=c:\\two\r\n", 1, "c:\\toolongname",
        "c:\\two"},
       {"RecDir1=C:\\ONE\r\nRecDir2=c:\\two\r\n", 0, "c:\\one", "c:\\two"},
-      {"RecDir1=c:\\one\\\r\nRecDir2=C:\\\r\n", 0, "c:\\one", "c:\\"},
-      {"RecDir2=c:\\two\r\n", 0, ScriptDir, "c:\\two"},
+      {"RecDir1=c:\\one\\\r\nRecDir2=D:\\\r\n", 0, "c:\\one", "d:\\"},
+      // A missing key is an empty value, never a directory nobody chose.
+      {"RecDir2=c:\\two\r\n", 1, "", "c:\\two", IDS_ERR_DIR_EMPTY},
+      {"RecDir1=c:\\one\r\n", 2, "c:\\one", "", IDS_ERR_DIR_EMPTY},
+      // One inside the other, or the same directory under another case.
+      {"RecDir1=c:\\one\r\nRecDir2=C:\\\r\n", 2, "c:\\one", "c:\\",
+       IDS_ERR_BASE_DIRS_OVERLAP},
+      {"RecDir1=c:\\one\r\nRecDir2=c:\\ONE\\sub\r\n", 2, "c:\\one",
+       "c:\\one\\sub", IDS_ERR_BASE_DIRS_OVERLAP},
+      {"RecDir1=c:\\one\r\nRecDir2=c:\\one\r\n", 2, "c:\\one", "c:\\one",
+       IDS_ERR_BASE_DIRS_OVERLAP},
+      {"RecDir1=c:\\one\r\nRecDir2=c:\\onetwo\r\n", 0, "c:\\one",
+       "c:\\onetwo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -529,9 +541,11 @@ TEST_F(ScriptFileTest, BadBaseDirectoriesDisableTheTask) {
       EXPECT_EQ(windows.titles[window], "Work");
     } else {
       EXPECT_EQ(t.disabled, 1);
-      ASSERT_TRUE(MessagesAre(responder.Messages(), {IDS_ERR_DIR_FORMAT}));
-      EXPECT_NE(responder.Messages()[0].text.find(std::to_string(c.number)),
-                std::string::npos);
+      ASSERT_TRUE(MessagesAre(responder.Messages(), {c.message}));
+      if (c.message != IDS_ERR_BASE_DIRS_OVERLAP) {
+        EXPECT_NE(responder.Messages()[0].text.find(std::to_string(c.number)),
+                  std::string::npos);
+      }
       EXPECT_EQ(windows.titles[window],
                 std::string("Work") + kDisabledTitleSuffix);
     }

@@ -493,13 +493,14 @@ void ChooseAnotherFace(HWND chooser) {
 TEST_F(FrameTest, SettingsWrittenAtTheEndComeBackAtTheNextStart) {
   SKIP_WITHOUT_WINDOWS();
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   std::vector<std::string> scripts;
   for (const char* name : {"FIRST.DYX", "SECOND.DYX"}) {
     scripts.push_back(scratch_.Path(name));
     ASSERT_TRUE(WriteFileText(
         scripts.back(), "[Dyadex]\r\nVersion=2.00.16\r\n[Task 1]\r\n"
                         "TaskName=Kept\r\nRecDir1=" + scratch_.Path("ONE") +
-                            "\r\nRecDir2=" + scratch_.Path("ONE") + "\r\n"));
+                            "\r\nRecDir2=" + scratch_.Path("TWO") + "\r\n"));
   }
   const UINT shows[] = {SW_SHOWNORMAL, SW_SHOWMAXIMIZED};
   for (UINT show : shows) {

@@ -306,7 +306,9 @@ TEST_F(FrameTest, CloseRequestDuringARunCancelsItAndThenCloses) {
     EXPECT_TRUE(pilot.Done());
     EXPECT_EQ(RunOutcome, RunCancelled);
     EXPECT_EQ(pilot.Seen().size(), 2u) << "one question, then the run stopped";
-    if (sessionEnd) EXPECT_EQ(sessionAnswer, FALSE);
+    if (sessionEnd) {
+      EXPECT_EQ(sessionAnswer, FALSE);
+    }
     CancelRequested = false;
   }
 }

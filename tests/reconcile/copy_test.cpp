@@ -426,9 +426,6 @@ TEST_F(CopyTest, BlocksAndStepsBySize) {
   }
 }
 
-// A leftover temporary file goes with the next copy into its directory,
-// whatever attributes the interrupted copy had given it: they never pass to
-// the new copy.
 // A user's file that bears the name temporary files once had is a file like
 // any other, in either tree.
 TEST_F(CopyTest, AFileNamedLikeATemporaryFileIsCopiedLikeAnyOther) {
@@ -452,7 +449,7 @@ TEST_F(CopyTest, AFileNamedLikeATemporaryFileIsCopiedLikeAnyOther) {
 // A temporary file that a failed copy could not remove goes with the staging
 // directory at the end of the pass. Here the first copy's destination
 // appears meanwhile, and its read-only temporary file resists removal.
-TEST_F(CopyTest, ATemporaryFileLeftByAFailedCopyGoesWithTheNext) {
+TEST_F(CopyTest, ATemporaryFileLeftByAFailedCopyGoesAtTheEnd) {
   MakeTrees({File("A.txt", "first").At(kNew).WithAttr(AttrReadOnly),
              File("B.txt", "second").At(kNew)},
             {});

@@ -107,7 +107,9 @@ Result ReconcileOneTask(HWND owner, TaskRecord* task) {
   return ResultOk;
 }
 
-Result ReconcileAllTasks(HWND owner) {
+namespace {
+
+Result ReconcileEveryTask(HWND owner) {
   MemHandle handle = RootTask;
   while (handle != 0) {
     TaskRecord* task = nullptr;
@@ -124,4 +126,15 @@ Result ReconcileAllTasks(HWND owner) {
     handle = next;
   }
   return ResultOk;
+}
+
+}  // namespace
+
+Result ReconcileAllTasks(HWND owner) {
+  // The staging directories go however the pass ends, short of a memory
+  // fault that ends the program.
+  const Result result = ReconcileEveryTask(owner);
+  if (result == ResultFatal) return result;
+  const Result cleared = ClearStagingDirs(owner);
+  return result != ResultOk ? result : cleared;
 }

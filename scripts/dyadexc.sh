@@ -35,4 +35,4 @@ done
 
 exe=$(find_program dyadexc "$top") || exit 4
 use_wine_prefix
-wine "$exe" "${args[@]}"
+run_wine "$exe" "${args[@]}"

@@ -109,7 +109,7 @@ class TaskReport final : public RecordVisitor {
   }
   void File(const TaskRecord&, const SubDirRecord& subDir,
             const FileRecord& file) override {
-    if (FileDisplayClass(&file) == 0) return;
+    if (FileDisplayClass(&file) == 0 && file.FileDone == 0) return;
     std::fprintf(out_, "  %s: %s\n", FileStatusText(&file, 0),
                  ReportPath(&subDir, FileFullName(&file, 0)).c_str());
   }

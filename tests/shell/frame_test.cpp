@@ -20,6 +20,7 @@
 #include "resources/resource.h"
 #include "scan/filerecords.h"
 #include "scan/runstate.h"
+#include "scan/status.h"
 #include "script/scriptcmds.h"
 #include "script/scriptfile.h"
 #include "services/dialogs.h"
@@ -791,14 +792,15 @@ TEST_F(FrameTest, DialogsCentreOnTheFrameAndAMessageLeavesTheProgressLinesSeen) 
     RECT frame{}, progress{}, box{};
     HWND progressDialog = nullptr;
     std::vector<RECT> lines;
+    // Everything is read while the box is up: the progress dialog that
+    // owns it may end before a step of its own could run.
     Autopilot pilot;
-    pilot.Expect().Do([&](HWND dialog) {
-      progressDialog = dialog;
-      GetWindowRect(FrameWindow, &frame);
-      GetWindowRect(dialog, &progress);
-    });
+    pilot.Expect();
     pilot.Expect("Dyadex")
         .Do([&](HWND message) {
+          progressDialog = GetWindow(message, GW_OWNER);
+          GetWindowRect(FrameWindow, &frame);
+          GetWindowRect(progressDialog, &progress);
           GetWindowRect(message, &box);
           for (int id :
                {IDC_DOREC_TASK, IDC_DOREC_DIRECTORY, IDC_DOREC_ACTION}) {
@@ -829,4 +831,70 @@ TEST_F(FrameTest, DialogsCentreOnTheFrameAndAMessageLeavesTheProgressLinesSeen) 
           << "a line at " << line.top << " under a box at " << box.top;
     }
   }
+}
+
+// F8 on the real frame: once the run has ended, the task window's list
+// shows each copied file as the run left it, on both sides, in step.
+TEST_F(FrameTest, AfterF8TheTaskWindowShowsTheCopiedFilesOnBothSides) {
+  SKIP_WITHOUT_WINDOWS();
+  const PackedDateTime older = PackDate(1996, 5, 1, 10, 0, 0);
+  const PackedDateTime newer = PackDate(1997, 8, 2, 16, 30, 0);
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"),
+                       {File("a.txt", "newer").At(newer),
+                        File("new.txt", "new").At(older)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"),
+                       {File("a.txt", "older").At(older)}));
+  PairTheDefaults("00011110000");
+
+  struct Line {
+    std::string name, status;
+    int picture;
+    bool onBoth;
+    PackedDateTime time1, time2;
+  };
+  std::vector<Line> lines;
+  RunOutcome = RunNone;
+  FrameSteps steps;
+  steps.Then([] { PostMessageA(FrameWindow, WM_KEYDOWN, VK_F8, 0); });
+  int waits = 0;
+  std::function<void()> look = [&] {
+    if ((FrameRunInProgress() || RunOutcome == RunNone) && ++waits < 200) {
+      steps.Then(look);
+      return;
+    }
+    HWND window = FirstTaskWindow();
+    TaskWndInfo* info = nullptr;
+    ASSERT_EQ(LockTaskWndInfo(window, "test", &info), ResultOk);
+    HWND list = info->FileListBox;
+    UnlockTaskWndInfo(window, "test");
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      const auto index = static_cast<FileIndex>(
+          SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      FileRecord* record = nullptr;
+      ASSERT_EQ(LockFileStruct(nullptr, "test", index, &record), ResultOk);
+      lines.push_back({FileFullName(record, 0), FileStatusText(record, 0),
+                       FileDisplayClass(record),
+                       record->FileExists[0] && record->FileExists[1],
+                       record->FileTime[0], record->FileTime[1]});
+      UnlockFileStruct(nullptr, "test");
+    }
+    PostClose();
+  };
+  steps.Then(look);
+  EXPECT_EQ(Run(), ExitNormal);
+  EXPECT_EQ(RunOutcome, RunReconciled);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].name, "a.txt");
+  EXPECT_EQ(lines[0].status, "Updated in dir tree 2");
+  EXPECT_EQ(lines[1].name, "new.txt");
+  EXPECT_EQ(lines[1].status, "Copied to dir tree 2");
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.name);
+    EXPECT_TRUE(line.onBoth);
+    EXPECT_EQ(line.time2, line.time1) << "tree 2's date is the copy's";
+    EXPECT_EQ(line.picture, 0) << "the in-step picture, not an arrow";
+  }
+  EXPECT_EQ(lines[0].time2, newer);
+  EXPECT_EQ(ReadFileText(scratch_.Path("TWO\\new.txt")), "new");
 }

@@ -335,6 +335,12 @@
 #define IDS_HELP_NO_TOPIC             466
 #define IDS_HELP_NO_INDEX             467
 #define IDS_HELP_NO_ONHELP            468
+// The help window's own controls and its search page.
+#define IDS_HELP_CONTENTS_BUTTON      490
+#define IDS_HELP_BACK_BUTTON          491
+#define IDS_HELP_SEARCH_BUTTON        492
+#define IDS_HELP_SEARCH_TITLE         493
+#define IDS_HELP_SEARCH_NONE          494
 
 // Help contexts: the topics of DYADEX16.HLP that dialogs, menus and choosers
 // open. Edit task opens HELPID_EDIT_TASK_NAME_DIRS + its page (0 to 4).

@@ -35,7 +35,8 @@ set_wine_fonts() {
     /v Helv /t REG_SZ /d "MS Sans Serif" /f </dev/null >/dev/null 2>&1
   wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
     /v Arial /t REG_SZ /d "Liberation Sans" /f </dev/null >/dev/null 2>&1
-  wineserver -w
+  # No wait for the server to end: a copy of the program already running in
+  # the prefix would keep it up, and the next start reads the same server.
   touch "$WINEPREFIX/.dyadex-fonts-1"
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,36 @@ TEST(ShippedHelpFile, EveryTopicIsWellFormedAndKeyedOnce) {
   }
   EXPECT_EQ(result, ResultNoMoreEntries);
   EXPECT_EQ(keys.size(), headerLines);
+}
+
+TEST(ShippedHelpFile, EveryLinkOpensATopicAndTheContentsReachEveryTopic) {
+  bool ok = false;
+  const std::string file = ReadFileText(ShippedHelpFile(), &ok);
+  ASSERT_TRUE(ok);
+  std::vector<std::uint32_t> keys, fromContents;
+  std::size_t position = 0;
+  HelpTopic topic{};
+  while (NextHelpTopic(file.data(), file.size(), &position, &topic) ==
+         ResultOk) {
+    keys.push_back(topic.Key);
+    for (const HelpBlock& block :
+         ParseHelpTopic(file.data(), file.size(), topic)) {
+      for (const HelpSpan& span : block.Spans) {
+        if (span.Link == 0) continue;
+        HelpTopic target{};
+        EXPECT_EQ(FindHelpTopic(file.data(), file.size(), span.Link, &target),
+                  ResultOk)
+            << "topic " << topic.Key << " links to " << span.Link;
+        if (topic.Key == kHelpIndexKey) fromContents.push_back(span.Link);
+      }
+    }
+  }
+  for (std::uint32_t key : keys) {
+    if (key == kHelpIndexKey) continue;
+    EXPECT_NE(std::find(fromContents.begin(), fromContents.end(), key),
+              fromContents.end())
+        << "the contents do not link to topic " << key;
+  }
 }
 
 // ---------------------------------------------------------------------------

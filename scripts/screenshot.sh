@@ -14,7 +14,7 @@ ensure_packages xvfb xauth xdotool x11-apps x11-utils imagemagick
 mkdir -p "$(dirname "$out")"
 
 # A demonstration of its own, made afresh for the shot.
-demo_home=$(mktemp -d)
+demo_home=$(mktemp -d /tmp/DXSHXXXX)  # an 8.3 name, shown whole in the bars
 trap 'rm -rf "$demo_home"' EXIT
 export DYADEX_DEMO=$demo_home/demo
 

@@ -314,16 +314,26 @@ std::vector<HelpBlock> ParseHelpTopic(const char* text, std::size_t size,
   return blocks;
 }
 
-std::size_t FormatHelpTopic(const char* text, std::size_t size,
-                            const HelpTopic& topic, char* dest,
-                            std::size_t destSize) {
+namespace {
+
+// Blocks as plain text: paragraphs apart, lines below each other.
+std::string PlainHelpText(const std::vector<HelpBlock>& blocks) {
   std::string shown;
   bool first = true;
-  for (const HelpBlock& block : ParseHelpTopic(text, size, topic)) {
+  for (const HelpBlock& block : blocks) {
     if (!first) shown += block.AfterBlank ? "\r\n\r\n" : "\r\n";
     first = false;
     for (const HelpSpan& span : block.Spans) shown += span.Text;
   }
+  return shown;
+}
+
+}  // namespace
+
+std::size_t FormatHelpTopic(const char* text, std::size_t size,
+                            const HelpTopic& topic, char* dest,
+                            std::size_t destSize) {
+  const std::string shown = PlainHelpText(ParseHelpTopic(text, size, topic));
   TextSink sink{dest, destSize, 0};
   for (char c : shown) sink.Put(c);
   if (dest != nullptr && destSize > 0) {
@@ -434,13 +444,8 @@ bool ShowPage(const HelpPage& page) {
     blocks = SearchPage(page.Search, &title);
   }
   // The view's own text is the page as plain text, for whoever reads it.
-  std::string plain;
-  for (const HelpBlock& block : blocks) {
-    if (!plain.empty()) plain += block.AfterBlank ? "\r\n\r\n" : "\r\n";
-    for (const HelpSpan& span : block.Spans) plain += span.Text;
-  }
   SetWindowTextA(helpWindow, title.c_str());
-  SetWindowTextA(helpView, plain.c_str());
+  SetWindowTextA(helpView, PlainHelpText(blocks).c_str());
   SetHelpViewBlocks(helpView, blocks);
   EnableWindow(Child(kBackId), !pagesBefore.empty());
   return true;

@@ -35,19 +35,19 @@ ViewState* StateOf(HWND view) {
   return reinterpret_cast<ViewState*>(GetWindowLongPtrA(view, GWLP_USERDATA));
 }
 
+// A scalable sans face reads better at length than the small dialog font,
+// whose blanks all but vanish between some words.
 void MakeFonts(ViewState* state) {
-  NONCLIENTMETRICSA metrics{};
-  metrics.cbSize = sizeof metrics;
   LOGFONTA face{};
-  if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics,
-                            0)) {
-    face = metrics.lfMessageFont;
-  } else {
-    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
-  }
+  face.lfHeight = -13;
+  face.lfWeight = FW_NORMAL;
+  face.lfCharSet = DEFAULT_CHARSET;
+  face.lfQuality = DEFAULT_QUALITY;
+  face.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  lstrcpynA(face.lfFaceName, "Arial", sizeof face.lfFaceName);
   state->font = CreateFontIndirectA(&face);
+  face.lfHeight = -17;
   face.lfWeight = FW_BOLD;
-  face.lfHeight = face.lfHeight < 0 ? face.lfHeight * 4 / 3 : -16;
   state->headingFont = CreateFontIndirectA(&face);
 }
 
@@ -89,8 +89,16 @@ void Layout(HWND view, ViewState* state) {
       left += blanks > 0 ? kIndent : 0;
       hang = left + (text.compare(blanks, 2, "- ") == 0 ? kIndent : 0);
     }
-    int x = left;
-    bool lineEmpty = true;
+    // Words are placed by the extent of their line so far, blanks and
+    // all, so that they stand as the font spaces them.
+    int lineLeft = left;
+    std::string lineText;
+    const auto extent = [dc](const std::string& text) {
+      SIZE size{};
+      GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()),
+                            &size);
+      return static_cast<int>(size.cx);
+    };
     for (const HelpSpan& span : block.Spans) {
       int link = -1;
       if (span.Link != 0) {
@@ -109,22 +117,19 @@ void Layout(HWND view, ViewState* state) {
                (span.Text[next] == ' ' || span.Text[next] == '\t'))
           ++next;
         const std::string word = span.Text.substr(at, end - at);
-        SIZE wordSize{}, blankSize{};
-        GetTextExtentPoint32A(dc, word.c_str(), static_cast<int>(word.size()),
-                              &wordSize);
-        GetTextExtentPoint32A(dc, " ", 1, &blankSize);
         if (!word.empty()) {
-          if (!lineEmpty && x + wordSize.cx > right) {
-            x = hang;
+          if (!lineText.empty() &&
+              lineLeft + extent(lineText + word) > right) {
+            lineLeft = hang;
+            lineText.clear();
             y += height;
           }
+          const int x = lineLeft + extent(lineText);
           state->boxes.push_back(
-              {RECT{x, y, x + wordSize.cx, y + height}, word, heading, link});
-          x += wordSize.cx;
-          lineEmpty = false;
+              {RECT{x, y, x + extent(word), y + height}, word, heading, link});
+          lineText += word;
         }
-        if (next > end && !lineEmpty)
-          x += blankSize.cx * static_cast<int>(next - end);
+        if (!lineText.empty()) lineText.append(next - end, ' ');
         at = next;
       }
     }

@@ -47,6 +47,16 @@ void ShowSubDirInHand(HWND owner, const SubDirRecord* subDir) {
   ShowShortPath(owner, shown);
 }
 
+// The destination now holds the source's copy: the task windows, refilled
+// after the run, show the file on both sides with the source's date.
+void RecordCopyMade(FileRecord* file) {
+  const int source = file->Direction > 0 ? 0 : 1;
+  const int dest = 1 - source;
+  file->FileExists[dest] = 1;
+  file->FileSize[dest] = file->FileSize[source];
+  file->FileTime[dest] = file->FileTime[source];
+}
+
 // Copies (or, after Cancel, marks) every planned file of the sub-directory.
 Result ReconcileFiles(HWND owner, const TaskRecord* task,
                       const SubDirRecord* subDir) {
@@ -67,6 +77,7 @@ Result ReconcileFiles(HWND owner, const TaskRecord* task,
         // and CopyOneFile has logged the file (event 1006) with its marks.
         result = CopyOneFile(owner, task, subDir, file);
         if (result == ResultFatal) return result;
+        if (file->FileDone) RecordCopyMade(file);
       }
     }
     const FileIndex next = file->NextFile;

@@ -133,7 +133,8 @@ void FormatSize(char* dest, std::size_t destSize, std::uint64_t bytes) {
   if (bytes == 0) {
     std::snprintf(dest, destSize, "%s", LoadText(IDS_SIZE_ZERO));
   } else if (bytes < 1024) {
-    std::snprintf(dest, destSize, LoadText(IDS_SIZE_BYTES), grouped);
+    std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(bytes));
+    std::snprintf(dest, destSize, LoadText(IDS_SIZE_BYTES), number);
   } else if (bytes < 1048576) {
     std::snprintf(number, sizeof number, "%.1f", b / 1024);
     std::snprintf(dest, destSize, LoadText(IDS_SIZE_KB), number, grouped);

@@ -108,7 +108,8 @@ void CopyAll(HWND page, CopyFilesData* data) {
   data->copying = false;
   if (result == SetupOk) {
     EndDialog(page, PageGoOn);
-  } else if (result == SetupCancel) {
+  } else if (result == SetupCancel || data->cancelled) {
+    // Exit was pressed while the failed file's message was up.
     EndDialog(page, PageExit);
   } else {
     data->failed = true;  // the page waits for Exit Setup

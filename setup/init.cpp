@@ -32,7 +32,7 @@ INT_PTR CALLBACK INITDLGPROC(HWND page, UINT message, WPARAM wParam,
       if (result == SetupOk) result = ReadSetupInf(page);
       if (result == SetupOk) {
         EndDialog(page, PageGoOn);
-        return TRUE;
+        return FALSE;  // ended before it is shown
       }
       SetControlText(page, IDC_INIT_TEXT, FindingText(result));
       ShowWindow(GetDlgItem(page, IDC_INIT_FAILED), SW_SHOW);

@@ -31,8 +31,11 @@ INT_PTR CALLBACK TESTWINVERDLGPROC(HWND page, UINT message, WPARAM wParam,
     case WM_INITDIALOG: {
       const SetupResult windows = DetectWindows(page);
       if (windows == SetupOk) {
+        // Ended before it is shown: no focus, so it never becomes active.
         EndDialog(page, PageGoOn);
-      } else if (windows == WindowsIs95) {
+        return FALSE;
+      }
+      if (windows == WindowsIs95) {
         SetControlText(page, IDOK, IDS_BUTTON_YES);
         EnableWindow(GetDlgItem(page, IDOK), TRUE);
         SetControlText(page, IDCANCEL, IDS_BUTTON_NO);

@@ -28,17 +28,37 @@ void NoProgramManager(HWND page) {
   EndDialog(page, PageExit);
 }
 
+bool Request(HWND page, HWND server, const char* itemName) {
+  const ATOM item = GlobalAddAtomA(itemName);
+  if (PostMessageA(server, WM_DDE_REQUEST, reinterpret_cast<WPARAM>(page),
+                   PackDDElParam(WM_DDE_REQUEST, CF_TEXT, item))) {
+    return true;
+  }
+  GlobalDeleteAtom(item);
+  return false;
+}
+
 void AskForGroups(HWND page, WhichGroupData* data) {
   data->server = StartProgmanConversation(page);
-  const ATOM item = GlobalAddAtomA(kProgman);
-  // Without a server the request would go nowhere: noticed here, as a post
-  // that fails.
-  if (data->server == nullptr ||
-      !PostMessageA(data->server, WM_DDE_REQUEST, reinterpret_cast<WPARAM>(page),
-                    PackDDElParam(WM_DDE_REQUEST, CF_TEXT, item))) {
-    GlobalDeleteAtom(item);
+  // Without a server the request would go nowhere: noticed here, as is a
+  // post that fails.
+  if (data->server == nullptr || !Request(page, data->server, kProgman)) {
     NoProgramManager(page);
   }
+}
+
+// A refused request: no list comes, so there is no Program Manager to set
+// the group up with.
+void TakeRefusal(HWND page, WhichGroupData* data, LPARAM lParam) {
+  UINT_PTR status = 0;
+  UINT_PTR item = 0;
+  UnpackDDElParam(WM_DDE_ACK, lParam, &status, &item);
+  FreeDDElParam(WM_DDE_ACK, lParam);
+  if (item != 0) GlobalDeleteAtom(static_cast<ATOM>(item));
+  if (status & 0x8000) return;  // a positive acknowledgement
+  PostMessageA(data->server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(page), 0);
+  data->server = nullptr;
+  NoProgramManager(page);
 }
 
 void TakeGroups(HWND page, LPARAM lParam) {
@@ -76,20 +96,23 @@ INT_PTR CALLBACK WHICHGROUPDLGPROC(HWND page, UINT message, WPARAM wParam,
       AskForGroups(page, data);
       return TRUE;
     case WM_DDE_ACK:
-      if (!TakeInitiateAck(page, wParam, lParam)) {
-        // A refused request: no list comes.
-        FreeDDElParam(WM_DDE_ACK, lParam);
+      if (!TakeInitiateAck(page, wParam, lParam) && data != nullptr) {
+        TakeRefusal(page, data, lParam);
       }
       return TRUE;
+    case WM_DDE_TERMINATE:
+      return TRUE;
     case WM_DDE_DATA:
-      TakeGroups(page, lParam);
+      if (data != nullptr) TakeGroups(page, lParam);
       return TRUE;
     case WM_TIMER:
       KillTimer(page, kSelectTimer);
+      if (data == nullptr) return TRUE;
       SendDlgItemMessageA(page, IDC_GROUP_LIST, LB_SETCURSEL, 0, 0);
       SetFocus(GetDlgItem(page, IDC_GROUP_LIST));
       return TRUE;
     case WM_COMMAND:
+      if (data == nullptr) return TRUE;
       if (LOWORD(wParam) == IDOK) {
         HWND list = GetDlgItem(page, IDC_GROUP_LIST);
         const LRESULT chosen = SendMessageA(list, LB_GETCURSEL, 0, 0);
@@ -100,7 +123,7 @@ INT_PTR CALLBACK WHICHGROUPDLGPROC(HWND page, UINT message, WPARAM wParam,
         }
         SendMessageA(list, LB_GETTEXT, chosen, reinterpret_cast<LPARAM>(name));
         std::strcpy(Setup.Info.GroupName, name);
-        PostMessageA(data->server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(page), 0);
+        if (data->server != nullptr) PostMessageA(data->server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(page), 0);
         EndDialog(page, PageGoOn);
       } else if (LOWORD(wParam) == IDCANCEL) {
         if (data->server != nullptr) {

@@ -233,4 +233,58 @@ TEST(WizardTest, ExitOnCopyFilesRemovesTheDirectoryItMade) {
   EXPECT_FALSE(PathExists(fixture.scratch.Path("NEW")));
 }
 
+// The group list is asked of Wine's Program Manager, which answers (no
+// message 91); Exit there removes what was installed.
+TEST(WizardTest, TheGroupListComesFromProgramManager) {
+  SKIP_WITHOUT_WINDOWS();
+  DistFixture fixture;
+  ASSERT_TRUE(fixture.Build());
+  const std::string dest = fixture.scratch.Path("APP");
+  Autopilot pilot;
+  ThroughToCopying(pilot, dest);
+  pilot.Expect();  // CopyFiles
+  pilot.Expect().Check(IDC_PM_EXISTING).Press(IDOK);
+  pilot.Expect().Do([](HWND) {
+    // The reply comes through the message loop.
+    for (int i = 0; i < 10; ++i) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+      Sleep(20);
+    }
+  }).ReadItems(IDC_GROUP_LIST).Press(IDCANCEL);
+  pilot.Expect().Press(IDCANCEL);  // the Cancel page
+  EXPECT_EQ(RunWizard(fixture.dist), 0);
+  ASSERT_TRUE(pilot.Done());
+  EXPECT_FALSE(PathExists(dest + "\\README.TXT"));
+  EXPECT_FALSE(PathExists(dest));
+}
+
+TEST(WizardTest, Windows95AsksAndNoEndsTheProgram) {
+  SKIP_WITHOUT_WINDOWS();
+  SetEnvironmentVariableA("DYADEX_WINDOWS", "95");
+  Autopilot pilot;
+  pilot.Expect().ReadText(IDC_WINVER_TEXT).ReadText(IDOK).ReadText(IDCANCEL).Press(IDCANCEL);
+  EXPECT_EQ(RunWizard(BuiltDistribution()), 0);
+  SetEnvironmentVariableA("DYADEX_WINDOWS", nullptr);
+  ASSERT_TRUE(pilot.Done());
+  const SeenWindow& page = pilot.Seen()[0];
+  EXPECT_EQ(page.Read(IDOK), "&Yes");
+  EXPECT_EQ(page.Read(IDCANCEL), "&No");
+  EXPECT_EQ(page.Read(IDC_WINVER_TEXT).rfind("This version of Setup is designed", 0), 0u);
+}
+
+TEST(WizardTest, ASecondInstanceIsRefused) {
+  SKIP_WITHOUT_WINDOWS();
+  HANDLE first = CreateMutexA(nullptr, FALSE, "DyadexSetupSingleInstance");
+  Autopilot pilot;
+  pilot.Expect("Setup").Press(IDOK);
+  EXPECT_EQ(RunWizard(BuiltDistribution()), 2);
+  CloseHandle(first);
+  ASSERT_TRUE(pilot.Done());
+  EXPECT_EQ(pilot.Seen()[0].text, "Only one instance of Setup may be run at a time.");
+}
+
 }  // namespace

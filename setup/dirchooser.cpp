@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "resource.h"
+#include "setupmsg.h"
+
 namespace {
 
 constexpr char kDummyFileName[] = "DUMMY.FIL";
@@ -35,7 +38,7 @@ SetupResult ChooseSetupDirectory(HWND owner, const char* firstDir,
   block.Flags = OFN_ENABLETEMPLATE | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST |
                 OFN_NOTESTFILECREATE;
   block.lpfnHook = CUSTOMDIRHOOK;
-  block.lpstrTitle = "Select directory";
+  block.lpstrTitle = LoadText(IDS_CHOOSER_TITLE);
   if (!GetOpenFileNameA(&block)) return SetupCancel;
   char* last = std::strrchr(path, '\\');
   if (last == nullptr) return SetupCancel;

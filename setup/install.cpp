@@ -253,9 +253,14 @@ SetupResult CopyDistributionFile(HWND owner, int i, CopyProgress* progress) {
   // only when complete, so a failed copy never leaves a file cut short in
   // place of a sound one.
   FileHandle out = NoFile;
-  while (GetTempFileNameA(destDir, "DYA", 0, temp) == 0 ||
-         (out = CreateTruncatedFile(temp)) == NoFile) {
-    if (out == NoFile) RecordExtendedError(GetLastError());
+  for (;;) {
+    if (GetTempFileNameA(destDir, "DYA", 0, temp) == 0) {
+      RecordExtendedError(GetLastError());
+    } else if ((out = CreateTruncatedFile(temp)) != NoFile) {
+      break;
+    } else {
+      RemoveFile(temp);
+    }
     if (SetupDriveError(owner, destDir) != SetupRetry) {
       LZClose(lz);
       return SetupFailure;

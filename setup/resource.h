@@ -96,6 +96,7 @@
 #define IDS_SIZE_GB                   251
 #define IDS_PERCENT                   252
 #define IDS_BUTTON_GO_ON              253
+#define IDS_CHOOSER_TITLE             254
 
 // ---------------------------------------------------------------------------
 // Controls of the pages. Every page's buttons: Go on 1 (IDOK), Exit Setup 2

@@ -287,4 +287,28 @@ TEST(WizardTest, ASecondInstanceIsRefused) {
   EXPECT_EQ(pilot.Seen()[0].text, "Only one instance of Setup may be run at a time.");
 }
 
+// A "?" button opens the directory chooser on the field's directory; OK
+// puts the directory the user stood in into the field, Cancel leaves it.
+TEST(WizardTest, TheQuestionButtonsChooseADirectory) {
+  SKIP_WITHOUT_WINDOWS();
+  DistFixture fixture;
+  ASSERT_TRUE(fixture.Build());
+  const std::string chosen = fixture.scratch.Path("PICK");
+  ASSERT_TRUE(MakeTree(chosen, {}));
+  Autopilot pilot;
+  pilot.Expect().Press(IDOK);
+  pilot.Expect().SetText(IDC_DEST_DIR, chosen).Press(IDC_BROWSE_DEST).ReadText(IDC_DEST_DIR)
+      .SetText(IDC_SOURCE_DIR, "C:\\").Press(IDC_BROWSE_SOURCE).ReadText(IDC_SOURCE_DIR)
+      .Press(IDCANCEL);
+  pilot.Expect("Select directory").Press(IDOK);
+  pilot.Expect("Select directory").Press(IDCANCEL);
+  pilot.Expect().Press(IDCANCEL);  // the Cancel page
+  EXPECT_EQ(RunWizard(fixture.dist), 0);
+  ASSERT_TRUE(pilot.Done());
+  const SeenWindow& dirs = pilot.Seen()[1];
+  ASSERT_EQ(dirs.readings.size(), 2u);
+  EXPECT_EQ(_stricmp(dirs.readings[0].value.c_str(), chosen.c_str()), 0) << dirs.readings[0].value;
+  EXPECT_EQ(dirs.readings[1].value, "C:\\");
+}
+
 }  // namespace

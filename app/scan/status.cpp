@@ -554,6 +554,8 @@ int FileDisplayClass(const FileRecord* file) {
   if (file->FileError) return 5;
   if (file->Exclusion) return 3;
   if (file->UserDecision) return 4;
+  // Copied: the two sides are in step now.
+  if (file->FileDone) return 0;
   switch (file->Direction) {
     case DirectionUpdate:
     case DirectionCopy:

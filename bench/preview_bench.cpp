@@ -241,6 +241,7 @@ int main(int argc, char** argv) {
 
   RecordingOwner owner;
   SetUserInterface(&owner);
+  InstallTaskTrees();
   Row rows[2];
   rows[0].name = "1,500 directories";
   rows[1].name = "one 50,000-file dir";

@@ -418,6 +418,7 @@ int main(int argc, char** argv) {
 
   BenchOwner owner;
   SetUserInterface(&owner);
+  InstallTaskTrees();
   // The directories a pass makes reach the log as they do in the program.
   InstallEventLogging();
   if (AllocateCopyBuffer(nullptr) != ResultOk) return 1;

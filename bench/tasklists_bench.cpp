@@ -351,6 +351,7 @@ int main(int argc, char** argv) {
   InstallTaskWindows(client);
   QuietOwner owner;
   SetUserInterface(&owner);
+  InstallTaskTrees();
 
   Pair pairs[] = {
       {"1,500 directories", "ONE", "TWO", {}},

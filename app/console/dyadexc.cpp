@@ -53,6 +53,7 @@ BOOL WINAPI OnControlKey(DWORD key) {
 bool StartUp() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   SetProgramPaths();
+  InstallTaskTrees();
   const char* failed = nullptr;
   if (IniReadTaskDefaults(nullptr) != ResultOk) {
     failed = "the task defaults of the settings file";

@@ -4,11 +4,8 @@
 #include <cstring>
 
 #include "core/masks.h"
+#include "core/tasktrees.h"
 #include "core/taskwindows.h"
-#include "resources/resource.h"
-#include "scan/filerecords.h"
-#include "scan/subdirs.h"
-#include "services/messages.h"
 
 MemHandle RootTask = 0;
 std::uint16_t TaskCount = 0;
@@ -44,7 +41,7 @@ Result DiscardUnlinkedTask(HWND owner, MemHandle handle, TaskRecord* task) {
 // Frees what a task owns (its tree, both mask sets, its window) before the
 // record itself goes.
 Result ReleaseTaskContents(HWND owner, TaskRecord* task) {
-  Result result = ClearSubDirList(owner, task);
+  Result result = GetTaskTrees().ClearTree(owner, task);
   if (result != ResultOk) return result;
   for (int set = IncludeSet; set <= ExcludeSet; ++set) {
     result = DeleteAllMasksStructs(owner, task, set);
@@ -151,8 +148,8 @@ Result CreateRootTask(HWND owner) {
   result = LockGlobalMemory(owner, "CreateRootTask (2)", handle, &task);
   if (result != ResultOk) return result;
 
-  result = AllocGlobalMemory(owner, "CreateRootTask (3)", sizeof(SubDirRecord),
-                             &task->BaseSubDir);
+  result = GetTaskTrees().NewBaseSubDir(owner, "CreateRootTask (3)",
+                                        &task->BaseSubDir);
   if (result == ResultOk) result = CopyDefaultTask(owner, task);
   if (result != ResultOk) {
     if (result == ResultFatal) return result;
@@ -186,11 +183,7 @@ Result DeleteRootTask(HWND owner) {
 
 Result AddTask(HWND owner, const AddTaskRequest* request, MemHandle* newTask) {
   *newTask = 0;
-  if (TaskCount >= MaxTaskCount) {
-    ShowMessageBox(owner, IDS_ERR_TOO_MANY_TASKS, nullptr, nullptr, 0,
-                   MB_ICONINFORMATION | MB_OK);
-    return ResultStop;
-  }
+  if (TaskCount >= MaxTaskCount) return ResultStop;
 
   MemHandle handle = 0;
   Result result =
@@ -223,8 +216,7 @@ Result AddTask(HWND owner, const AddTaskRequest* request, MemHandle* newTask) {
     static_assert(sizeof task->TaskName == sizeof request->TaskName);
     std::memcpy(task->TaskName, request->TaskName, sizeof task->TaskName - 1);
     task->TaskName[sizeof task->TaskName - 1] = '\0';
-    result = AllocGlobalMemory(owner, "AddTask", sizeof(SubDirRecord),
-                               &task->BaseSubDir);
+    result = GetTaskTrees().NewBaseSubDir(owner, "AddTask", &task->BaseSubDir);
   }
   if (result != ResultOk) {
     if (result == ResultFatal) return result;
@@ -321,9 +313,9 @@ Result DeleteTasksBelowRoot(HWND owner) {
   if (result != ResultOk) return result;
   MemHandle next = root->NextTask;
 
-  result = ResetSubDirs(owner, root);
+  result = GetTaskTrees().ResetTree(owner, root);
   if (result != ResultOk) return result;
-  result = DeleteFileStruct(owner);
+  result = GetTaskTrees().DeleteFileRecords(owner);
   if (result != ResultOk) return result;
   for (int set = IncludeSet; set <= ExcludeSet; ++set) {
     result = DeleteAllMasksStructs(owner, root, set);
@@ -358,7 +350,7 @@ Result ResetAllTasks(HWND owner) {
     Result result = LockGlobalMemory(owner, "ResetAllTasks (1)", handle, &task);
     if (result != ResultOk) return result;
     MemHandle next = task->NextTask;
-    result = ResetSubDirs(owner, task);
+    result = GetTaskTrees().ResetTree(owner, task);
     if (result != ResultOk) return result;
     std::memset(task->FileCounts, 0, sizeof task->FileCounts);
     result = UnlockGlobalMemory(owner, "ResetAllTasks (2)", handle);

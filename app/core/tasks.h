@@ -74,7 +74,8 @@ Result CreateRootTask(HWND owner);
 // Frees the first task; only at program end, after DeleteTasksBelowRoot.
 Result DeleteRootTask(HWND owner);
 // Appends a task; *newTask is its handle. ResultOk, ResultStop (too many
-// tasks), ResultNoMemory (the list is as it was) or ResultFatal.
+// tasks; the caller tells the user),
+// ResultNoMemory (the list is as it was) or ResultFatal.
 Result AddTask(HWND owner, const AddTaskRequest* request, MemHandle* newTask);
 // Unlinks and frees one task with its masks, sub-directories and window.
 Result DeleteTask(HWND owner, MemHandle task);

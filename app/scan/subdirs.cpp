@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/tasks.h"
+#include "core/tasktrees.h"
 #include "scan/recordcodes.h"
 #include "services/paths.h"
 
@@ -334,6 +335,31 @@ Result ResetSubDirs(HWND owner, TaskRecord* task) {
   task->BaseSubDir = base;
   return result;
 }
+
+namespace {
+
+// The task list's way to the trees of this pass.
+class SubDirTrees final : public TaskTrees {
+ public:
+  Result NewBaseSubDir(HWND owner, const char* tag, MemHandle* base) override {
+    return AllocGlobalMemory(owner, tag, sizeof(SubDirRecord), base);
+  }
+  Result ClearTree(HWND owner, TaskRecord* task) override {
+    return ClearSubDirList(owner, task);
+  }
+  Result ResetTree(HWND owner, TaskRecord* task) override {
+    return ResetSubDirs(owner, task);
+  }
+  Result DeleteFileRecords(HWND owner) override {
+    return DeleteFileStruct(owner);
+  }
+};
+
+SubDirTrees subDirTrees;
+
+}  // namespace
+
+void InstallTaskTrees() { SetTaskTrees(&subDirTrees); }
 
 Result JoinSidePath(HWND owner, const TaskRecord* task,
                     const SubDirRecord* subDir, int side, const char* name,

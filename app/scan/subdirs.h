@@ -98,6 +98,10 @@ Result ClearSubDirList(HWND owner, TaskRecord* task);
 // ClearSubDirList, then a fresh zero-filled base record in BaseSubDir.
 Result ResetSubDirs(HWND owner, TaskRecord* task);
 
+// Gives the task list these trees (SetTaskTrees): every front end calls it
+// once before it makes a task.
+void InstallTaskTrees();
+
 // The full path of an entry on one side (0 = tree 1, 1 = tree 2) as it is
 // spelled on disk: the task's base directory as TestBaseDirs resolved it in
 // this run (kept in the base record's FullName of that side; the typed

@@ -607,7 +607,11 @@ Result LoadVersionTwoScript(HWND owner, const char* path) {
       result = AddTask(owner, &request, &handle);
       // Too many tasks or no memory: the message is shown and the tasks
       // read so far stay.
-      if (result == ResultStop) break;
+      if (result == ResultStop) {
+        ShowMessageBox(owner, IDS_ERR_TOO_MANY_TASKS, nullptr, nullptr, 0,
+                       MB_ICONINFORMATION | MB_OK);
+        break;
+      }
       if (result != ResultOk) return result;
       result = LockGlobalMemory(owner, "LoadVersionTwoScript (2)", handle,
                                 &task);

@@ -112,9 +112,13 @@ Result AddTaskCommand(HWND frame) {
   if (answer == ResultFatal) return ResultFatal;
   if (answer != 1) return ResultOk;
   MemHandle task = 0;
-  // Too many tasks, or too little memory, has been told and left the
-  // list as it was.
-  if (AddTask(frame, &request, &task) == ResultFatal) return ResultFatal;
+  // Too many tasks, or too little memory, leaves the list as it was.
+  const Result added = AddTask(frame, &request, &task);
+  if (added == ResultFatal) return ResultFatal;
+  if (added == ResultStop) {
+    ShowMessageBox(frame, IDS_ERR_TOO_MANY_TASKS, nullptr, nullptr, 0,
+                   MB_ICONINFORMATION | MB_OK);
+  }
   UpdateDeleteTaskItem(frame);
   ScriptModified = 1;
   return ResultOk;

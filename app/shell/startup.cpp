@@ -6,6 +6,7 @@
 
 #include "reconcile/showspace.h"
 #include "resources/resource.h"
+#include "scan/subdirs.h"
 #include "services/dialogs.h"
 #include "services/help.h"
 #include "services/messages.h"
@@ -172,6 +173,7 @@ int RunDyadex(HINSTANCE instance, const char* commandLine, int show) {
   }
   // Dialogs already have the three-dimensional look; nothing to register.
   InstallWindowUserInterface();
+  InstallTaskTrees();
   InstallMenuHelp();
 
   int exitCode = ExitStartupFailed;

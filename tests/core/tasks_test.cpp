@@ -451,8 +451,8 @@ TEST_F(TaskListTest, NoTaskIsAddedBeyondTheLimit) {
   EXPECT_EQ(memory_testing::LiveBlockCount(), blocks);
   TaskCount = saved;
   EXPECT_EQ(List(), (Names{"Default task"}));
-  ASSERT_EQ(responder.Messages().size(), 1u);
-  EXPECT_EQ(responder.Messages()[0].text, "Cannot add new task. Too many tasks!");
+  // The task list shows nothing; its callers tell the user.
+  EXPECT_TRUE(responder.Messages().empty());
   EXPECT_EQ(responder.Messages()[0].style & MB_ICONMASK, UINT(MB_ICONINFORMATION));
 }
 

@@ -478,6 +478,24 @@ TEST_F(ScriptFileTest, TaskNamedMinusOneIsATask) {
   EXPECT_EQ(Snapshot(TaskHandles()[1]).name, "-1");
 }
 
+TEST_F(ScriptFileTest, TasksBeyondTheLimitAreToldOnceAndTheRestStays) {
+  std::string path = WriteScript(
+      "MANY.DYX", "[Task 1]\r\n" + SectionOf("TaskName=A\r\n") +
+                      "[Task 2]\r\n" + SectionOf("TaskName=B\r\n") +
+                      "[Task 3]\r\n" + SectionOf("TaskName=C\r\n"));
+  const std::uint16_t saved = TaskCount;
+  TaskCount = MaxTaskCount;
+  const Result loaded = LoadVersionTwoScript(nullptr, path.c_str());
+  TaskCount = saved;
+  EXPECT_EQ(loaded, ResultOk);
+  std::vector<std::string> names;
+  for (const TaskSnapshot& t : AllTasks()) names.push_back(t.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A"}));
+  ASSERT_EQ(responder.Messages().size(), 1u);
+  EXPECT_EQ(responder.Messages()[0].text,
+            "Cannot add new task. Too many tasks!");
+}
+
 TEST_F(ScriptFileTest, FirstTaskWithoutNameIsTheDefaultTask) {
   for (const char* section : {"[Task 1]\r\nRecDir1=c:\\x\r\n",
                               "[Task 1]\r\nTaskName=\r\n", ""}) {

@@ -4,9 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#ifdef DYADEX_TEST_TASK_TREES
+#include "scan/subdirs.h"
+#endif
+
 int main(int argc, char** argv) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX |
                SEM_NOOPENFILEERRORBOX);
+#ifdef DYADEX_TEST_TASK_TREES
+  // Tasks get their trees as in the program; the installer's tests have
+  // no tasks.
+  InstallTaskTrees();
+#endif
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

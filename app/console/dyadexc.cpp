@@ -23,13 +23,13 @@
 #include "scan/space.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
-#include "script/scriptcmds.h"
 #include "script/scriptfile.h"
 #include "services/datetime.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "services/profile.h"
 #include "settings/settings.h"
+#include "shell/scriptcmds.h"
 
 namespace {
 

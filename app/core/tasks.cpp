@@ -418,7 +418,7 @@ Result MessageAllTaskWindows(HWND owner, UINT command) {
     if (result != ResultOk) return ResultFatal;
     // Sent after the unlock: the window locks the task itself, and an
     // unlock drops every lock.
-    if (window != nullptr) SendMessageA(window, WM_COMMAND, command, 0);
+    GetTaskWindows().SendTaskWindowCommand(window, command);
     handle = next;
   }
   return ResultOk;

@@ -109,8 +109,8 @@ Result UnlockDefaultTask(HWND owner);
 // Appended to a disabled task's window title.
 inline constexpr char kDisabledTitleSuffix[] = " (disabled)";
 
-// Sends `command` as WM_COMMAND to the window of every task, in task-list
-// order, each handled before the next. ResultOk or ResultFatal.
+// Has the window of every task carry out `command` (SendTaskWindowCommand),
+// in task-list order, each handled before the next. ResultOk or ResultFatal.
 Result MessageAllTaskWindows(HWND owner, UINT command);
 
 // Room for any task's window title.

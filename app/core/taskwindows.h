@@ -7,7 +7,8 @@
 #include "core/results.h"
 
 // The operations below the first five have window-less defaults (nothing
-// to clear, place or activate; no placement, nothing maximised).
+// to clear, place or activate; no placement, nothing maximised); the two
+// commands go to the window as WM_COMMAND.
 class TaskWindows {
  public:
   virtual ~TaskWindows() = default;
@@ -45,6 +46,12 @@ class TaskWindows {
   virtual void ActivateTaskWindow(HWND window);
   // Whether the active task window is shown maximised.
   virtual bool ActiveTaskWindowMaximised();
+
+  // Has the window carry out one of its own commands (CMD_TASK_...): sent,
+  // and handled before the call returns, or posted, to be handled once the
+  // caller's message is done. A null window is ignored.
+  virtual void SendTaskWindowCommand(HWND window, UINT command);
+  virtual void PostTaskWindowCommand(HWND window, UINT command);
 };
 
 // The leading fields of a task window's information block; the shell's own

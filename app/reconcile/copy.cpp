@@ -18,8 +18,6 @@
 
 std::uint8_t* CopyBuffer = nullptr;
 
-const char StagingDirName[] = "~DYXSTAG.TMP";
-
 namespace {
 
 // entry[0][i] is the CRC of the single byte i; entry[k][i] that of byte i
@@ -334,9 +332,6 @@ void FreeCopyBuffer() {
   CopyBuffer = nullptr;
 }
 
-bool IsStagingDirName(const char* name) {
-  return name != nullptr && lstrcmpiA(name, StagingDirName) == 0;
-}
 
 Result ClearStagingDirs(HWND owner) {
   MemHandle handle = RootTask;

@@ -81,15 +81,6 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
 std::uint16_t UpdateCrc(const void* buffer, std::size_t count,
                         std::uint16_t checksum);
 
-// The staging directory's name, in a task's base directory on each side.
-// Reserved: a directory search skips a directory of this name so that it
-// and what it holds are never shown, counted or copied. Everything in it is
-// this program's: the run removes it, and any leftover of a killed run in it.
-extern const char StagingDirName[];
-
-// True for the reserved name, in any case.
-bool IsStagingDirName(const char* name);
-
 // Removes the staging directory of each tree of every task, with whatever
 // is in it, silently: one that cannot be removed is left for the next run.
 // ResultOk, or a memory fault's result.

@@ -7,7 +7,6 @@
 
 #include "core/tasks.h"
 #include "core/userinterface.h"
-#include "reconcile/copy.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
 #include "scan/recordcodes.h"

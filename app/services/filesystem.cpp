@@ -821,3 +821,9 @@ bool ReadEntryIdentity(const char* path, EntryIdentity* identity) {
                     info.nFileIndexLow;
   return true;
 }
+
+const char StagingDirName[] = "~DYXSTAG.TMP";
+
+bool IsStagingDirName(const char* name) {
+  return name != nullptr && lstrcmpiA(name, StagingDirName) == 0;
+}

@@ -146,6 +146,15 @@ struct EntryIdentity {
 // False when the file or directory cannot be opened or read.
 bool ReadEntryIdentity(const char* path, EntryIdentity* identity);
 
+// The staging directory's name, in a task's base directory on each side.
+// Reserved: a directory search skips a directory of this name so that it
+// and what it holds are never shown, counted or copied. Everything in it is
+// this program's: the run removes it, and any leftover of a killed run in it.
+extern const char StagingDirName[];
+
+// True for the reserved name, in any case.
+bool IsStagingDirName(const char* name);
+
 // Packed local date-time of a Win32 file time (UTC), clamped into the years
 // the packed form holds (1980..2107).
 PackedDateTime PackFileTime(const FILETIME& utc);

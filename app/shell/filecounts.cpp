@@ -10,9 +10,9 @@
 #include "scan/subdirs.h"
 #include "services/dialogs.h"
 #include "services/help.h"
+#include "services/imagestrip.h"
 #include "services/messages.h"
 #include "settings/settings.h"
-#include "shell/imagestrip.h"
 #include "shell/taskwnd.h"
 
 namespace {

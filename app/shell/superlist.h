@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/results.h"
-#include "shell/imagestrip.h"
+#include "services/imagestrip.h"
 
 // Posted by a list to its parent when the right button goes down in it:
 // wParam the list's control id, lParam the point in screen coordinates

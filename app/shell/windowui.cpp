@@ -1,9 +1,9 @@
 #include "shell/windowui.h"
 
-#include "log/logcommands.h"
 #include "log/logfile.h"
 #include "reconcile/showspace.h"
 #include "settings/settings.h"
+#include "shell/logcommands.h"
 
 namespace {
 WindowUserInterface programInterface(HelpFile);

@@ -8,17 +8,18 @@
 
 #include "core/masks.h"
 #include "core/tasks.h"
+#include "core/taskwindows.h"
 #include "resources/resource.h"
 #include "script/scriptfile.h"
 #include "services/choosers.h"
 #include "services/datetime.h"
 #include "services/dialogs.h"
 #include "services/help.h"
+#include "services/imagestrip.h"
 #include "services/messages.h"
 #include "services/names.h"
 #include "services/paths.h"
 #include "settings/settings.h"
-#include "shell/imagestrip.h"
 #include "taskedit/tasknames.h"
 
 namespace {
@@ -642,8 +643,9 @@ Result OnOk(HWND dialog, EditTaskData* data) {
   // The window locks the task itself to show it: it hears of the change
   // once the task is unlocked.
   if (changed && window != nullptr) {
-    SendMessageA(window, WM_COMMAND, CMD_TASK_REFRESH, 0);
-    if (enabling) PostMessageA(window, WM_COMMAND, CMD_TASK_REPAINT_LISTS, 0);
+    GetTaskWindows().SendTaskWindowCommand(window, CMD_TASK_REFRESH);
+    if (enabling)
+      GetTaskWindows().PostTaskWindowCommand(window, CMD_TASK_REPAINT_LISTS);
   }
   EndEditing(dialog, data, 0);
   return ResultOk;

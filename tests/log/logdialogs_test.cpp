@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "log/logcommands.h"
 #include "log/logerror.h"
 #include "log/logfile.h"
 #include "log/logsetup.h"
@@ -21,6 +20,7 @@
 #include "services/help.h"
 #include "services/paths.h"
 #include "settings/settings.h"
+#include "shell/logcommands.h"
 #include "shell/statusbar.h"
 #include "support/autopilot.h"
 #include "support/message_responder.h"

@@ -19,9 +19,9 @@
 #include "scan/subdirs.h"
 #include "services/datetime.h"
 #include "services/dialogs.h"
+#include "services/imagestrip.h"
 #include "shell/dirlist.h"
 #include "shell/filelist.h"
-#include "shell/imagestrip.h"
 #include "shell/superlist.h"
 #include "support/message_responder.h"
 

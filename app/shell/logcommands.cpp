@@ -1,4 +1,4 @@
-#include "log/logcommands.h"
+#include "shell/logcommands.h"
 
 #include "log/logerror.h"
 #include "log/logfile.h"

@@ -1,7 +1,7 @@
 // The File menu's script commands on the real frame window: commands come
 // as the menu sends them, the choosers and questions are answered by the
 // autopilot, and the scripts are real files.
-#include "script/scriptcmds.h"
+#include "shell/scriptcmds.h"
 
 #include <dlgs.h>
 #include <gtest/gtest.h>
@@ -19,11 +19,11 @@
 #include "scan/runstate.h"
 #include "script/scriptfile.h"
 #include "services/choosers.h"
-#include "services/menuitems.h"
 #include "services/messages.h"
 #include "settings/settings.h"
 #include "shell/commands.h"
 #include "shell/frame.h"
+#include "shell/menuitems.h"
 #include "shell/windowui.h"
 #include "support/autopilot.h"
 #include "support/trees.h"

@@ -1,4 +1,4 @@
-#include "script/scriptcmds.h"
+#include "shell/scriptcmds.h"
 
 #include <shlobj.h>
 
@@ -9,17 +9,17 @@
 #include "core/memory.h"
 #include "core/tasks.h"
 #include "core/taskwindows.h"
-#include "log/logcommands.h"
 #include "log/logfile.h"
 #include "resources/resource.h"
 #include "scan/consent.h"
 #include "scan/runstate.h"
 #include "script/scriptfile.h"
 #include "services/choosers.h"
-#include "services/menuitems.h"
 #include "services/messages.h"
 #include "services/paths.h"
 #include "settings/settings.h"
+#include "shell/logcommands.h"
+#include "shell/menuitems.h"
 
 namespace {
 

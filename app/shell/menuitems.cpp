@@ -1,4 +1,4 @@
-#include "services/menuitems.h"
+#include "shell/menuitems.h"
 
 #include "core/tasks.h"
 #include "resources/resource.h"

@@ -1,4 +1,4 @@
-#include "shell/imagestrip.h"
+#include "services/imagestrip.h"
 
 #include <cstddef>
 #include <vector>

@@ -307,16 +307,7 @@ Result CheckLogFile(HWND owner, const char* path, int erase) {
 }
 
 void LogTimeStamp(char* dest, std::size_t destSize) {
-  if (dest == nullptr || destSize == 0) return;
-  const std::tm now = GetNow();
-  char months[64];
-  LoadTextList(IDS_MONTH_NAMES, months, sizeof months, false);
-  const char* month = months;
-  for (int m = 0; m < now.tm_mon && *month != '\0'; ++m)
-    month += std::strlen(month) + 1;
-  // The calendar year: a count from 1900 would read 126 for 2026.
-  std::snprintf(dest, destSize, LoadText(IDS_FMT_TIME_STAMP), now.tm_mday,
-                month, now.tm_year + 1900, now.tm_hour, now.tm_min);
+  FormatTimeStamp(GetNow(), dest, destSize);
 }
 
 bool LogSessionComplete(bool ended) {

@@ -28,21 +28,6 @@ struct ConfirmUpdateFileData {
   const char* HelpFile;
 };
 
-// The month's name from the string table's list, "" for a month the packed
-// date cannot hold.
-void CopyMonthName(int month, char* dest, std::size_t destSize) {
-  dest[0] = '\0';
-  char names[128];
-  LoadTextList(IDS_MONTH_NAMES, names, sizeof names, false);
-  const char* name = names;
-  for (int m = 1; *name != '\0'; ++m, name += std::strlen(name) + 1) {
-    if (m == month) {
-      std::snprintf(dest, destSize, "%s", name);
-      return;
-    }
-  }
-}
-
 void ShowSidePath(HWND dialog, int id, const ConfirmUpdateFileData* data,
                   int side) {
   char path[MAX_PATH];
@@ -149,9 +134,8 @@ void FormatFileDetails(char* dest, std::size_t destSize, std::uint64_t size,
   TimeRecord clock;
   UnpackDate(time, &date);
   UnpackTime(time, &clock);
-  char month[16];
-  CopyMonthName(date.Month, month, sizeof month);
-  std::snprintf(dest, destSize, format, number, date.Day, month, date.Year,
+  std::snprintf(dest, destSize, format, number, date.Day,
+                MonthName(date.Month), date.Year,
                 clock.Hours, clock.Minutes, clock.Seconds);
 }
 

@@ -66,8 +66,8 @@ bool Creatable(const SubDirRecord* record, int side) {
   return record->SubDirStatus[side] == 0 && record->SubDirError[side] == 0;
 }
 
-// Steps c to g for one side that is still creatable: room for the entry,
-// the question, and the plan with its cluster charged.
+// Plans the creation of one side that is still creatable: room for its
+// entry on the drive, the question, and the plan with its cluster charged.
 Result PlanCreation(HWND owner, TaskRecord* task, SubDirRecord* record,
                     int side) {
   MemHandle spaceHandle = task->SpaceRecord[side];

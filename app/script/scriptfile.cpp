@@ -199,18 +199,6 @@ PackedDateTime DefaultLimit(int which) {
                       TimeRecord{58, 59, 23});
 }
 
-// The month (1 to 12) whose name the text is, in any case; 0 for none.
-int MonthNumber(const char* name) {
-  char names[128];
-  LoadTextList(IDS_MONTH_NAMES, names, sizeof names, false);
-  int month = 1;
-  for (const char* item = names; *item != '\0';
-       item += std::strlen(item) + 1, ++month) {
-    if (lstrcmpiA(item, name) == 0) return month;
-  }
-  return 0;
-}
-
 // Writes through the platform's profile writer, key by key.
 class ProfileSectionWriter : public TaskSectionWriter {
  public:

@@ -278,6 +278,28 @@ bool ParseTime(const char* text, TimeRecord* time) {
   return true;
 }
 
+const char* MonthName(int month) {
+  // The string table does not change while the program runs.
+  static const MonthNames names = LoadMonthNames(false);
+  return names.Name(month);
+}
+
+int MonthNumber(const char* name) {
+  for (int month = 1; month <= MonthCount; ++month) {
+    const char* item = MonthName(month);
+    if (*item != '\0' && lstrcmpiA(item, name) == 0) return month;
+  }
+  return 0;
+}
+
+void FormatTimeStamp(const std::tm& now, char* dest, std::size_t destSize) {
+  if (dest == nullptr || destSize == 0) return;
+  // The calendar year: a count from 1900 would read 126 for 2026.
+  std::snprintf(dest, destSize, LoadText(IDS_FMT_TIME_STAMP), now.tm_mday,
+                MonthName(now.tm_mon + 1), now.tm_year + 1900, now.tm_hour,
+                now.tm_min);
+}
+
 void FormatDateTime(char* dest, std::size_t destSize, PackedDateTime value) {
   DateRecord date;
   TimeRecord time;

@@ -76,6 +76,16 @@ bool MonthFromName(const char* text, int* month);
 // give keep what the caller put there. True when the time is valid.
 bool ParseTime(const char* text, TimeRecord* time);
 
+// Month m's name from the string table's list ("Jan" for 1), as the list
+// spells it; "" for a number that is no month.
+const char* MonthName(int month);
+// The month (1 to 12) whose whole name the text is, in any case; 0 for none.
+int MonthNumber(const char* name);
+
+// "4 May 2026  14:06" for a local time: the log's stamps and the status
+// bar's clock.
+void FormatTimeStamp(const std::tm& now, char* dest, std::size_t destSize);
+
 // "05-Jan-1996 09:07:04", the form of scripts and the settings file.
 void FormatDateTime(char* dest, std::size_t destSize, PackedDateTime value);
 // "05 Jan 1996" and "09:07:04", the forms of the task dialog's fields.

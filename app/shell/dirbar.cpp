@@ -9,14 +9,11 @@
 #include "services/dialogs.h"
 #include "services/messages.h"
 #include "services/paths.h"
+#include "shell/barlines.h"
 #include "shell/commands.h"
 #include "shell/statusbar.h"
 
 namespace {
-
-constexpr COLORREF kLightGrey = RGB(192, 192, 192);
-constexpr COLORREF kDarkGrey = RGB(128, 128, 128);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 // Room the text keeps free at the right of its box besides the prefix.
 constexpr int kTextSlack = 20;
@@ -26,23 +23,6 @@ constexpr int kTextSlack = 20;
 HWND PressedBar = nullptr;
 
 HWND FrameOf(HWND bar) { return GetAncestor(bar, GA_ROOT); }
-
-void Line(HDC dc, COLORREF colour, int x1, int y1, int x2, int y2) {
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ old = SelectObject(dc, pen);
-  MoveToEx(dc, x1, y1, nullptr);
-  LineTo(dc, x2, y2);
-  SelectObject(dc, old);
-  DeleteObject(pen);
-}
-
-// Dark grey top and left edges, white bottom and right ones.
-void DrawSunken(HDC dc, const RECT& box) {
-  Line(dc, kDarkGrey, box.left, box.top, box.right, box.top);
-  Line(dc, kDarkGrey, box.left, box.top, box.left, box.bottom);
-  Line(dc, kWhite, box.left + 1, box.bottom - 1, box.right, box.bottom - 1);
-  Line(dc, kWhite, box.right - 1, box.top + 1, box.right - 1, box.bottom);
-}
 
 RECT TextRect(const RECT& box) {
   return RECT{box.left + 5, box.top + 2, box.right - 5, box.bottom};
@@ -88,16 +68,17 @@ void PaintBar(HWND bar, HDC dc) {
   GetClientRect(bar, &client);
   DirBarAreas areas = ComputeDirBarAreas(client);
   // Raised outline: lit top and left, shaded bottom and right.
-  Line(dc, kWhite, client.left, client.top, client.right, client.top);
-  Line(dc, kWhite, client.left, client.top, client.left, client.bottom);
-  Line(dc, kDarkGrey, client.left, client.bottom - 1, client.right,
-       client.bottom - 1);
-  Line(dc, kDarkGrey, client.right - 1, client.top, client.right - 1,
-       client.bottom);
-  DrawSunken(dc, areas.Box[0]);
-  DrawSunken(dc, areas.Box[1]);
+  DrawBarLine(dc, kBarWhite, client.left, client.top, client.right, client.top);
+  DrawBarLine(dc, kBarWhite, client.left, client.top, client.left,
+              client.bottom);
+  DrawBarLine(dc, kBarDarkGrey, client.left, client.bottom - 1, client.right,
+              client.bottom - 1);
+  DrawBarLine(dc, kBarDarkGrey, client.right - 1, client.top, client.right - 1,
+              client.bottom);
+  DrawSunkenBox(dc, areas.Box[0]);
+  DrawSunkenBox(dc, areas.Box[1]);
   DrawButton(dc, areas, PressedBar == bar);
-  SetBkColor(dc, kLightGrey);
+  SetBkColor(dc, kBarLightGrey);
   if (UpdateRootDirDisplay(bar, dc, areas) == ResultFatal) CloseFrame(bar);
 }
 
@@ -105,7 +86,7 @@ void RedrawTexts(HWND bar) {
   RECT client;
   GetClientRect(bar, &client);
   HDC dc = GetDC(bar);
-  SetBkColor(dc, kLightGrey);
+  SetBkColor(dc, kBarLightGrey);
   Result result = UpdateRootDirDisplay(bar, dc, ComputeDirBarAreas(client));
   ReleaseDC(bar, dc);
   if (result == ResultFatal) CloseFrame(bar);

@@ -16,15 +16,6 @@ constexpr std::uint8_t kReadOnly = 1;
 constexpr std::uint8_t kHidden = 2;
 constexpr std::uint8_t kSystem = 4;
 
-std::string MonthName(int month) {
-  char names[128];
-  LoadTextList(IDS_MONTH_NAMES, names, sizeof names, false);
-  const char* name = names;
-  for (int m = 1; *name != '\0'; ++m, name += std::strlen(name) + 1)
-    if (m == month) return name;
-  return {};
-}
-
 }  // namespace
 
 std::string AttributeText(std::uint8_t attr) {
@@ -48,7 +39,7 @@ std::string InfoDateText(int format, PackedDateTime time) {
   UnpackTime(time, &clock);
   char text[128];
   std::snprintf(text, sizeof text, LoadText(format), date.Day,
-                MonthName(date.Month).c_str(), date.Year, clock.Hours,
+                MonthName(date.Month), date.Year, clock.Hours,
                 clock.Minutes, clock.Seconds);
   return text;
 }

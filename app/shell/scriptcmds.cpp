@@ -50,8 +50,8 @@ bool CopyPath(char (&dest)[N], const char* path) {
   return true;
 }
 
-// The script `path` is current and named, and the frame shows it: step
-// three of every open. ResultOk or ResultFatal.
+// The script `path` is current and named, and the frame shows it: how every
+// open ends once its tasks are read. ResultOk or ResultFatal.
 Result FinishScriptOpen(HWND frame, const char* path, bool addRecent) {
   ScriptHasName = 1;
   CopyPath(CurrentScript, path);

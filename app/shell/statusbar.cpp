@@ -8,6 +8,7 @@
 #include "resources/resource.h"
 #include "services/datetime.h"
 #include "services/messages.h"
+#include "shell/barlines.h"
 #include "shell/commands.h"
 
 char StatusText[StatusTextSize];
@@ -15,10 +16,6 @@ int MenuHelpMode;
 int MenuHelpText;
 
 namespace {
-
-constexpr COLORREF kLightGrey = RGB(192, 192, 192);
-constexpr COLORREF kDarkGrey = RGB(128, 128, 128);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 
 constexpr UINT_PTR kClockTimer = 1;
 constexpr UINT kClockInterval = 1000;
@@ -42,22 +39,6 @@ char ShownClock[64];
 
 std::tm Now() { return TimeSource != nullptr ? TimeSource() : GetNow(); }
 
-void Line(HDC dc, COLORREF colour, int x1, int y1, int x2, int y2) {
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ old = SelectObject(dc, pen);
-  MoveToEx(dc, x1, y1, nullptr);
-  LineTo(dc, x2, y2);
-  SelectObject(dc, old);
-  DeleteObject(pen);
-}
-
-void DrawSunken(HDC dc, const RECT& box) {
-  Line(dc, kDarkGrey, box.left, box.top, box.right, box.top);
-  Line(dc, kDarkGrey, box.left, box.top, box.left, box.bottom);
-  Line(dc, kWhite, box.left + 1, box.bottom - 1, box.right, box.bottom - 1);
-  Line(dc, kWhite, box.right - 1, box.top + 1, box.right - 1, box.bottom);
-}
-
 StatusBarAreas AreasOf(HWND bar) {
   RECT client;
   GetClientRect(bar, &client);
@@ -65,7 +46,7 @@ StatusBarAreas AreasOf(HWND bar) {
 }
 
 void FillGrey(HDC dc, const RECT& rect) {
-  HBRUSH brush = CreateSolidBrush(kLightGrey);
+  HBRUSH brush = CreateSolidBrush(kBarLightGrey);
   FillRect(dc, &rect, brush);
   DeleteObject(brush);
 }
@@ -75,7 +56,7 @@ void DrawMessageArea(HDC dc, const StatusBarAreas& areas) {
             areas.Message.right - 5, areas.Message.bottom};
   char text[StatusTextSize];
   GetMessageAreaText(text, sizeof text);
-  SetBkColor(dc, kLightGrey);
+  SetBkColor(dc, kBarLightGrey);
   ExtTextOutA(dc, rect.left, rect.top, ETO_OPAQUE | ETO_CLIPPED, &rect, text,
               static_cast<UINT>(std::strlen(text)), nullptr);
 }
@@ -84,7 +65,7 @@ void DrawLoggingIndicator(HDC dc, const StatusBarAreas& areas) {
   RECT rect{areas.Logging.left + 5, areas.Logging.top + 2,
             areas.Logging.right - 5, areas.Logging.bottom};
   FillGrey(dc, rect);
-  SetBkColor(dc, kLightGrey);
+  SetBkColor(dc, kBarLightGrey);
   DrawTextA(dc, LoggingIndicatorText(), -1, &rect,
             DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 }
@@ -94,7 +75,7 @@ void DrawClock(HDC dc, const StatusBarAreas& areas, const std::tm& now) {
             areas.Clock.bottom};
   FormatClockText(now, ShownClock, sizeof ShownClock);
   FillGrey(dc, rect);
-  SetBkColor(dc, kLightGrey);
+  SetBkColor(dc, kBarLightGrey);
   DrawTextA(dc, ShownClock, -1, &rect,
             DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
 }
@@ -103,16 +84,19 @@ void Paint(HWND bar, HDC dc) {
   RECT client;
   GetClientRect(bar, &client);
   StatusBarAreas areas = ComputeStatusBarAreas(client);
-  Line(dc, kDarkGrey, client.left, client.top, client.right, client.top);
-  Line(dc, kWhite, client.left, client.top + 1, client.right, client.top + 1);
-  Line(dc, kWhite, client.left, client.top + 1, client.left, client.bottom);
-  Line(dc, kDarkGrey, client.right - 1, client.top + 1, client.right - 1,
-       client.bottom);
-  Line(dc, kDarkGrey, client.left, client.bottom - 1, client.right,
-       client.bottom - 1);
-  DrawSunken(dc, areas.Message);
-  DrawSunken(dc, areas.Clock);
-  DrawSunken(dc, areas.Logging);
+  DrawBarLine(dc, kBarDarkGrey, client.left, client.top, client.right,
+              client.top);
+  DrawBarLine(dc, kBarWhite, client.left, client.top + 1, client.right,
+              client.top + 1);
+  DrawBarLine(dc, kBarWhite, client.left, client.top + 1, client.left,
+              client.bottom);
+  DrawBarLine(dc, kBarDarkGrey, client.right - 1, client.top + 1,
+              client.right - 1, client.bottom);
+  DrawBarLine(dc, kBarDarkGrey, client.left, client.bottom - 1, client.right,
+              client.bottom - 1);
+  DrawSunkenBox(dc, areas.Message);
+  DrawSunkenBox(dc, areas.Clock);
+  DrawSunkenBox(dc, areas.Logging);
   DrawMessageArea(dc, areas);
   DrawLoggingIndicator(dc, areas);
   DrawClock(dc, areas, Now());
@@ -248,15 +232,7 @@ const char* LoggingIndicatorText() {
 }
 
 void FormatClockText(const std::tm& now, char* dest, std::size_t destSize) {
-  char months[128];
-  LoadTextList(IDS_MONTH_NAMES, months, sizeof months, false);
-  // Walk the zero-separated list to this month's name; a short list gives an
-  // empty name rather than a read past its end.
-  const char* month = months;
-  for (int i = 0; i < now.tm_mon && *month != '\0'; ++i)
-    month += std::strlen(month) + 1;
-  std::snprintf(dest, destSize, LoadText(IDS_FMT_TIME_STAMP), now.tm_mday,
-                month, now.tm_year + 1900, now.tm_hour, now.tm_min);
+  FormatTimeStamp(now, dest, destSize);
 }
 
 void GetShownClockText(char* dest, std::size_t destSize) {
@@ -331,7 +307,7 @@ bool RegisterBarWindowClass(HINSTANCE instance, const char* name,
   windowClass.hInstance = instance;
   windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_TASK));
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = CreateSolidBrush(kLightGrey);
+  windowClass.hbrBackground = CreateSolidBrush(kBarLightGrey);
   windowClass.lpszClassName = name;
   if (RegisterClassA(&windowClass) != 0) return true;
   DeleteObject(windowClass.hbrBackground);

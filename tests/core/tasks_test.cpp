@@ -453,7 +453,6 @@ TEST_F(TaskListTest, NoTaskIsAddedBeyondTheLimit) {
   EXPECT_EQ(List(), (Names{"Default task"}));
   // The task list shows nothing; its callers tell the user.
   EXPECT_TRUE(responder.Messages().empty());
-  EXPECT_EQ(responder.Messages()[0].style & MB_ICONMASK, UINT(MB_ICONINFORMATION));
 }
 
 TEST_F(TaskListTest, CopyTaskSettingsTakesTheWholeRecordAndItsMasks) {

@@ -494,6 +494,8 @@ TEST_F(ScriptFileTest, TasksBeyondTheLimitAreToldOnceAndTheRestStays) {
   ASSERT_EQ(responder.Messages().size(), 1u);
   EXPECT_EQ(responder.Messages()[0].text,
             "Cannot add new task. Too many tasks!");
+  EXPECT_EQ(responder.Messages()[0].style & MB_ICONMASK,
+            UINT(MB_ICONINFORMATION));
 }
 
 TEST_F(ScriptFileTest, FirstTaskWithoutNameIsTheDefaultTask) {

@@ -49,6 +49,8 @@ const LogFormRow LogFormTable[] = {
     {IDS_MSG_NOTHING_TO_DO, IDS_LOG_NOTHING_TO_DO},
     {MessageNoBaseDir1, IDS_LOG_NO_BASE_DIR},
     {MessageNoBaseDir2, IDS_LOG_NO_BASE_DIR},
+    // Not a message box: the preview logs it as its own form.
+    {IDS_LOG_NO_LAST_RUN, IDS_LOG_NO_LAST_RUN},
 };
 const std::size_t LogFormCount = sizeof LogFormTable / sizeof LogFormTable[0];
 

@@ -114,6 +114,8 @@ class TaskSectionWriter {
 // What a task section holds besides name, directories, masks, dates and
 // options: the window keys (scripts only) and TaskDisabled=1 for a
 // disabled task (scripts only; enabled tasks write no such key).
+// RememberLastRun is written where it differs from a missing key: =1 in a
+// script, =0 in the settings file.
 inline constexpr unsigned SectionWindowKeys = 1;
 inline constexpr unsigned SectionDisabledKey = 2;
 

@@ -3,11 +3,16 @@
 # instead, on the same generated trees, in one run:
 #   preview    dyadexc /preview   against  rsync -ai --dry-run --update, both ways
 #   drift      dyadexc            against  rsync -a --update, both ways
+#   updates    dyadexc on the drift without its new files: the cost of an
+#              update alone, in the 1,500 directories and in the one large
 #   fresh      dyadexc            against  cp -a (20,000 small files; large files)
 # beside the disk's own write (dd conv=fdatasync) and read (a large file read
 # with its pages dropped from the cache) speeds.
 #
-# Usage: bench/compare.sh [build-dir]
+# Usage: bench/compare.sh [build-dir [earlier-build-dir]]
+#   earlier-build-dir: a build of another version (cmake's build tree, with
+#                      bin/dyadexc.exe) whose dyadexc runs beside this one
+#                      on the same trees, for figures before and after
 #   DYADEX_COMPARE_LARGE_MB  large files together, in MB (default 1024)
 #   DYADEX_COMPARE_ROUNDS    rounds of each preview, best taken (default 3)
 #   DYADEX_COMPARE_BIG=0     leave out the reconcile of the 50,000-file
@@ -29,7 +34,10 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build-compare}
+# Wine refuses a relative prefix, so the build dirs are made absolute.
+build=$(realpath -m "${1:-$top/build-compare}")
+earlier=""
+if [ -n "${2:-}" ]; then earlier=$(realpath -m "$2"); fi
 large_mb=${DYADEX_COMPARE_LARGE_MB:-1024}
 rounds=${DYADEX_COMPARE_ROUNDS:-3}
 big_reconcile=${DYADEX_COMPARE_BIG:-1}
@@ -61,6 +69,11 @@ cmake --build "$build" --target dyadexc >"$work/BUILD.LOG" 2>&1 || {
 }
 exe=$build/bin/dyadexc.exe
 [ -f "$exe" ] || die "the build made no $exe"
+old_exe=""
+if [ -n "$earlier" ]; then
+  old_exe=$earlier/bin/dyadexc.exe
+  [ -f "$old_exe" ] || die "no $old_exe: build it first (cmake --build $earlier --target dyadexc)"
+fi
 
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
@@ -122,6 +135,9 @@ best() {
 dyadexc() {
   wine "$exe" "$@" </dev/null >"$work/LAST.OUT" 2>"$work/LAST.ERR"
 }
+dyadexc_old() {
+  wine "$old_exe" "$@" </dev/null >"$work/LAST.OUT" 2>"$work/LAST.ERR"
+}
 peer() {
   "$@" >"$work/LAST.OUT" 2>"$work/LAST.ERR"
 }
@@ -176,6 +192,7 @@ check_plan() {
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 echo "machine: $(nproc) cores, $cpu, $(wine --version 2>/dev/null), $(rsync --version | head -1 | awk '{print "rsync", $3}'), $(cp --version | head -1)"
 echo "source: $(git -C "$top" log -1 --format='%h %cd' --date=format:'%Y-%m-%d %H:%M' 2>/dev/null || echo unknown)$(git -C "$top" status --porcelain --untracked-files=no 2>/dev/null | grep -q . && echo ', with changes not yet committed')"
+if [ -n "$old_exe" ]; then echo "earlier build beside it: $old_exe"; fi
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 best startup_cmd 5 peer wine cmd /c exit
 best startup_help 5 dyadexc /?
@@ -199,9 +216,13 @@ write_script "$work/BIGP.DYX" BIG1 BIG2
 preview() {   # preview KEY ONE TWO SCRIPT LST
   local key=$1 one=$2 two=$3 script=$4 lst=$5 i
   echo "preview: $one and $two, best of $rounds"
-  ms[pv_dyx_$key]=""; ms[pv_rsy_$key]=""
+  ms[pv_dyx_$key]=""; ms[pv_rsy_$key]=""; ms[pv_old_$key]=""
   for ((i = 0; i < rounds; i++)); do
     local d r
+    if [ -n "$old_exe" ]; then
+      timed pv_once dyadexc_old /preview "$win\\$script"
+      if [ -z "${ms[pv_old_$key]}" ] || [ "${ms[pv_once]}" -lt "${ms[pv_old_$key]}" ]; then ms[pv_old_$key]=${ms[pv_once]}; fi
+    fi
     timed pv_once dyadexc /preview "/report:$win\\PLAN.TXT" "$win\\$script"
     d=${ms[pv_once]}
     timed pv_once rsync_both "$one" "$two" -ai --dry-run --update
@@ -240,7 +261,31 @@ drift() {   # drift KEY ONE TWO SCRIPT
   check_same "$work/RSY_${key}1.MAN" "$work/RSY_${key}2.MAN" "$one after rsync" "$two after rsync"
   check_same "$work/DYX_${key}1.MAN" "$work/RSY_${key}1.MAN" "$one after dyadexc" "$one after rsync"
   check_same "$work/DYX_${key}2.MAN" "$work/RSY_${key}2.MAN" "$two after dyadexc" "$two after rsync"
+  if [ -n "$old_exe" ]; then
+    reset_pair "$one" "$two"
+    timed rc_old_$key dyadexc_old "$win\\$script"
+    python3 "$helper" manifest "$w/$one" "$work/OLD_${key}1.MAN"
+    check_same "$work/OLD_${key}1.MAN" "$work/DYX_${key}1.MAN" "$one after the earlier dyadexc" "$one after dyadexc"
+  fi
+  updates_only "$key" "$one" "$two" "$script"
   rm -rf "${w:?}/$one" "${w:?}/$two"
+}
+
+# updates_only KEY ONE TWO SCRIPT: the drift less the files on one side only
+# (which a run makes new), so that every copy is an update.
+updates_only() {
+  local key=$1 one=$2 two=$3 script=$4 lst tool
+  if [ "$key" = pair ]; then lst=$gen/ONE.LST; else lst=$gen/BIG1.LST; fi
+  ms[up_n_$key]=$(awk '$2 == $3' "$lst" | wc -l)
+  for tool in dyadexc dyadexc_old; do
+    if [ $tool = dyadexc_old ] && [ -z "$old_exe" ]; then continue; fi
+    reset_pair "$one" "$two"
+    awk -v w="$w" -v a="$one" -v b="$two" '$2 != $3 {
+        p = $1; gsub(/\\/, "/", p); print w "/" ($2 == 1 ? a : b) "/" p }' "$lst" |
+      xargs -r rm -f --
+    settle "$w/$one" "$w/$two"
+    timed "up_${tool}_$key" $tool "$win\\$script"
+  done
 }
 drift pair ONE TWO PAIR.DYX
 # The few cases on which the two legitimately decide otherwise, on a pair of
@@ -267,10 +312,11 @@ edge_cases() {
 }
 edge_cases
 
-# A copy into a directory of 50,000 files costs dyadexc under Wine some
-# 30 ms, against 1 ms in a directory of a dozen (Wine looks through the
-# whole directory for each name that does not exist yet), so this run alone
-# takes about two minutes; DYADEX_COMPARE_BIG=0 leaves it out.
+# A new file in a directory of 50,000 costs dyadexc under Wine some 20 ms,
+# against 1 ms in a directory of a dozen (Wine looks through the whole
+# directory for each name that does not exist yet); an earlier build pays
+# that for every copy, its temporary file's name included.
+# DYADEX_COMPARE_BIG=0 leaves this run out.
 if [ "$big_reconcile" = 1 ]; then
   drift big BIG1 BIG2 BIGP.DYX
 else
@@ -296,6 +342,13 @@ fresh() {   # fresh KEY SOURCE
     done
   fi
   rm -rf "$w/OUT"
+  if [ -n "$old_exe" ]; then
+    mkdir "$w/OUT"
+    settle "$w/$src"
+    timed fr_old_$key dyadexc_old "$win\\FR_$key.DYX"
+    timed fr_old_sync_$key sync
+    rm -rf "$w/OUT"
+  fi
   settle "$w/$src"
   timed fr_cp_$key peer cp -a "$w/$src" "$w/OUT"
   timed fr_cp_sync_$key sync
@@ -318,6 +371,8 @@ mb_s() { awk -v b="$1" -v m="$2" 'BEGIN { if (m <= 0) print "-"; else printf "%.
 per_s() { awk -v n="$1" -v m="$2" 'BEGIN { if (m <= 0) print "-"; else printf "%.0f", n / (m / 1000) }'; }
 less_startup() { local v=$(( $1 - startup )); [ $v -gt 0 ] || v=1; echo $v; }
 count() { read -r files dirs bytes < <(python3 "$helper" size "$@"); }
+# old SECONDS-TEXT: the earlier build's cell ("-" without one).
+old() { if [ -n "$old_exe" ]; then echo "$1"; else echo "-"; fi; }
 
 echo
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); whole run $(( $(date +%s) - started )) s"
@@ -326,25 +381,32 @@ echo "  the \"less start-up\" figures below take the latter off each dyadexc run
 echo "disk: write $(mb_s $((large_mb << 20)) "${ms[disk_write]}") MB/s (dd conv=fdatasync, $large_mb MB)," \
   "read $(mb_s $((large_mb << 20)) "${ms[disk_read]}") MB/s (the large files, pages dropped first)"
 echo
-echo "| run | dyadexc | peer | dyadexc / peer | less start-up |"
-echo "|---|---|---|---|---|"
+echo "| run | dyadexc | peer | dyadexc / peer | less start-up | earlier build |"
+echo "|---|---|---|---|---|---|"
 for key in pair big; do
   if [ $key = pair ]; then gen_one=$gen/ONE gen_two=$gen/TWO label="1,500 directories"; else gen_one=$gen/BIG1 gen_two=$gen/BIG2 label="one 50,000-file directory"; fi
   count "$gen_one" "$gen_two"
   entries=$((files + dirs))
   planned=$(wc -l <"$work/RSY_$key.PLN")
   d=${ms[pv_dyx_$key]} r=${ms[pv_rsy_$key]} dl=$(less_startup "${ms[pv_dyx_$key]}")
-  echo "| preview, $label ($entries entries, $planned to copy) | $(sec "$d") s, $(us_each "$dl" $entries) us/entry | rsync -ai --dry-run --update both ways: $(sec "$r") s, $(us_each "$r" $entries) us/entry | $(ratio "$d" "$r") | $(ratio "$dl" "$r") |"
+  echo "| preview, $label ($entries entries, $planned to copy) | $(sec "$d") s, $(us_each "$dl" $entries) us/entry | rsync -ai --dry-run --update both ways: $(sec "$r") s, $(us_each "$r" $entries) us/entry | $(ratio "$d" "$r") | $(ratio "$dl" "$r") | $(old "$(sec "${ms[pv_old_$key]:-0}") s") |"
 done
 for key in pair big; do
   if [ $key = pair ]; then label="1,500 directories"; else label="one 50,000-file directory"; fi
   if [ -z "${ms[rc_dyx_$key]:-}" ]; then
-    echo "| reconcile both ways, $label | not run (DYADEX_COMPARE_BIG=0 left it out) | | | |"
+    echo "| reconcile both ways, $label | not run (DYADEX_COMPARE_BIG=0 left it out) | | | | |"
     continue
   fi
   planned=$(wc -l <"$work/RSY_$key.PLN")
   d=${ms[rc_dyx_$key]} r=${ms[rc_rsy_$key]} dl=$(less_startup "${ms[rc_dyx_$key]}")
-  echo "| reconcile both ways, $label ($planned copies) | $(sec "$d") s (+$(sec "${ms[rc_dyx_sync_$key]}") s sync), $(ms_each $((d - ms[pv_dyx_$key])) "$planned") ms/copy beyond its preview | rsync -a --update both ways: $(sec "$r") s (+$(sec "${ms[rc_rsy_sync_$key]}") s sync), $(ms_each $((r - ms[pv_rsy_$key])) "$planned") ms/copy beyond its dry run | $(ratio "$d" "$r") | $(ratio "$dl" "$r") |"
+  echo "| reconcile both ways, $label ($planned copies) | $(sec "$d") s (+$(sec "${ms[rc_dyx_sync_$key]}") s sync), $(ms_each $((d - ms[pv_dyx_$key])) "$planned") ms/copy beyond its preview | rsync -a --update both ways: $(sec "$r") s (+$(sec "${ms[rc_rsy_sync_$key]}") s sync), $(ms_each $((r - ms[pv_rsy_$key])) "$planned") ms/copy beyond its dry run | $(ratio "$d" "$r") | $(ratio "$dl" "$r") | $(old "$(sec "${ms[rc_old_$key]:-0}") s, $(ms_each $((${ms[rc_old_$key]:-0} - ${ms[pv_old_$key]:-0})) "$planned") ms/copy") |"
+done
+# The cost of an update alone, beyond the preview, in each pair.
+for key in pair big; do
+  if [ $key = pair ]; then label="1,500 directories"; else label="one 50,000-file directory"; fi
+  [ -n "${ms[up_dyadexc_$key]:-}" ] || continue
+  n=${ms[up_n_$key]} d=${ms[up_dyadexc_$key]}
+  echo "| updates only, $label ($n updates) | $(sec "$d") s, $(ms_each $((d - ms[pv_dyx_$key])) "$n") ms/update beyond its preview | | | | $(old "$(sec "${ms[up_dyadexc_old_$key]:-0}") s, $(ms_each $((${ms[up_dyadexc_old_$key]:-0} - ${ms[pv_old_$key]:-0})) "$n") ms/update") |"
 done
 for key in small large; do
   if [ $key = small ]; then count "$gen/ONE"; label="fresh copy, $files files in $dirs directories"; else count "$gen/LARGE"; label="fresh copy, $files large files"; fi
@@ -352,7 +414,7 @@ for key in small large; do
   d=${ms[fr_dyx_$key]} c=${ms[fr_cp_$key]} dl=$(less_startup "${ms[fr_dyx_$key]}")
   ds=$((d + ms[fr_dyx_sync_$key])) cs=$((c + ms[fr_cp_sync_$key]))
   if [ $key = small ]; then dn=", $(per_s "$files" "$d") files/s" cn=", $(per_s "$files" "$c") files/s"; else dn="" cn=""; fi
-  echo "| $label, $mb MB | $(sec "$d") s, $(mb_s "$bytes" "$d") MB/s$dn; with sync $(mb_s "$bytes" "$ds") MB/s | cp -a: $(sec "$c") s, $(mb_s "$bytes" "$c") MB/s$cn; with sync $(mb_s "$bytes" "$cs") MB/s | $(ratio "$d" "$c") (with sync $(ratio "$ds" "$cs")) | $(ratio "$dl" "$c") |"
+  echo "| $label, $mb MB | $(sec "$d") s, $(mb_s "$bytes" "$d") MB/s$dn; with sync $(mb_s "$bytes" "$ds") MB/s | cp -a: $(sec "$c") s, $(mb_s "$bytes" "$c") MB/s$cn; with sync $(mb_s "$bytes" "$cs") MB/s | $(ratio "$d" "$c") (with sync $(ratio "$ds" "$cs")) | $(ratio "$dl" "$c") | $(old "$(sec "${ms[fr_old_$key]:-0}") s, $(mb_s "$bytes" "${ms[fr_old_$key]:-0}") MB/s") |"
 done
 
 if [ ${#failures[@]} -gt 0 ]; then

@@ -39,6 +39,10 @@
 
 namespace {
 
+// The temporary file of the copies timed here, beside the destination.
+const char kTempName[] = "~DYXCOPY.TMP";
+
+
 constexpr DWORD kBlock = CopyBufferSize;
 constexpr DWORD kShareAll =
     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -183,7 +187,7 @@ bool RenameByHandle(HANDLE file, const std::string& to, bool replace) {
 // through a handle opened for that after the copy's was closed.
 bool Previous(Costs* c, const std::string& from, const std::string& to,
               const Entry& e, bool update, bool firstInDir) {
-  const std::string temp = Parent(to) + "\\" + ReservedTempName;
+  const std::string temp = Parent(to) + "\\" + kTempName;
   HANDLE in = OpenSource(c, from);
   if (in == INVALID_HANDLE_VALUE) return false;
   if (update) {
@@ -237,7 +241,7 @@ bool Previous(Costs* c, const std::string& from, const std::string& to,
 // it before that is closed.
 bool Current(Costs* c, const std::string& from, const std::string& to,
              const Entry& e, bool update) {
-  const std::string temp = Parent(to) + "\\" + ReservedTempName;
+  const std::string temp = Parent(to) + "\\" + kTempName;
   HANDLE in = OpenSource(c, from);
   if (in == INVALID_HANDLE_VALUE) return false;
   if (update &&

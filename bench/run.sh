@@ -13,7 +13,8 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build-bench}
+# Wine refuses a relative prefix, so the build dir is made absolute.
+build=$(realpath -m "${1:-$top/build-bench}")
 rounds=${2:-3}
 which=${3:-preview}
 work=/tmp/DXBENCH

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Starts Dyadex under Wine. Usage: scripts/dyadex.sh [script.dyx]
 # Given a script (a Linux path), Dyadex opens it and reconciles it at once.
-# Given nothing, it opens a small demonstration pair of trees, made afresh
-# in ~/.local/share/dyadex/demo. On a fresh Debian machine it first installs
-# what it needs and builds the program; run again, it skips all that.
+# Given nothing, it opens a small demonstration pair of trees in
+# ~/.local/share/dyadex/demo ($DYADEX_DEMO when set), made the first time
+# and whenever a piece of it is missing; what is there is never deleted,
+# since a running copy may have it open. On a fresh Debian machine it first
+# installs what it needs and builds the program; run again, it skips that.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,11 +27,33 @@ fi
 
 . "$top/scripts/packages.sh"
 . "$top/scripts/wineprefix.sh"
-# Liberation Sans has the metrics the program lays its text out for (Arial).
-ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64 fonts-liberation
+# Liberation Sans has the metrics the program lays its text out for (Arial);
+# fonts-wine has MS Sans Serif and the caption buttons' Marlett.
+ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64 fonts-liberation fonts-wine >&2
 
 exe=$(find_program dyadex "$top")
 use_wine_prefix
+
+make_demo_docs() {
+  local docs=$1
+  mkdir -p "$docs/LETTERS" "$docs/NOTES" "$docs/TEMP"
+  printf 'Shopping: bread, milk, apples\r\n' > "$docs/NOTES/LIST.TXT"
+  printf 'Dear Sam,\r\nthank you for the books.\r\n' > "$docs/LETTERS/SAM.TXT"
+  printf 'Dear Jo,\r\nsee you in May.\r\n' > "$docs/LETTERS/JO.TXT"
+  printf 'Budget 2026\r\n' > "$docs/BUDGET.TXT"
+  # Left alone by the task's exclude masks: shown, in grey, never copied.
+  printf 'Budget 2025\r\n' > "$docs/BUDGET.BAK"
+  printf 'scratch\r\n' > "$docs/TEMP/SCRATCH.TXT"
+  touch -d '2026-05-02 09:30' "$docs/LETTERS/JO.TXT"
+}
+
+make_demo_backup() {
+  local backup=$1
+  mkdir -p "$backup/LETTERS"
+  printf 'Dear Jo,\r\nsee you in April.\r\n' > "$backup/LETTERS/JO.TXT"
+  printf 'Old plans\r\n' > "$backup/PLANS.TXT"
+  touch -d '2026-04-01 10:00' "$backup/LETTERS/JO.TXT"
+}
 
 # Base directories are 8.3; the demo's own names are, its parents may not be.
 short_path() {
@@ -40,21 +64,16 @@ short_path() {
   printf '%s' "$p"
 }
 
+# Prints the demonstration script's path, making first whatever part of the
+# demonstration is missing: each tree is filled only when it is not there.
 make_demo() {
-  local demo=$data/demo
-  rm -rf "$demo"
-  mkdir -p "$demo/DOCS/LETTERS" "$demo/DOCS/NOTES" "$demo/DOCS/TEMP" "$demo/BACKUP/LETTERS"
-  printf 'Shopping: bread, milk, apples\r\n' > "$demo/DOCS/NOTES/LIST.TXT"
-  printf 'Dear Sam,\r\nthank you for the books.\r\n' > "$demo/DOCS/LETTERS/SAM.TXT"
-  printf 'Dear Jo,\r\nsee you in May.\r\n' > "$demo/DOCS/LETTERS/JO.TXT"
-  printf 'Dear Jo,\r\nsee you in April.\r\n' > "$demo/BACKUP/LETTERS/JO.TXT"
-  printf 'Budget 2026\r\n' > "$demo/DOCS/BUDGET.TXT"
-  printf 'Old plans\r\n' > "$demo/BACKUP/PLANS.TXT"
-  # Left alone by the task's exclude masks: shown, in grey, never copied.
-  printf 'Budget 2025\r\n' > "$demo/DOCS/BUDGET.BAK"
-  printf 'scratch\r\n' > "$demo/DOCS/TEMP/SCRATCH.TXT"
-  touch -d '2026-04-01 10:00' "$demo/BACKUP/LETTERS/JO.TXT"
-  touch -d '2026-05-02 09:30' "$demo/DOCS/LETTERS/JO.TXT"
+  local demo=${DYADEX_DEMO:-$data/demo}
+  if [ -d "$demo/DOCS" ] && [ -d "$demo/BACKUP" ] && [ -f "$demo/DEMO.DYX" ]; then
+    printf '%s' "$demo/DEMO.DYX"
+    return 0
+  fi
+  [ -d "$demo/DOCS" ] || make_demo_docs "$demo/DOCS"
+  [ -d "$demo/BACKUP" ] || make_demo_backup "$demo/BACKUP"
   local one two
   one=$(short_path "$demo/DOCS")
   two=$(short_path "$demo/BACKUP")
@@ -67,4 +86,4 @@ make_demo() {
 
 [ -n "$script" ] || script=$(make_demo)
 cd "$(dirname "$exe")"
-exec wine "$exe" "$(windows_path "$script")"
+run_wine "$exe" "$(windows_path "$script")"

@@ -43,7 +43,7 @@ trap 'rm -f "$status"' EXIT
 : > "$status"
 export DYADEXC_STATUS_FILE
 DYADEXC_STATUS_FILE=$(windows_path "$status")
-wine "$exe" "${args[@]}"
+run_wine "$exe" "${args[@]}"
 code=$?
 ended=$(tr -d '\r\n' < "$status")
 if [ -z "$ended" ]; then

@@ -15,6 +15,11 @@ dialog_out=$(dirname "$out")/edittask.png
 ensure_packages xvfb xauth xdotool x11-apps x11-utils imagemagick
 mkdir -p "$(dirname "$out")"
 
+# A demonstration of its own, made afresh for the shot.
+demo_home=$(mktemp -d /tmp/DXSHXXXX)  # an 8.3 name, shown whole in the bars
+trap 'rm -rf "$demo_home"' EXIT
+export DYADEX_DEMO=$demo_home/demo
+
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   top=$1 out=$2 dialog_out=$3
   "$top/scripts/dyadex.sh" &
@@ -31,7 +36,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   xdotool windowsize "$frame" 820 520
   sleep 1
   # Work for a Preview: an update and a new file each way, a new directory.
-  demo=${XDG_DATA_HOME:-$HOME/.local/share}/dyadex/demo
+  demo=$DYADEX_DEMO
   printf "Budget 2026, revised\r\n" > "$demo/DOCS/BUDGET.TXT"
   printf "Call the plumber\r\n" > "$demo/BACKUP/TODO.TXT"
   mkdir -p "$demo/DOCS/PHOTOS"

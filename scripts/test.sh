@@ -9,7 +9,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$top/build}")
 
 . "$top/scripts/packages.sh"
-ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64 xvfb xauth googletest
+. "$top/scripts/wineprefix.sh"
+# Tests see the fonts users get: Wine's own (MS Sans Serif, Marlett for the
+# caption buttons) and Liberation Sans for Arial.
+ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64 xvfb xauth googletest \
+  fonts-wine fonts-liberation
 
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
@@ -18,15 +22,13 @@ mkdir -p "$build"
 
 # The prefix is made once per build tree; the marker says it is complete
 # (its number changes when the settings below do).
-marker="$WINEPREFIX/.dyadex-ready-2"
+marker="$WINEPREFIX/.dyadex-ready-3"
 if [ ! -f "$marker" ]; then
   echo "Creating the test Wine prefix in $WINEPREFIX"
   rm -rf "$WINEPREFIX"
   wineboot --init >/dev/null 2>&1 || wine wineboot --init >/dev/null 2>&1
   wineserver -w
-  # Dialogs are laid out for an 8-point Helv.
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-    /v Helv /t REG_SZ /d "MS Sans Serif" /f >/dev/null 2>&1
+  set_wine_fonts
   # Xvfb has no window manager: Wine would wait two seconds for every
   # managed window to be withdrawn; unmanaged windows close at once.
   wine reg add 'HKCU\Software\Wine\X11 Driver' \
@@ -45,7 +47,10 @@ cmake --build "$build"
 # first, with their output to /dev/null, so that no test leaves them holding
 # CTest's output pipe, and so each test skips their start-up.
 status=0
+# Program Manager's groups become desktop menu entries: the setup tests'
+# go to the build tree's own XDG folders, never the machine's menus.
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  export XDG_DATA_HOME="$1/xdg/data" XDG_CONFIG_HOME="$1/xdg/config"
   wineserver -p </dev/null >/dev/null 2>&1
   wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
   cd "$1" && ctest --output-on-failure -j "$(nproc)"

@@ -14,17 +14,37 @@ use_wine_prefix() {
   fi
   export WINEPREFIX=$data/wineprefix
   local marker="$WINEPREFIX/.dyadex-ready-1"
-  [ -f "$marker" ] && return 0
-  echo "Creating the Wine prefix in $WINEPREFIX" >&2
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  rm -rf "$WINEPREFIX"
-  { wineboot --init || wine wineboot --init; } </dev/null >/dev/null 2>&1
-  wineserver -w
+  if [ ! -f "$marker" ]; then
+    echo "Creating the Wine prefix in $WINEPREFIX" >&2
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    rm -rf "$WINEPREFIX"
+    { wineboot --init || wine wineboot --init; } </dev/null >/dev/null 2>&1
+    wineserver -w
+    touch "$marker"
+  fi
+  # Prefixes made before the font settings get them without being remade.
+  [ -f "$WINEPREFIX/.dyadex-fonts-1" ] || set_wine_fonts
+}
+
+# The faces the program asks for by name, in the prefix $WINEPREFIX: Wine
+# ships MS Sans Serif (fonts-wine) but no Arial, which would otherwise fall
+# back to a serif face; Liberation Sans has Arial's metrics.
+set_wine_fonts() {
   # Dialogs are laid out for an 8-point Helv.
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
     /v Helv /t REG_SZ /d "MS Sans Serif" /f </dev/null >/dev/null 2>&1
-  wineserver -w
-  touch "$marker"
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+    /v Arial /t REG_SZ /d "Liberation Sans" /f </dev/null >/dev/null 2>&1
+  # No wait for the server to end: a copy of the program already running in
+  # the prefix would keep it up, and the next start reads the same server.
+  touch "$WINEPREFIX/.dyadex-fonts-1"
+}
+
+# Runs wine with its arguments, leaving out of its standard error the
+# notices Wine prints about the Linux devices behind drive Z:, which say
+# nothing about the program; the exit code is the program's.
+run_wine() {
+  wine "$@" 2> >(grep -v --line-buffered 'Read access denied for device' >&2)
 }
 
 # Prints the path of <build>/bin/$1.exe: of $DYADEX_BUILD when set, else of

@@ -143,7 +143,7 @@ class TaskReport final : public RecordVisitor {
             const FileRecord& file) override {
     taskCounts_.File(file);
     allCounts_.File(file);
-    if (FileDisplayClass(&file) == 0) return;
+    if (FileDisplayClass(&file) == 0 && file.FileDone == 0) return;
     std::fprintf(out_, "  %s: %s\n", FileStatusText(&file, 0),
                  ReportPath(&subDir, FileFullName(&file, 0)).c_str());
   }

@@ -19,7 +19,7 @@
 
 std::uint8_t* CopyBuffer = nullptr;
 
-const char ReservedTempName[] = "~DYXCOPY.TMP";
+const char StagingDirName[] = "~DYXSTAG.TMP";
 
 namespace {
 
@@ -64,8 +64,9 @@ void CloseQuietly(FileHandle* file) {
 }
 
 // Removes the temporary file (or a new copy just put in place), also when it
-// was left read-only. One that stays is met by the next copy into its
-// directory, which removes it then.
+// was left read-only. One that stays in the staging directory goes with it
+// at the end of the run; one beside the destination is nobody else's to
+// remove, so it stays.
 void DiscardTemp(const char* path) {
   if (RemoveFile(path)) return;
   if (GetExtendedError() == ERROR_ACCESS_DENIED) {
@@ -129,28 +130,6 @@ bool IsExistsError(DWORD why) {
   return why == ERROR_ALREADY_EXISTS || why == ERROR_FILE_EXISTS;
 }
 
-// Gives the open `file` the name `path`, taking an existing file's place
-// only with `replace`. One call on the handle: a move by path opens the file
-// again, and, to replace, opens and closes the destination too.
-bool RenameOpenFile(HANDLE file, const char* path, bool replace) {
-  WCHAR wide[MAX_PATH];
-  const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path,
-                                         -1, wide, MAX_PATH);
-  if (length <= 0) return false;
-  union {
-    FILE_RENAME_INFO info;
-    unsigned char bytes[sizeof(FILE_RENAME_INFO) + sizeof wide];
-  } block{};
-  block.info.ReplaceIfExists = replace;
-  block.info.RootDirectory = nullptr;
-  block.info.FileNameLength =
-      static_cast<DWORD>(length - 1) * static_cast<DWORD>(sizeof(WCHAR));
-  std::memcpy(block.info.FileName, wide,
-              static_cast<std::size_t>(length) * sizeof(WCHAR));
-  return SetFileInformationByHandle(file, FileRenameInfo, &block.info,
-                                    sizeof block) != FALSE;
-}
-
 // Clears a read-only destination's attribute (`destAttr`, as just found)
 // for its replacement; true when it was cleared and must be put back should
 // the replacement fail.
@@ -164,20 +143,24 @@ bool ClearReadOnly(const char* path, bool replacing, std::uint8_t destAttr) {
 // anything: a destination that appeared meanwhile is someone's work and
 // makes the move fail, silently. A read-only destination loses that
 // attribute only now, and gets it back when the move fails. `tried` says
-// whether the rename through the handle was refused for this copy.
+// whether the rename through the handle was refused for this copy. A staged
+// file on another volume than its destination sets *otherVolume, silently.
 Result ReplaceDestination(HWND owner, const char* temp, const char* path,
                           bool replacing, std::uint8_t destAttr, bool tried,
+                          bool staged, bool* otherVolume,
                           std::uint16_t* error) {
   const bool cleared = ClearReadOnly(path, replacing, destAttr);
-  const DWORD flags = replacing ? MOVEFILE_REPLACE_EXISTING : 0;
   for (;;) {
-    if (MoveFileExA(temp, path, flags)) {
+    if (MoveClosedFile(temp, path, replacing)) {
       // What the handle could not do, the path could.
       if (tried) HandleRenames = false;
       return ResultOk;
     }
     const DWORD why = GetLastError();
-    if (!replacing && IsExistsError(why)) {
+    if ((!replacing && IsExistsError(why)) ||
+        (staged && why == ERROR_NOT_SAME_DEVICE)) {
+      *otherVolume = why == ERROR_NOT_SAME_DEVICE;
+      if (cleared) SetFileAttributeByte(path, destAttr);
       *error = 0;
       return ResultDriveError;
     }
@@ -205,24 +188,91 @@ Result ProbeDestination(HWND owner, const char* path, bool readOnly,
   }
 }
 
-// Makes the temporary file, in one look at its name. One that is there
-// already is a leftover of an interrupted run, or of a copy that could not
-// remove it: it goes, also when read-only, and the file is made afresh, so
-// that nothing of it, data or attributes, passes to the copy.
-Result CreateTemp(HWND owner, const char* temp, const char* shownPath,
-                  FileHandle* out, std::uint16_t* error) {
-  bool discarded = false;
+// Temporary files are numbered in each process, and a name that is taken
+// (another run's, or a leftover of a killed one) is passed over, never
+// removed: CreateNewFile makes only a name no one else holds.
+unsigned TempSerial = 0;
+constexpr int kTempNameTries = 64;
+
+bool NextTempPath(const char* dir, char* dest, std::size_t destSize) {
+  char name[16];
+  wsprintfA(name, "~DYX%04X.%03X",
+            static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF),
+            TempSerial++ & 0xFFF);
+  return JoinPath(dest, destSize, dir, "", name);
+}
+
+// Makes the temporary file in the staging directory, and the directory
+// when the first copy into its tree finds it missing. False, silently,
+// where that cannot be done: the copy then makes its file beside the
+// destination, which reports what is really wrong.
+bool CreateStagedTemp(const char* staging, char* temp, std::size_t tempSize,
+                      FileHandle* out) {
+  if (staging[0] == '\0') return false;
+  bool made = false;
+  for (int tries = 0; tries < kTempNameTries; ++tries) {
+    if (!NextTempPath(staging, temp, tempSize)) return false;
+    *out = CreateNewFile(temp);
+    if (*out != NoFile) return true;
+    const std::uint16_t why = GetExtendedError();
+    if (why == ERROR_FILE_EXISTS) continue;
+    if (why != ERROR_PATH_NOT_FOUND || made) return false;
+    // Another run may make it at the same moment: only the next creation's
+    // answer counts.
+    made = true;
+    MakeDirectory(staging);
+  }
+  return false;
+}
+
+// Makes the temporary file beside the destination, in one look at its name.
+Result CreateTempBeside(HWND owner, const char* dir, const char* shownPath,
+                        char* temp, std::size_t tempSize, FileHandle* out,
+                        std::uint16_t* error) {
+  int taken = 0;
   for (;;) {
+    if (!NextTempPath(dir, temp, tempSize)) return ResultDriveError;
     *out = CreateNewFile(temp);
     if (*out != NoFile) return ResultOk;
-    if (GetExtendedError() == ERROR_FILE_EXISTS && !discarded) {
-      discarded = true;
-      DiscardTemp(temp);
+    if (GetExtendedError() == ERROR_FILE_EXISTS && ++taken < kTempNameTries)
       continue;
-    }
     const DriveErrorResult report = ReportDriveError(owner, shownPath);
     if (report.result != ResultRetry) return Failed(report, error);
   }
+}
+
+// The staging directory of a task's tree, by the base as resolved in this
+// run. ResultStop when its path does not fit.
+Result StagingDirPath(HWND owner, const TaskRecord* task, int side,
+                      char* dest, std::size_t destSize) {
+  SubDirRecord* base = nullptr;
+  Result result =
+      LockGlobalMemory(owner, "StagingDirPath (1)", task->BaseSubDir, &base);
+  if (result != ResultOk) return result;
+  result = JoinSidePath(owner, task, base, side, StagingDirName, dest,
+                        destSize);
+  const Result unlocked =
+      UnlockGlobalMemory(owner, "StagingDirPath (2)", task->BaseSubDir);
+  return result == ResultOk ? unlocked : result;
+}
+
+// Removes a staging directory and the files in it; what resists stays.
+void RemoveStagingDir(const char* staging) {
+  char search[MAX_PATH];
+  char path[MAX_PATH];
+  if (!JoinPath(search, sizeof search, staging, "", "*.*")) return;
+  FindState state;
+  DirEntry entry;
+  for (bool found = FindFirstEntry(search, SearchAllEntries, &state, &entry);
+       found; found = FindNextEntry(&state, &entry)) {
+    const char* name = entry.FullName[0] ? entry.FullName : entry.ShortName;
+    if ((entry.Attr & AttrDirectory) ||
+        !JoinPath(path, sizeof path, staging, "", name))
+      continue;
+    DiscardTemp(path);
+  }
+  EndFind(&state);
+  RemoveEmptyDirectory(staging);
 }
 
 // Gives the copy its source's date-time, through the handle that wrote the
@@ -285,8 +335,35 @@ void FreeCopyBuffer() {
   CopyBuffer = nullptr;
 }
 
-bool IsReservedTempName(const char* name) {
-  return name != nullptr && lstrcmpiA(name, ReservedTempName) == 0;
+bool IsStagingDirName(const char* name) {
+  return name != nullptr && lstrcmpiA(name, StagingDirName) == 0;
+}
+
+Result ClearStagingDirs(HWND owner) {
+  MemHandle handle = RootTask;
+  while (handle != 0) {
+    TaskRecord* task = nullptr;
+    Result result =
+        LockGlobalMemory(owner, "ClearStagingDirs (1)", handle, &task);
+    if (result != ResultOk) return result;
+    // Only a tree the run may write can hold its staging directory.
+    for (int side = 0; side < 2 && result == ResultOk; ++side) {
+      if (task->TaskDisabled || task->BaseSubDir == 0 ||
+          !task->Options[side == 0 ? UpdateDir1 : UpdateDir2])
+        continue;
+      char staging[MAX_PATH];
+      result = StagingDirPath(owner, task, side, staging, sizeof staging);
+      if (result == ResultOk) RemoveStagingDir(staging);
+      if (result == ResultStop) result = ResultOk;
+    }
+    const MemHandle next = task->NextTask;
+    const Result unlocked =
+        UnlockGlobalMemory(owner, "ClearStagingDirs (2)", handle);
+    if (result != ResultOk) return result;
+    if (unlocked != ResultOk) return unlocked;
+    handle = next;
+  }
+  return ResultOk;
 }
 
 std::uint16_t UpdateCrc(const void* buffer, std::size_t count,
@@ -312,9 +389,15 @@ std::uint16_t UpdateCrc(const void* buffer, std::size_t count,
 Result BuildDirectoryPair(HWND owner, const TaskRecord* task,
                           const SubDirRecord* subDir, DirectoryPair* pair) {
   for (int side = 0; side < 2; ++side) {
-    const Result result = JoinSidePath(owner, task, subDir, side, "",
-                                       pair->Dir[side], sizeof pair->Dir[side]);
+    Result result = JoinSidePath(owner, task, subDir, side, "",
+                                 pair->Dir[side], sizeof pair->Dir[side]);
     if (result != ResultOk) return result;
+    // A staging path that does not fit leaves the copy beside its
+    // destination.
+    result = StagingDirPath(owner, task, side, pair->Staging[side],
+                            sizeof pair->Staging[side]);
+    if (result == ResultStop) pair->Staging[side][0] = '\0';
+    else if (result != ResultOk) return result;
   }
   return ResultOk;
 }
@@ -367,23 +450,21 @@ namespace {
 // write, read back for verification, take the date-time and then its place,
 // all before it is closed. Under Wine every open, close and call by path
 // costs more than a small file's data.
+// With `beside` the temporary file is made beside the destination, not in
+// the staging directory.
 Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
                 const DirectoryPair* dirs, bool verify,
-                const ExpectedDestination& expected, std::uint16_t* error) {
+                const ExpectedDestination& expected, bool beside,
+                std::uint16_t* error) {
   *error = 0;
   const int destSide = 1 - sourceSide;
-  // A leftover temporary file is never copied, and never copied over.
-  if (IsReservedTempName(FileFullName(file, sourceSide)) ||
-      IsReservedTempName(FileFullName(file, destSide)))
-    return ResultDriveError;
   char source[MAX_PATH];
   char dest[MAX_PATH];
   char temp[MAX_PATH];
   if (!JoinPath(source, sizeof source, dirs->Dir[sourceSide], "",
                 FileFullName(file, sourceSide)) ||
       !JoinPath(dest, sizeof dest, dirs->Dir[destSide], "",
-                FileFullName(file, destSide)) ||
-      !JoinPath(temp, sizeof temp, dirs->Dir[destSide], "", ReservedTempName))
+                FileFullName(file, destSide)))
     return ResultDriveError;
   const Result buffer = AllocateCopyBuffer(owner);
   if (buffer != ResultOk) return buffer;
@@ -407,10 +488,16 @@ Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
   }
 
   FileHandle out = NoFile;
-  const Result created = CreateTemp(owner, temp, dest, &out, error);
-  if (created != ResultOk) {
-    CloseQuietly(&in);
-    return created;
+  const bool staged =
+      !beside && CreateStagedTemp(dirs->Staging[destSide], temp, sizeof temp,
+                                  &out);
+  if (!staged) {
+    const Result created = CreateTempBeside(owner, dirs->Dir[destSide], dest,
+                                            temp, sizeof temp, &out, error);
+    if (created != ResultOk) {
+      CloseQuietly(&in);
+      return created;
+    }
   }
 
   // Abandons the copy: nothing open, no temporary file.
@@ -498,6 +585,13 @@ Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
       if (cleared) SetFileAttributeByte(dest, destAttr);
       if (!replacing && IsExistsError(why))
         return abandonQuietly(ResultDriveError);
+      // The destination is on another volume than the staging directory
+      // (a mount point below the base): the copy is made again beside it.
+      if (staged && why == ERROR_NOT_SAME_DEVICE) {
+        abandonQuietly(ResultOk);
+        return CopyInto(owner, sourceSide, file, dirs, verify, expected, true,
+                        error);
+      }
       tried = true;
     }
   }
@@ -520,14 +614,20 @@ Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
       again = {true, copied, file->FileTime[sourceSide], attr};
     }
     if (report.result == ResultRetry)
-      return CopyInto(owner, sourceSide, file, dirs, verify, again, error);
+      return CopyInto(owner, sourceSide, file, dirs, verify, again, beside,
+                      error);
     return Failed(report, error);
   }
   if (placed) return ResultOk;
 
-  const Result replaced = ReplaceDestination(owner, temp, dest, replacing,
-                                             destAttr, tried, error);
+  bool otherVolume = false;
+  const Result replaced =
+      ReplaceDestination(owner, temp, dest, replacing, destAttr, tried, staged,
+                         &otherVolume, error);
   if (replaced != ResultOk) DiscardTemp(temp);
+  if (otherVolume)
+    return CopyInto(owner, sourceSide, file, dirs, verify, expected, true,
+                    error);
   return replaced;
 }
 
@@ -540,7 +640,8 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
   const ExpectedDestination scanned = {
       file->FileExists[destSide] != 0, file->FileSize[destSide],
       file->FileTime[destSide], file->FileAttr[destSide]};
-  return CopyInto(owner, sourceSide, file, dirs, verify, scanned, error);
+  return CopyInto(owner, sourceSide, file, dirs, verify, scanned, false,
+                  error);
 }
 
 Result CopyOneFile(HWND owner, const TaskRecord* task,

@@ -4,9 +4,13 @@
 // CRC-16, stamped with the source's date, time and attributes.
 //
 // A copy never touches the destination until the new data is complete: the
-// blocks go to a temporary file beside it, which is verified and stamped and
-// only then takes the destination's place. Every failure before that
-// deletes just the temporary file and leaves the destination as it was.
+// blocks go to a temporary file, which is verified and stamped and only then
+// takes the destination's place in one rename. The temporary file is made in
+// the tree's staging directory, beside the task's base, where looking for a
+// new name costs nothing even when the destination's directory is large;
+// where that cannot be used, beside the destination. Every failure before
+// the rename deletes just the temporary file and leaves the destination as
+// it was.
 #pragma once
 #include <windows.h>
 
@@ -40,9 +44,10 @@ inline constexpr std::uint8_t SubDirErrorCancelled = 6;
 
 // The full directory of a sub-directory on each side (index 0 = tree 1), as
 // spelled on disk: the base as resolved in this run, then the FullPath of
-// that side.
+// that side; and each tree's staging directory ("" for none).
 struct DirectoryPair {
   char Dir[2][MAX_PATH];
+  char Staging[2][MAX_PATH];
 };
 
 // ResultOk; ResultStop when a path does not fit; ResultFatal.
@@ -84,11 +89,16 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
 std::uint16_t UpdateCrc(const void* buffer, std::size_t count,
                         std::uint16_t checksum);
 
-// The name of the temporary file a copy writes in the destination's
-// directory. Reserved: a directory search must skip an entry of this name
-// (a leftover of an interrupted run) so that it is never shown, counted or
-// copied; the next copy into that directory removes it.
-extern const char ReservedTempName[];
+// The staging directory's name, in a task's base directory on each side.
+// Reserved: a directory search skips a directory of this name so that it
+// and what it holds are never shown, counted or copied. Everything in it is
+// this program's: the run removes it, and any leftover of a killed run in it.
+extern const char StagingDirName[];
 
 // True for the reserved name, in any case.
-bool IsReservedTempName(const char* name);
+bool IsStagingDirName(const char* name);
+
+// Removes the staging directory of each tree of every task, with whatever
+// is in it, silently: one that cannot be removed is left for the next run.
+// ResultOk, or a memory fault's result.
+Result ClearStagingDirs(HWND owner);

@@ -37,6 +37,7 @@ class DoRecInterface final : public UserInterface {
 
   int ShowMessage(HWND owner, const char* text, const char* caption,
                   UINT style) override {
+    const KeepMessagesClearOf clear(dialog_);
     return previous_->ShowMessage(owner, text, caption, style);
   }
   Result ConfirmUpdateFile(HWND owner, TaskRecord* task, SubDirRecord* subDir,

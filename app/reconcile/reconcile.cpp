@@ -48,6 +48,16 @@ void ShowSubDirInHand(HWND owner, const SubDirRecord* subDir) {
   ShowShortPath(owner, shown);
 }
 
+// The destination now holds the source's copy: the task windows, refilled
+// after the run, show the file on both sides with the source's date.
+void RecordCopyMade(FileRecord* file) {
+  const int source = file->Direction > 0 ? 0 : 1;
+  const int dest = 1 - source;
+  file->FileExists[dest] = 1;
+  file->FileSize[dest] = file->FileSize[source];
+  file->FileTime[dest] = file->FileTime[source];
+}
+
 // Copies (or, after Cancel, marks) every planned file of the sub-directory.
 Result ReconcileFiles(HWND owner, const TaskRecord* task,
                       const SubDirRecord* subDir) {
@@ -68,6 +78,7 @@ Result ReconcileFiles(HWND owner, const TaskRecord* task,
         // and CopyOneFile has logged the file (event 1006) with its marks.
         result = CopyOneFile(owner, task, subDir, file);
         if (result == ResultFatal) return result;
+        if (file->FileDone) RecordCopyMade(file);
       }
     } else if (file->FileError == FileErrorChangedBoth) {
       // Left alone on purpose: the log says so as it says what was copied.
@@ -113,7 +124,9 @@ Result ReconcileOneTask(HWND owner, TaskRecord* task) {
   return ResultOk;
 }
 
-Result ReconcileAllTasks(HWND owner) {
+namespace {
+
+Result ReconcileEveryTask(HWND owner) {
   MemHandle handle = RootTask;
   while (handle != 0) {
     TaskRecord* task = nullptr;
@@ -130,4 +143,15 @@ Result ReconcileAllTasks(HWND owner) {
     handle = next;
   }
   return ResultOk;
+}
+
+}  // namespace
+
+Result ReconcileAllTasks(HWND owner) {
+  // The staging directories go however the pass ends, short of a memory
+  // fault that ends the program.
+  const Result result = ReconcileEveryTask(owner);
+  if (result == ResultFatal) return result;
+  const Result cleared = ClearStagingDirs(owner);
+  return result != ResultOk ? result : cleared;
 }

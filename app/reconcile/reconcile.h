@@ -11,7 +11,8 @@ struct TaskRecord;
 // Every task from RootTask in list order, disabled ones too (after the run's
 // reset they hold only an empty base record). The first result other than
 // ResultOk ends the pass and is given back: ResultFatal after an internal
-// memory error; otherwise ResultOk.
+// memory error; otherwise ResultOk. The staging directories of the copies
+// are removed at the end (ClearStagingDirs), also when Cancel ended it.
 Result ReconcileAllTasks(HWND owner);
 
 // Creates the task's missing sub-directories and copies its planned files,

@@ -3,6 +3,7 @@
 #include "core/tasks.h"
 #include "core/userinterface.h"
 #include "log/logfile.h"
+#include "reconcile/copy.h"
 #include "reconcile/reconcile.h"
 #include "reconcile/space.h"
 #include "resources/resource.h"
@@ -28,6 +29,11 @@ Result RunPassesInOrder(HWND owner, RunSteps& steps) {
   steps.PreviewStarting(owner);
   result = ReadAllTasks(owner);
   if (result != ResultOk) return result;
+  // A killed run's leftovers go even when this one has nothing to copy.
+  if (ReconcileMode == ReconcileRunMode) {
+    result = ClearStagingDirs(owner);
+    if (result != ResultOk) return result;
+  }
 
   Result space = ResultOk;
   if (InsufficientSpace) {

@@ -27,6 +27,7 @@ constexpr int kMarkColumns = 2;
 constexpr char kDriveSample[] = "C:";
 constexpr char kNumberSample[] = "1234.5M";
 constexpr int kDrivePadding = 8;
+constexpr int kFigurePadding = 6;
 constexpr int kFirstColumnLeft = 8;
 constexpr int kMarkGap = 10;
 
@@ -145,9 +146,38 @@ void ComputeColumns(HWND dialog) {
   if (dc == nullptr) return;
   HFONT font = DialogFont(dialog);
   HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
-  MeasureSpaceColumns(dc);
+  MeasureSpaceColumns(GetDlgItem(dialog, IDC_SPACE_LIST), dc);
   if (old != nullptr) SelectObject(dc, old);
   ReleaseDC(dialog, dc);
+}
+
+// Widens the list, and the dialog with it, when the columns need more room
+// than the template gives; the controls below stay centred.
+void FitDialogToColumns(HWND dialog) {
+  HWND list = GetDlgItem(dialog, IDC_SPACE_LIST);
+  RECT client;
+  if (list == nullptr || !GetClientRect(list, &client)) return;
+  const int needed = SpaceColumns[5].Left + SpaceColumns[5].Width +
+                     kFirstColumnLeft;
+  const int grow = needed - client.right;
+  if (grow <= 0) return;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    if (child == list) {
+      SetWindowPos(child, nullptr, 0, 0, place.right - place.left + grow,
+                   place.bottom - place.top, SWP_NOMOVE | SWP_NOZORDER);
+    } else {
+      SetWindowPos(child, nullptr, place.left + grow / 2, place.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER);
+    }
+  }
+  RECT window;
+  GetWindowRect(dialog, &window);
+  SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + grow,
+               window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void EnableButtons(HWND dialog, int parameter) {
@@ -221,13 +251,14 @@ bool MarksReady() {
 // would activate a dialog that is never to be seen.
 bool OnInit(HWND dialog, ShowSpaceData* data) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
-  CentreDialog(dialog);
   EnableButtons(dialog, data->Parameter);
-  ComputeColumns(dialog);
   if (FillSpaceListBox(dialog) == ResultFatal) {
     EndDialog(dialog, ResultFatal);
     return false;
   }
+  ComputeColumns(dialog);
+  FitDialogToColumns(dialog);
+  CentreDialog(dialog);
   data->HeaderFont = CreateFontA(
       kHeaderFontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
@@ -262,20 +293,41 @@ void FormatSpaceNumber(char* dest, std::size_t destSize, std::int32_t clusters,
   }
 }
 
-void MeasureSpaceColumns(HDC dc) {
+void MeasureSpaceColumns(HWND list, HDC dc) {
   SIZE drive = {0, 0};
   SIZE number = {0, 0};
   GetTextExtentPoint32A(dc, kDriveSample, sizeof kDriveSample - 1, &drive);
   GetTextExtentPoint32A(dc, kNumberSample, sizeof kNumberSample - 1, &number);
-  const int driveWidth = drive.cx + kDrivePadding;
-  const int numberWidth = number.cx;
-  SpaceColumns[0] = {kFirstColumnLeft, driveWidth};
-  SpaceColumns[1] = {kFirstColumnLeft + driveWidth, numberWidth};
-  for (int column = 2; column <= 4; ++column) {
-    SpaceColumns[column] = {SpaceColumns[column - 1].Left + numberWidth,
-                            numberWidth};
+  // Each figure column is as wide as its widest figure, with a little room
+  // beside it, and never narrower than the sample.
+  int widths[5] = {0, number.cx, number.cx, number.cx, number.cx};
+  const LRESULT count =
+      list != nullptr ? SendMessageA(list, LB_GETCOUNT, 0, 0) : 0;
+  for (LRESULT i = 0; i < count; ++i) {
+    const auto handle = static_cast<MemHandle>(
+        SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    SpaceRowTexts row;
+    if (ReadSpaceRow(GetParent(list), handle, &row) != ResultOk) break;
+    const char* figures[] = {row.FreeAtStart, row.SpaceNeeded, row.SpaceUsed,
+                             row.SpaceLeft};
+    for (int column = 1; column <= 4; ++column) {
+      SIZE figure = {0, 0};
+      GetTextExtentPoint32A(dc, figures[column - 1],
+                            static_cast<int>(std::strlen(figures[column - 1])),
+                            &figure);
+      widths[column] =
+          std::max(widths[column], static_cast<int>(figure.cx) + kFigurePadding);
+    }
   }
-  SpaceColumns[5] = {SpaceColumns[4].Left + numberWidth + kMarkGap,
+  const int driveWidth = drive.cx + kDrivePadding;
+  SpaceColumns[0] = {kFirstColumnLeft, driveWidth};
+  SpaceColumns[1] = {kFirstColumnLeft + driveWidth, widths[1]};
+  for (int column = 2; column <= 4; ++column) {
+    SpaceColumns[column] = {
+        SpaceColumns[column - 1].Left + SpaceColumns[column - 1].Width,
+        widths[column]};
+  }
+  SpaceColumns[5] = {SpaceColumns[4].Left + SpaceColumns[4].Width + kMarkGap,
                      SpaceMarks.CellWidth};
 }
 

@@ -51,8 +51,10 @@ struct SpaceColumn {
 };
 extern SpaceColumn SpaceColumns[SpaceColumnCount];
 
-// Computes SpaceColumns with the font selected into `dc`.
-void MeasureSpaceColumns(HDC dc);
+// Computes SpaceColumns with the font selected into `dc`: each figure
+// column as wide as the widest figure of the records that the list box
+// `list` holds (nullptr: none), never narrower than "1234.5M".
+void MeasureSpaceColumns(HWND list, HDC dc);
 
 // Room for one formatted figure ("-2097152.0K" and far more).
 inline constexpr std::size_t SpaceNumberSize = 32;

@@ -335,6 +335,12 @@
 #define IDS_HELP_NO_TOPIC             466
 #define IDS_HELP_NO_INDEX             467
 #define IDS_HELP_NO_ONHELP            468
+// The help window's own controls and its search page.
+#define IDS_HELP_CONTENTS_BUTTON      490
+#define IDS_HELP_BACK_BUTTON          491
+#define IDS_HELP_SEARCH_BUTTON        492
+#define IDS_HELP_SEARCH_TITLE         493
+#define IDS_HELP_SEARCH_NONE          494
 
 // Texts after the help engine's: the statuses of links, names that differ
 // only in case, a file against a directory, base directories that are

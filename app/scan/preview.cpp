@@ -55,12 +55,12 @@ Result ReadBaseDirEntry(HWND dialog, const char* dir, std::uint8_t* attr,
   }
 }
 
-// "." and "..", and the temporary file an interrupted copy left behind,
-// which is never shown, counted or copied.
+// "." and "..", and a staging directory of the copies, which with what it
+// holds is never shown, counted or copied.
 bool IsSkippedEntry(const DirEntry& entry) {
   const char* name = entry.FullName[0] ? entry.FullName : entry.ShortName;
   return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 ||
-         IsReservedTempName(name);
+         ((entry.Attr & AttrDirectory) && IsStagingDirName(name));
 }
 
 // Walks one mask set until a node matches the sub-directory's path (and,

@@ -528,6 +528,8 @@ int FileDisplayClass(const FileRecord* file) {
   if (file->FileError) return 5;
   if (file->Exclusion) return 3;
   if (file->UserDecision) return 4;
+  // Copied: the two sides are in step now.
+  if (file->FileDone) return 0;
   if (file->Direction == 1 || file->Direction == 2) return 2;
   if (file->Direction == -1 || file->Direction == -2) return 1;
   return 0;

@@ -78,5 +78,6 @@ const char* FileStatusText(const FileRecord* file, int shortForm);
 const char* SubDirStatusText(const SubDirRecord* record, int side);
 
 // The picture the file list shows: 5 error, 3 excluded, 4 declined by the
-// user, 2 towards tree 2, 1 towards tree 1, 0 up to date.
+// user, 0 up to date or copied by the reconcile pass, 2 towards tree 2,
+// 1 towards tree 1.
 int FileDisplayClass(const FileRecord* file);

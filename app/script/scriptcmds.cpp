@@ -1,5 +1,7 @@
 #include "script/scriptcmds.h"
 
+#include <shlobj.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -171,18 +173,49 @@ Result QuerySaveChanges(HWND frame) {
   return ResultCancel;
 }
 
+void ScriptChooserStart(char* dir, std::size_t dirSize) {
+  dir[0] = '\0';
+  if (ScriptHasName == 1 && CurrentScript[0] != '\0' &&
+      ParentDirectory(CurrentScript, dir, dirSize))
+    return;
+  if (RecentScripts[0][0] != '\0' &&
+      ParentDirectory(RecentScripts[0], dir, dirSize))
+    return;
+  char folder[MAX_PATH];
+  if (SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT,
+                       folder) == S_OK &&
+      strnlen(folder, dirSize) < dirSize) {
+    std::memcpy(dir, folder, std::strlen(folder) + 1);
+    return;
+  }
+  const DWORD length = GetEnvironmentVariableA(
+      "USERPROFILE", dir, static_cast<DWORD>(dirSize));
+  if (length == 0 || length >= dirSize) dir[0] = '\0';
+}
+
 Result OpenScriptCommand(HWND frame) {
   char path[MAX_PATH] = "";
+  char firstDir[MAX_PATH];
+  ScriptChooserStart(firstDir, sizeof firstDir);
+  // The chooser moves the current directory to the folder it shows; the
+  // program's stays where it was, so that no script folder is held open.
+  char current[MAX_PATH];
+  const DWORD kept = GetCurrentDirectoryA(sizeof current, current);
   for (;;) {
     const Result chosen =
         ChooseOpenFile(frame, IDS_FILTER_SCRIPT, IDS_TITLE_OPEN_SCRIPT,
-                       ScriptDir, path, sizeof path, true, HELPID_OPEN_SCRIPT);
+                       firstDir, path, sizeof path, true, HELPID_OPEN_SCRIPT);
+    if (kept > 0 && kept < sizeof current) SetCurrentDirectoryA(current);
     if (chosen != ResultOk) return ResultCancel;
     // A script that is missing or refused brings the chooser back.
     const ScriptVersion version = CheckScriptVersion(frame, path);
     if (version.result == ResultFatal) return ResultFatal;
-    if (version.result == ResultOk)
+    if (version.result == ResultOk) {
+      // Only a chosen script replaces the task set: Cancel changes nothing.
+      const Result reset = ScriptNew(frame);
+      if (reset != ResultOk) return reset;
       return ReadScript(frame, path, version.major, true);
+    }
   }
 }
 

@@ -29,12 +29,17 @@ Result ScriptNew(HWND frame);
 // command stops and nothing unsaved is thrown away. ResultFatal.
 Result QuerySaveChanges(HWND frame);
 
-// The open chooser until a script passes the version check (Cancel gives
-// ResultCancel), then reads it into the task set, which must hold only the
-// first task with its standard settings (ScriptNew). ResultOk, ResultCancel
-// or ResultFatal; a reader's other answers have been told and the script
-// is current all the same.
+// The open chooser, started in ScriptChooserStart's folder, until a script
+// passes the version check (Cancel gives ResultCancel with the task set as
+// it was); then the task set is emptied (ScriptNew) and the script read
+// into it. ResultOk, ResultCancel or ResultFatal; a reader's other answers
+// have been told and the script is current all the same.
 Result OpenScriptCommand(HWND frame);
+
+// Where the open chooser starts: the current script's folder, else the
+// folder of the newest recent script, else the user's documents folder,
+// else the user's profile folder; empty when none is known.
+void ScriptChooserStart(char* dir, std::size_t dirSize);
 
 // Opens the script `path` as the open command does, without a chooser: a
 // failed version check is given back with the task set left as it was.

@@ -4,14 +4,36 @@
 #pragma once
 #include <windows.h>
 
-// Where a window of rectangle `window` goes on a desktop of rectangle
-// `desktop`: centred across, 20 pixels below the middle, division towards
-// zero.
-POINT CentredOrigin(const RECT& desktop, const RECT& window);
+// Where a window of rectangle `window` goes over an area of rectangle
+// `area` (the desktop, or the frame window): centred across, 20 pixels
+// below the middle, division towards zero.
+POINT CentredOrigin(const RECT& area, const RECT& window);
 
-// Moves a dialog (or any top-level window) to CentredOrigin on the desktop,
-// keeping its size, and repaints it.
+// Moves a dialog (or any top-level window) to CentredOrigin, keeping its
+// size, and repaints it. The area is the frame window (the top of the
+// dialog's owners) when it is shown on a monitor, the dialog then kept
+// inside that monitor's work area; otherwise the desktop.
 void CentreDialog(HWND dialog);
+
+// Moves `window` off `keep` when it covers part of it: just below it, else
+// just above it, centred across it, inside the work area; where neither
+// fits, or nothing is covered, it stays.
+void PlaceClearOf(HWND window, HWND keep);
+
+// While one of these lives, every message box this thread shows is placed
+// clear of `keep` (PlaceClearOf) as it appears: a box over the progress
+// dialog would hide the lines it tells about.
+class KeepMessagesClearOf {
+ public:
+  explicit KeepMessagesClearOf(HWND keep);
+  ~KeepMessagesClearOf();
+  KeepMessagesClearOf(const KeepMessagesClearOf&) = delete;
+  KeepMessagesClearOf& operator=(const KeepMessagesClearOf&) = delete;
+
+ private:
+  HWND previous_;
+  bool hooked_;
+};
 
 // Draws bitmap resource `bitmapNumber` of the program with its top-left
 // corner at (x, y) in dc's logical units, at its own size. False when the

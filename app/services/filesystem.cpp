@@ -675,6 +675,36 @@ bool CloseFileHandle(FileHandle file) {
   return CloseHandle(file) ? true : Fail(nullptr);
 }
 
+bool RenameOpenFile(FileHandle file, const char* path, bool replace) {
+  if (FaultDue(FsCall::Rename)) return false;
+  WCHAR wide[MAX_PATH];
+  const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path,
+                                         -1, wide, MAX_PATH);
+  if (length <= 0) return FailWith(GetLastError());
+  union {
+    FILE_RENAME_INFO info;
+    unsigned char bytes[sizeof(FILE_RENAME_INFO) + sizeof wide];
+  } block{};
+  block.info.ReplaceIfExists = replace;
+  block.info.RootDirectory = nullptr;
+  block.info.FileNameLength =
+      static_cast<DWORD>(length - 1) * static_cast<DWORD>(sizeof(WCHAR));
+  std::memcpy(block.info.FileName, wide,
+              static_cast<std::size_t>(length) * sizeof(WCHAR));
+  // The caller tells the answers apart by their own numbers.
+  return SetFileInformationByHandle(file, FileRenameInfo, &block.info,
+                                    sizeof block)
+             ? true
+             : FailWith(GetLastError());
+}
+
+bool MoveClosedFile(const char* from, const char* to, bool replace) {
+  if (FaultDue(FsCall::Rename)) return false;
+  return MoveFileExA(from, to, replace ? MOVEFILE_REPLACE_EXISTING : 0)
+             ? true
+             : FailWith(GetLastError());
+}
+
 bool GetFileDateTime(FileHandle file, PackedDateTime* time) {
   if (FaultDue(FsCall::GetTime)) return false;
   FILETIME written;

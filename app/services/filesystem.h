@@ -119,6 +119,13 @@ bool ReadFromFile(FileHandle file, void* buffer, std::uint32_t size,
 bool WriteToFile(FileHandle file, const void* buffer, std::uint32_t size,
                  std::uint32_t* done);
 bool CloseFileHandle(FileHandle file);
+// Gives a file opened by CreateNewFile the name `path` through its handle,
+// taking an existing file's place only with `replace`; and the same by path
+// for a closed file. After a failure GetLastError and GetExtendedError give
+// the platform's own number (ERROR_ALREADY_EXISTS, ERROR_NOT_SAME_DEVICE),
+// which the caller tells apart.
+bool RenameOpenFile(FileHandle file, const char* path, bool replace);
+bool MoveClosedFile(const char* from, const char* to, bool replace);
 
 bool GetFileDateTime(FileHandle file, PackedDateTime* time);
 // The file gets exactly that date and time (local time).
@@ -168,6 +175,7 @@ enum class FsCall {
   GetTime,
   SetTime,
   Exists,
+  Rename,
   Kinds
 };
 

@@ -14,6 +14,9 @@
 //     its own (lists, field descriptions).
 //   \@ A line whose text must begin with "@", ";" or "\" has a "\" put
 //   before it; the "\" is not shown.
+//   # A heading
+//   A link to another topic: [[1026]] shows that topic's title, and
+//   [[1026|save it]] shows "save it"; a click or Enter on it opens it.
 //   @index Contents
 //   ...
 //
@@ -32,11 +35,18 @@
 // - The first topic of a key whose text is not empty is the one shown.
 // - Lines end with LF, CR LF or CR. Control characters other than tab are
 //   shown as blanks.
+// - A line that begins with "# " is a heading: a line of its own, drawn
+//   larger and bold.
+// - "[[key]]" and "[[key|text]]" anywhere in a line are links: the key as
+//   in an "@" line, the text shown instead of the target's title. A link
+//   whose key is not well formed is shown as it is written.
 #pragma once
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/results.h"
 
@@ -94,11 +104,41 @@ Result NextHelpTopic(const char* text, std::size_t size, std::size_t* position,
 Result FindHelpTopic(const char* text, std::size_t size, std::uint32_t key,
                      HelpTopic* topic);
 
+// A piece of a topic's text: plain, or a link to the topic `Link`.
+struct HelpSpan {
+  std::string Text;
+  std::uint32_t Link;  // 0: not a link
+};
+
+// One block of a topic as the window lays it out.
+struct HelpBlock {
+  enum Kind { Paragraph, Line, Heading } Type;
+  bool AfterBlank;  // an empty line came before it
+  std::vector<HelpSpan> Spans;
+};
+
+// The topic's text in blocks: comments dropped, escapes taken off, the
+// lines of a paragraph joined with a blank, links with their shown text.
+std::vector<HelpBlock> ParseHelpTopic(const char* text, std::size_t size,
+                                      const HelpTopic& topic);
+
+// The keys of the topics whose title or text holds `word`, without regard
+// to case, in the order of the file; none for an empty word.
+std::vector<std::uint32_t> SearchHelpTopics(const char* text, std::size_t size,
+                                            const std::string& word);
+
 // Writes the topic's text as the window shows it: comments dropped, escapes
-// taken off, paragraphs joined, lines separated by CR LF. Gives the length
+// taken off, paragraphs joined, links as their shown text, lines separated
+// by CR LF. Gives the length
 // the whole text needs (without its zero); when that is destSize or more,
 // dest is left empty rather than holding a cut text. dest may be nullptr
 // with destSize 0 to learn the length.
 std::size_t FormatHelpTopic(const char* text, std::size_t size,
                             const HelpTopic& topic, char* dest,
                             std::size_t destSize);
+
+namespace help_testing {
+// Where link `ordinal` (from 0, in reading order) of the shown topic lies
+// in the view's client area; false when there is no such link.
+bool LinkRect(int ordinal, RECT* rect);
+}  // namespace help_testing

@@ -23,7 +23,7 @@ char StartupDir[MAX_PATH] = "";
 char ScriptDir[MAX_PATH] = "";
 char LogBrowseDir[MAX_PATH] = "";
 
-WindowRect MainWindowRect = {60, 60, 550, 420};
+WindowRect MainWindowRect = {60, 60, 610, 420};
 std::int16_t MainWindowShow = SW_SHOWNORMAL;
 std::int16_t SeparatorDefault = 120;
 char RecentScripts[RecentScriptCount][MAX_PATH] = {};

@@ -98,12 +98,9 @@ Result ResetCommand(HWND frame) {
   return ScriptNew(frame);
 }
 
-// 102: the old task set goes before the chooser opens; cancelling the
-// chooser leaves the empty one.
+// 102: the old task set goes only once a script has been chosen.
 Result OpenCommand(HWND frame) {
-  Result result = QuerySaveChanges(frame);
-  if (result != ResultOk) return result;
-  result = ScriptNew(frame);
+  const Result result = QuerySaveChanges(frame);
   if (result != ResultOk) return result;
   return OpenScriptCommand(frame);
 }

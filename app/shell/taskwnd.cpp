@@ -421,7 +421,11 @@ class MdiTaskWindows final : public TaskWindows {
     return IsTaskWindow(active) ? active : nullptr;
   }
   void SetTaskWindowTitle(HWND window, const char* title) override {
-    if (IsTaskWindow(window)) SetWindowTextA(window, title);
+    if (!IsTaskWindow(window)) return;
+    SetWindowTextA(window, title);
+    // The Window menu keeps the names it was given until told again.
+    SendMessageA(client_, WM_MDIREFRESHMENU, 0, 0);
+    DrawMenuBar(GetParent(client_));
   }
   MemHandle TaskWindowInfo(HWND window) override {
     return IsTaskWindow(window)
@@ -434,6 +438,11 @@ class MdiTaskWindows final : public TaskWindows {
   void PlaceTaskWindow(HWND window, const RECT& restored,
                        int storedState) override {
     if (!IsTaskWindow(window)) return;
+    // Moved while maximised or minimised, a window would take the restored
+    // size while the client still took it for maximised.
+    if (IsZoomed(window) || IsIconic(window))
+      SendMessageA(client_, WM_MDIRESTORE, reinterpret_cast<WPARAM>(window),
+                   0);
     SetWindowPos(window, HWND_BOTTOM, restored.left, restored.top,
                  restored.right - restored.left,
                  restored.bottom - restored.top, SWP_NOACTIVATE);
@@ -546,8 +555,30 @@ HWND CreateTaskWindow(HWND mdiClient, MemHandle task, const char* title) {
   create.cy = CW_USEDEFAULT;
   create.style = WS_CHILD | WS_CLIPSIBLINGS;
   create.lParam = static_cast<LPARAM>(task);
-  return reinterpret_cast<HWND>(SendMessageA(
+  const auto window = reinterpret_cast<HWND>(SendMessageA(
       mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&create)));
+  // The client's default width can be too narrow for the file list.
+  RECT placed;
+  if (window != nullptr && !IsZoomed(window) &&
+      GetWindowRect(window, &placed)) {
+    const int width = TaskWindowWidthForColumns();
+    if (placed.right - placed.left < width)
+      SetWindowPos(window, nullptr, 0, 0, width, placed.bottom - placed.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  return window;
+}
+
+int TaskWindowWidthForColumns() {
+  // The file list's columns end with the second date; the list adds its
+  // border and scroll bar, the window its frame.
+  const int listWidth = Date2ColumnX + DateWidth + NameColumnX +
+                        GetSystemMetrics(SM_CXVSCROLL) +
+                        2 * GetSystemMetrics(SM_CXBORDER);
+  RECT frame = {0, 0, SeparatorDefault + 2 + listWidth, 100};
+  AdjustWindowRectEx(&frame, WS_CHILD | WS_OVERLAPPEDWINDOW, FALSE,
+                     WS_EX_MDICHILD);
+  return frame.right - frame.left;
 }
 
 Result CreateTaskWndInfo(HWND window, TaskWndInfo** info) {

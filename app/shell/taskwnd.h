@@ -37,7 +37,13 @@ bool RegisterTaskWindowClass(HINSTANCE instance);
 
 // Asks the MDI client for the task's window, titled `title`, and gives its
 // handle (nullptr when none was made). The caller stores it in TaskWnd.
+// A new window is at least TaskWindowWidthForColumns wide.
 HWND CreateTaskWindow(HWND mdiClient, MemHandle task, const char* title);
+
+// The width of a task window whose file list shows every column beside a
+// directory list at the default separator, with the lists' measurements
+// of the moment.
+int TaskWindowWidthForColumns();
 
 // Allocates the window's information block ("CreateTaskWndInfo (1)"), puts
 // its handle into the window word and locks it ("CreateTaskWndInfo (2)").

@@ -282,6 +282,22 @@ bool CheckBaseDir(HWND dialog, EditTaskData* data, int number) {
   return true;
 }
 
+// Both base directories, and that neither holds the other: a run would copy
+// a tree into itself. The defaults may name one directory twice, since a new
+// task takes them only as a start.
+bool CheckBaseDirs(HWND dialog, EditTaskData* data) {
+  if (!CheckBaseDir(dialog, data, 1) || !CheckBaseDir(dialog, data, 2))
+    return false;
+  if (data->DefaultsMode) return true;
+  const Result apart = TestBaseDirsApart(data->Copy.RecDir1, data->Copy.RecDir2);
+  if (apart != ResultOk) {
+    Fail(dialog, apart, nullptr);
+    SetFocus(Item(dialog, IDC_EDIT_DIR2));
+    return false;
+  }
+  return true;
+}
+
 bool CheckDates(HWND dialog, EditTaskData* data) {
   DateRecord dates[2] = {};
   TimeRecord times[2] = {};
@@ -324,8 +340,7 @@ bool CheckDates(HWND dialog, EditTaskData* data) {
 bool CheckLeavingPage(HWND dialog, EditTaskData* data) {
   switch (data->Page) {
     case kNamePage:
-      return CheckName(dialog, data) && CheckBaseDir(dialog, data, 1) &&
-             CheckBaseDir(dialog, data, 2);
+      return CheckName(dialog, data) && CheckBaseDirs(dialog, data);
     case kDatePage:
       return CheckDates(dialog, data);
   }
@@ -607,8 +622,7 @@ Result OnInit(HWND dialog, EditTaskData* data) {
 }
 
 Result OnOk(HWND dialog, EditTaskData* data) {
-  if (!CheckBaseDir(dialog, data, 1) || !CheckBaseDir(dialog, data, 2) ||
-      !CheckName(dialog, data))
+  if (!CheckBaseDirs(dialog, data) || !CheckName(dialog, data))
     return data->Page == kNamePage ? ResultOk
                                    : ShowPage(dialog, data, kNamePage);
   if (!CheckDates(dialog, data))

@@ -187,6 +187,8 @@ class CopyPass : public testing::Test {
       EXPECT_EQ(NextSubDir(nullptr, &current), ResultOk);
     }
     UnlockGlobalMemory(nullptr, "test", task_);
+    // As the pass ends.
+    EXPECT_EQ(ClearStagingDirs(nullptr), ResultOk);
     return copied;
   }
 
@@ -194,19 +196,53 @@ class CopyPass : public testing::Test {
     return dir.empty() ? name : dir + "\\" + name;
   }
 
-  // No temporary file anywhere below a base.
+  // No temporary file and no staging directory anywhere below a base.
   testing::AssertionResult NoTempFile(const std::string& base) {
     Tree tree;
     testing::AssertionResult read = ReadTree(base, &tree);
     if (!read) return read;
     for (const TreeEntry& entry : tree) {
-      std::size_t slash = entry.path.rfind('\\');
-      std::string name =
-          slash == std::string::npos ? entry.path : entry.path.substr(slash + 1);
-      if (IsReservedTempName(name.c_str()))
+      if (IsCopyEntry(entry.path))
         return testing::AssertionFailure() << "left behind: " << entry.path;
     }
     return testing::AssertionSuccess();
+  }
+
+  // A temporary file's or the staging directory's name, in any case.
+  static bool IsCopyEntry(const std::string& path) {
+    const std::size_t slash = path.rfind('\\');
+    const std::string name =
+        Upper(slash == std::string::npos ? path : path.substr(slash + 1));
+    return name.rfind("~DYX", 0) == 0 && name != "~DYXCOPY.TMP";
+  }
+
+  // Where the one temporary file of a copy under way is: "staged", "beside"
+  // the destination in `dir` of tree 2, or "none".
+  std::string TempPlace(const std::string& dir) {
+    if (!StagedTemp().empty()) return "staged";
+    return FirstFile(two_ + "\\" + dir + "\\~DYX*").empty() ? "none"
+                                                             : "beside";
+  }
+
+  // The name of the first file (not directory) a pattern finds, or "".
+  static std::string FirstFile(const std::string& pattern) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "";
+    std::string name;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        name = found.cFileName;
+    } while (name.empty() && FindNextFileA(search, &found));
+    FindClose(search);
+    return name;
+  }
+
+  // The path of the one file in tree 2's staging directory, or "".
+  std::string StagedTemp() {
+    const std::string staging = two_ + "\\" + StagingDirName;
+    const std::string name = FirstFile(staging + "\\*");
+    return name.empty() ? "" : staging + "\\" + name;
   }
 
   CopyResponder ui_;
@@ -270,18 +306,18 @@ TEST(UpdateCrc, MatchesBitwiseCrcInPieces) {
   }
 }
 
-TEST(ReservedTempName, IsRecognisedInAnyCaseOnly) {
+TEST(StagingDirName, IsRecognisedInAnyCaseOnly) {
   struct Case {
     const char* name;
     bool reserved;
   };
   const Case cases[] = {
-      {ReservedTempName, true}, {"~dyxcopy.tmp", true}, {"~DyxCopy.Tmp", true},
-      {"~DYXCOPY.TM", false},   {"X~DYXCOPY.TMP", false}, {"", false},
-      {nullptr, false},
+      {StagingDirName, true},   {"~dyxstag.tmp", true}, {"~DyxStag.Tmp", true},
+      {"~DYXSTAG.TM", false},   {"X~DYXSTAG.TMP", false}, {"~DYXCOPY.TMP", false},
+      {"", false},              {nullptr, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(IsReservedTempName(c.name), c.reserved)
+    EXPECT_EQ(IsStagingDirName(c.name), c.reserved)
         << (c.name ? c.name : "null");
 }
 
@@ -390,29 +426,30 @@ TEST_F(CopyTest, BlocksAndStepsBySize) {
   }
 }
 
-// A leftover temporary file goes with the next copy into its directory,
-// whatever attributes the interrupted copy had given it: they never pass to
-// the new copy.
-TEST_F(CopyTest, LeftoverTempFileIsRemoved) {
-  for (std::uint8_t left : {std::uint8_t{0}, std::uint8_t{AttrReadOnly},
-                            std::uint8_t{AttrHidden | AttrSystem}}) {
-    SCOPED_TRACE("leftover attributes " + std::to_string(left));
-    MakeTrees({File("A.txt", "a").At(kNew)},
-              {File(ReservedTempName, "half").WithAttr(left)});
-    // Tree 1 is not written, so the leftover is not planned for copying
-    // even where the directory search does not skip it.
-    Preview([](TaskRecord* t) { t->Options[UpdateDir1] = 0; });
+// A user's file that bears the name temporary files once had is a file like
+// any other, in either tree.
+TEST_F(CopyTest, AFileNamedLikeATemporaryFileIsCopiedLikeAnyOther) {
+  for (std::uint8_t attr : {std::uint8_t{0}, std::uint8_t{AttrReadOnly}}) {
+    SCOPED_TRACE("attributes " + std::to_string(attr));
+    MakeTrees({File("~DYXCOPY.TMP", "mine").At(kNew).WithAttr(attr)},
+              {File("~DYXCOPY.TMP", "older").At(kOld),
+               File("Sub\\~dyxcopy.tmp", "theirs").At(kNew)});
+    Preview([](TaskRecord* t) { t->Options[OverWriteROs] = 1; });
     auto copied = CopyAll();
-    ASSERT_EQ(copied.count("A.txt"), 1u);
-    EXPECT_EQ(copied["A.txt"].result, ResultOk);
-    EXPECT_TRUE(TreeIs(two_, {File("A.txt", "a").At(kNew)}));
+    ASSERT_EQ(copied.size(), 2u);
+    for (const auto& [name, c] : copied) EXPECT_EQ(c.result, ResultOk) << name;
+    EXPECT_TRUE(ui_.Messages().empty());
+    const Tree both = {File("~DYXCOPY.TMP", "mine").At(kNew).WithAttr(attr),
+                       File("Sub\\~dyxcopy.tmp", "theirs").At(kNew)};
+    EXPECT_TRUE(TreeIs(one_, both));
+    EXPECT_TRUE(TreeIs(two_, both));
   }
 }
 
-// A temporary file that a failed copy could not remove goes with the next
-// copy into its directory. Here the first copy's destination appears
-// meanwhile, and its read-only temporary file resists removal.
-TEST_F(CopyTest, ATemporaryFileLeftByAFailedCopyGoesWithTheNext) {
+// A temporary file that a failed copy could not remove goes with the staging
+// directory at the end of the pass. Here the first copy's destination
+// appears meanwhile, and its read-only temporary file resists removal.
+TEST_F(CopyTest, ATemporaryFileLeftByAFailedCopyGoesAtTheEnd) {
   MakeTrees({File("A.txt", "first").At(kNew).WithAttr(AttrReadOnly),
              File("B.txt", "second").At(kNew)},
             {});
@@ -437,15 +474,15 @@ TEST_F(CopyTest, ATemporaryFileLeftByAFailedCopyGoesWithTheNext) {
                             File("B.txt", "second").At(kNew)}));
 }
 
-// A temporary file that turns up between two copies is not written into:
-// the creation that meets it takes it away as a leftover and makes the file
-// afresh, with no message.
-TEST_F(CopyTest, ATemporaryFileThatTurnsUpLaterGoesWithTheNextCopy) {
+// A temporary file's name that another run holds is passed over, with no
+// message: the copy makes a name of its own.
+TEST_F(CopyTest, ATakenTemporaryNameIsPassedOver) {
   MakeTrees({File("A.txt", "first").At(kNew), File("B.txt", "second").At(kNew)},
             {});
   Preview([](TaskRecord* t) { t->Options[UpdateDir1] = 0; });
-  // The second creation, B's, finds a temporary file in its way.
-  filesystem_testing::FailNthCall(FsCall::Create, 2, ERROR_FILE_EXISTS);
+  // The first copy finds no staging directory and makes it; its next
+  // creation, and the one after, find their names taken.
+  filesystem_testing::FailNthCall(FsCall::Create, 2, ERROR_FILE_EXISTS, 2);
   auto copied = CopyAll();
   filesystem_testing::ClearFaults();
   ASSERT_EQ(copied.size(), 2u);
@@ -456,19 +493,63 @@ TEST_F(CopyTest, ATemporaryFileThatTurnsUpLaterGoesWithTheNextCopy) {
                             File("B.txt", "second").At(kNew)}));
 }
 
-// A leftover in a source tree is not copied, even where the directory
-// search has not skipped it and the preview planned it.
-TEST_F(CopyTest, LeftoverTempFileIsNeverCopied) {
-  ASSERT_TRUE(MakeTree(one_, {File(ReservedTempName, "half").At(kOld)}));
-  ASSERT_TRUE(MakeTree(two_, {}));
-  Preview();
-  auto copied = CopyAll();
-  for (const auto& [name, c] : copied) {
-    EXPECT_EQ(c.result, ResultDriveError) << name;
-    EXPECT_EQ(c.record.FileError, 2) << name;
+// Where the staging directory cannot be used the copy makes its temporary
+// file beside the destination, silently, and still replaces it whole: the
+// base cannot be written, the staging directory refuses the file, or the
+// destination is on another volume (the rename says so after the data is
+// written, and the copy is made again).
+TEST_F(CopyTest, WhereTheStagingDirectoryFailsTheCopyIsMadeBesideIt) {
+  struct Case {
+    const char* name;
+    FsCall kind;
+    std::uint16_t error;
+    std::vector<std::string> places;  // of the temporary file, by copy made
+  };
+  const Case cases[] = {
+      {"staging directory usable", FsCall::Kinds, 0, {"staged"}},
+      {"base directory not writable", FsCall::MakeDir, ERROR_ACCESS_DENIED,
+       {"beside"}},
+      {"temporary file refused there", FsCall::Create, ERROR_ACCESS_DENIED,
+       {"beside"}},
+      {"destination on another volume", FsCall::Rename, ERROR_NOT_SAME_DEVICE,
+       {"staged", "beside"}},
+  };
+  const std::string content = Pattern(40000, 23);
+  for (const bool update : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (update ? ", update" : ", new copy"));
+      Tree before = {Dir("Sub")};
+      if (update)
+        before.push_back(File("Sub\\Data.bin", "older").At(kOld));
+      MakeTrees({File("Sub\\Data.bin", content).At(kNew)}, before);
+      Preview([](TaskRecord* t) { t->Options[VerifyUpdates] = 1; });
+      if (c.kind != FsCall::Kinds)
+        filesystem_testing::FailNthCall(c.kind, 1, c.error);
+      // Each block's step sees where the copy under way writes; the first
+      // block of each copy made is enough.
+      std::vector<std::string> places;
+      ui_.hookStep = 1;
+      ui_.hook = [&] {
+        places.push_back(TempPlace("Sub"));
+        ui_.hookStep = ui_.steps + 3;
+        // The older copy is still there while the data is written.
+        if (update) {
+          EXPECT_EQ(ReadFileText(two_ + "\\Sub\\Data.bin"), "older");
+        }
+      };
+      auto copied = CopyAll();
+      filesystem_testing::ClearFaults();
+      ui_.hook = nullptr;
+      ASSERT_EQ(copied.size(), 1u);
+      EXPECT_EQ(copied.begin()->second.result, ResultOk);
+      EXPECT_EQ(copied.begin()->second.record.FileDone, 1);
+      EXPECT_TRUE(ui_.Messages().empty());
+      EXPECT_EQ(places, c.places);
+      EXPECT_TRUE(TreeIs(two_, {Dir("Sub"),
+                                File("Sub\\Data.bin", content).At(kNew)}));
+      EXPECT_TRUE(NoTempFile(two_));
+    }
   }
-  EXPECT_TRUE(TreeIs(one_, {File(ReservedTempName, "half").At(kOld)}));
-  EXPECT_TRUE(TreeIs(two_, {}));
 }
 
 // A fault that the user retries is cured: the copy is whole.
@@ -479,13 +560,16 @@ TEST_F(CopyTest, RetriedFaultsEndInAWholeCopy) {
     unsigned nth;
     std::uint16_t error;
     std::uint8_t sourceAttr = 0;
+    unsigned count = 1;
   };
   // A copy whose close fails has already replaced the destination: the
-  // copy made again replaces that one.
+  // copy made again replaces that one. A temporary file that cannot be made
+  // in the staging directory is made beside the destination, silently, and
+  // only a failure there is reported.
   const Case cases[] = {
       {"second read, no disk", FsCall::Read, 2, 21},
       {"second write, write-protected", FsCall::Write, 2, 19},
-      {"temporary file, no disk", FsCall::Create, 1, 21},
+      {"temporary file, no disk", FsCall::Create, 1, 21, 0, 2},
       {"date-time, write-protected", FsCall::SetTime, 1, 19},
       {"closing the copy, write fault", FsCall::Close, 3, 29},
       {"closing a read-only copy, write fault", FsCall::Close, 3, 29,
@@ -497,7 +581,7 @@ TEST_F(CopyTest, RetriedFaultsEndInAWholeCopy) {
     MakeTrees({File("Data.bin", content).At(kNew).WithAttr(c.sourceAttr)},
               {File("Data.bin", "old").At(kOld)});
     Preview([](TaskRecord* t) { t->Options[VerifyUpdates] = 1; });
-    filesystem_testing::FailNthCall(c.kind, c.nth, c.error);
+    filesystem_testing::FailNthCall(c.kind, c.nth, c.error, c.count);
     ui_.Answer(IDRETRY);
     auto copied = CopyAll();
     ASSERT_EQ(copied.size(), 1u);
@@ -566,6 +650,7 @@ struct FailureCase {
   std::uint8_t fileError;
   Result result;
   std::uint8_t sourceAttr = 0;
+  unsigned count = 1;    // calls that fail
 };
 
 std::string Expand(std::string text, const std::map<char, std::string>& parts) {
@@ -590,8 +675,9 @@ const FailureCase kFailures[] = {
     {"destination in use", true, false, FsCall::Open, 2, 32, 0,
      "Unable to update the file {D}, as it is in use by another application.",
      0, 3, ResultOk},
+    // In the staging directory, and then beside the destination.
     {"temporary file refused", true, false, FsCall::Create, 1, 5, 0,
-     "Access denied to file {N} in directory\r{P}.", 0, 3, ResultOk},
+     "Access denied to file {N} in directory\r{P}.", 0, 3, ResultOk, 0, 2},
     {"source cannot be opened", true, false, FsCall::Open, 1, 30, IDCANCEL,
      "Unable to access drive {Z}:", 0, 2, ResultDriveError},
     {"copy cannot be read back", true, false, FsCall::Read, 4, 30, IDCANCEL,
@@ -628,7 +714,7 @@ TEST_F(CopyTest, FailuresLeaveTheDestinationAsItWas) {
       t->Options[VerifyUpdates] = 1;
       t->Options[OverWriteROs] = 1;
     });
-    filesystem_testing::FailNthCall(c.kind, c.nth, c.error);
+    filesystem_testing::FailNthCall(c.kind, c.nth, c.error, c.count);
     if (c.answer) ui_.Answer(c.answer);
     auto copied = CopyAll();
     filesystem_testing::ClearFaults();
@@ -832,7 +918,7 @@ TEST_F(CopyTest, VerificationErrorKeepsTheOlderCopy) {
       // The copy holds it open for renaming too, so only an open that
       // shares deletion gets in.
       HANDLE temp = CreateFileA(
-          (two_ + "\\" + ReservedTempName).c_str(), GENERIC_WRITE,
+          StagedTemp().c_str(), GENERIC_WRITE,
           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
       ASSERT_NE(temp, INVALID_HANDLE_VALUE);
@@ -868,8 +954,9 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
   lstrcpynA(LogSettings.LogFileName, log.c_str(), sizeof LogSettings.LogFileName);
   ASSERT_EQ(LogEvent(nullptr, EventSessionStart), ResultOk);
   Preview();
-  // Bad.txt comes first in the list: its temporary file cannot be made.
-  filesystem_testing::FailNthCall(FsCall::Create, 1, 29);
+  // Bad.txt comes first in the list: its temporary file cannot be made,
+  // in the staging directory nor beside it.
+  filesystem_testing::FailNthCall(FsCall::Create, 1, 29, 2);
   ui_.Answer(IDCANCEL);
   auto copied = CopyAll();
   filesystem_testing::ClearFaults();
@@ -931,7 +1018,8 @@ TEST_F(CopyChild, CopiesUntilKilled) {
 
 // The process is killed as a power cut or a crash would stop it: the older
 // destination is whole, the next preview neither shows nor counts the
-// temporary file and plans the same copy, and that copy clears the leftover.
+// staging directory and plans the same copy, and the next pass clears the
+// leftover.
 TEST_F(CopyTest, KilledAfterItsFirstBlockTheOlderCopyStays) {
   const std::string content = Pattern(1 << 20, 17);
   const Tree older = {File("Data File.bin", "older copy").At(kOld)};
@@ -973,16 +1061,17 @@ TEST_F(CopyTest, KilledAfterItsFirstBlockTheOlderCopyStays) {
   CloseHandle(written);
   ASSERT_EQ(woke, WAIT_OBJECT_0) << "the child did not reach its first block";
 
-  // The first block was in the temporary file when the copy stopped.
+  // The first block was in the temporary file when the copy stopped, and
+  // nothing else is new: nothing under a real name.
   WIN32_FILE_ATTRIBUTE_DATA temp;
-  ASSERT_TRUE(GetFileAttributesExA((two_ + "\\" + ReservedTempName).c_str(),
-                                   GetFileExInfoStandard, &temp));
+  ASSERT_TRUE(GetFileAttributesExA(StagedTemp().c_str(), GetFileExInfoStandard,
+                                   &temp));
   EXPECT_EQ(temp.nFileSizeLow, CopyBufferSize);
   Tree left;
   ASSERT_TRUE(ReadTree(two_, &left));
   left.erase(std::remove_if(left.begin(), left.end(),
                             [](const TreeEntry& e) {
-                              return IsReservedTempName(e.path.c_str());
+                              return e.path.rfind(StagingDirName, 0) == 0;
                             }),
              left.end());
   EXPECT_TRUE(SameTree(older, left));

@@ -285,10 +285,10 @@ TEST_F(DoRecTest, CancelDuringTheReconcilePassMarksWhatIsLeft) {
       File("C.TXT", "c").At(kNew)}));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   const MemHandle task = tasks_.Add(Pair("ONE", "TWO"));
-  // The first copy meets a drive that is not ready; while its message is
-  // up the user presses Cancel in the progress dialog, then Cancel on the
-  // message.
-  filesystem_testing::FailNthCall(FsCall::Create, 1, ERROR_NOT_READY);
+  // The first copy meets a drive that is not ready, in the staging
+  // directory and beside the destination; while its message is up the user
+  // presses Cancel in the progress dialog, then Cancel on the message.
+  filesystem_testing::FailNthCall(FsCall::Create, 1, ERROR_NOT_READY, 2);
 
   Autopilot pilot;
   pilot.SetTimeout(30000);

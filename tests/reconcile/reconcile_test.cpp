@@ -12,10 +12,13 @@
 #include "core/userinterface.h"
 #include "reconcile/confirm.h"
 #include "reconcile/copy.h"
+#include "reconcile/run.h"
+#include "resources/resource.h"
 #include "scan/preview.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
 #include "services/filesystem.h"
+#include "services/messages.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
 #include "reconcile/runtasks.h"
@@ -253,9 +256,10 @@ TEST_F(ReconcileTest, FailuresAreMarkedAndThePassGoesOn) {
   const MemHandle second = tasks.Add(Pair("THREE", "FOUR"));
   ASSERT_EQ(PrepareRun(nullptr, ReconcileRunMode), ResultOk);
   ASSERT_EQ(ReadAllTasks(nullptr), ResultOk);
-  // The drive is "not ready" for the first file's copy (not retried) and
-  // refuses every new directory.
-  filesystem_testing::FailNthCall(FsCall::Create, 1, ERROR_NOT_READY);
+  // The drive is "not ready" for the first file's copy (not retried), in
+  // the staging directory and beside the destination, and refuses every
+  // new directory.
+  filesystem_testing::FailNthCall(FsCall::Create, 1, ERROR_NOT_READY, 2);
   filesystem_testing::FailNthCall(FsCall::MakeDir, 1, ERROR_ACCESS_DENIED, 0);
   ui_.Answer(IDCANCEL);
 
@@ -275,6 +279,47 @@ TEST_F(ReconcileTest, FailuresAreMarkedAndThePassGoesOn) {
   EXPECT_EQ(tasks.Files(second).at("|T.TXT").record.FileDone, 1);
   EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {File("B.TXT", "b").At(kNew)}));
   EXPECT_TRUE(TreeIs(scratch_.Path("FOUR"), {File("T.TXT", "t").At(kNew)}));
+}
+
+// What a killed run left in a staging directory goes with the next
+// Reconcile run on that tree, also when it has nothing to copy, and the
+// staging directories a run made go at its end; a Preview leaves them. A
+// user's file named as temporary files once were is copied like any other.
+TEST_F(ReconcileTest, StagingDirectoriesAndTheirLeftoversGoWithTheRun) {
+  const std::string one = scratch_.Path("ONE"), two = scratch_.Path("TWO");
+  const std::string leftover =
+      std::string(StagingDirName) + "\\~DYX0001.000";
+  const Tree same = {File("A.TXT", "a").At(kOld)};
+  Tree withLeftover = same;
+  withLeftover.push_back(File(leftover, "half").At(kOld));
+  ASSERT_TRUE(MakeTree(one, withLeftover));
+  ASSERT_TRUE(MakeTree(two, same));
+  RunTasks tasks;
+  tasks.Add(Pair("ONE", "TWO"));
+  RunSteps steps;
+
+  ASSERT_EQ(RunWithoutWindow(nullptr, PreviewMode, steps), ResultOk);
+  EXPECT_TRUE(TreeIs(one, withLeftover));
+
+  ui_.Clear();
+  ASSERT_EQ(RunWithoutWindow(nullptr, ReconcileRunMode, steps), ResultOk);
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0].text, LoadText(IDS_MSG_NOTHING_TO_DO));
+  EXPECT_TRUE(TreeIs(one, same));
+  EXPECT_TRUE(TreeIs(two, same));
+
+  // Now with copies both ways, and the leftover again.
+  ASSERT_TRUE(MakeTree(one, {File(leftover, "half").At(kOld),
+                             File("~DYXCOPY.TMP", "mine").At(kNew)}));
+  ASSERT_TRUE(MakeTree(two, {File("Sub\\~dyxcopy.tmp", "theirs").At(kNew)}));
+  ui_.Clear();
+  ASSERT_EQ(RunWithoutWindow(nullptr, ReconcileRunMode, steps), ResultOk);
+  EXPECT_TRUE(ui_.Messages().empty());
+  const Tree both = {File("A.TXT", "a").At(kOld),
+                     File("~DYXCOPY.TMP", "mine").At(kNew),
+                     File("Sub\\~dyxcopy.tmp", "theirs").At(kNew)};
+  EXPECT_TRUE(TreeIs(one, both));
+  EXPECT_TRUE(TreeIs(two, both));
 }
 
 TEST_F(ReconcileTest, ADisabledTaskIsVisitedButNothingIsDoneForIt) {

@@ -438,6 +438,45 @@ class PaintedDialog {
   HGDIOBJ old_;
 };
 
+TEST_F(ShowSpaceDialogTest, EveryFigureOfLargeDrivesFitsItsColumnInsideTheList) {
+  // About 114 GB and 1 TB free: figures far wider than "1234.5M".
+  Add({'C', 4096, 30000000, 20, 10, 29999990, 1});
+  Add({'D', 4096, 250000000, 1000000, 10, 249000000, 1});
+  int figures = 0;
+  Autopilot pilot;
+  pilot.Expect(kCaption)
+      .Do([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, IDC_SPACE_LIST);
+        RECT client;
+        GetClientRect(list, &client);
+        EXPECT_LE(SpaceColumns[5].Left + SpaceColumns[5].Width, client.right)
+            << "the mark column is inside the list";
+        HDC dc = GetDC(dialog);
+        HGDIOBJ old = SelectObject(
+            dc, reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+        for (MemHandle item : ListItems(dialog)) {
+          SpaceRowTexts row{};
+          ASSERT_EQ(ReadSpaceRow(nullptr, item, &row), ResultOk);
+          const char* texts[] = {row.FreeAtStart, row.SpaceNeeded,
+                                 row.SpaceUsed, row.SpaceLeft};
+          for (int column = 1; column <= 4; ++column) {
+            SCOPED_TRACE(texts[column - 1]);
+            SIZE size{};
+            GetTextExtentPoint32A(dc, texts[column - 1],
+                                  lstrlenA(texts[column - 1]), &size);
+            EXPECT_LE(size.cx, SpaceColumns[column].Width);
+            ++figures;
+          }
+        }
+        SelectObject(dc, old);
+        ReleaseDC(dialog, dc);
+      })
+      .Press(IDOK);
+  EXPECT_EQ(Run(ShowSpaceView), IDOK);
+  EXPECT_TRUE(pilot.Done());
+  EXPECT_EQ(figures, 8) << "both rows were measured";
+}
+
 // Where the headers go: above each column, ending at the list's frame.
 struct HeaderBand {
   int top, bottom, originX;

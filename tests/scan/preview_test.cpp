@@ -340,17 +340,34 @@ TEST_F(PreviewTest, WithoutSubDirectoriesOnlyTheBaseDirectoriesAreRead) {
   EXPECT_TRUE(ui_.Showed(ProgressActionLine, LoadText(IDS_PROGRESS_CHECK_SUBDIR)));
 }
 
-TEST_F(PreviewTest, ALeftoverCopyTemporaryFileIsNeitherListedNorCopied) {
+// A staging directory of the copies, at the base or below, is neither listed
+// nor counted with what it holds; a file of that name, and one named as
+// temporary files once were, are files like any other.
+TEST_F(PreviewTest, AStagingDirectoryIsNeitherListedNorCounted) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"),
-                       {File("A.TXT", "a"), File(ReservedTempName, "half")}));
-  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {File("A.TXT", "a")}));
+                       {File("A.TXT", "a"),
+                        File(std::string(StagingDirName) + "\\~DYX0001.000", "half"),
+                        File("S\\~dyxstag.tmp\\B.TXT", "b"),
+                        File("S\\~DYXCOPY.TMP", "mine")}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"),
+                       {File("A.TXT", "a"), File(StagingDirName, "a file")}));
   MemHandle task = AddTask(Setup("ONE", "TWO"));
   ASSERT_EQ(Preview(), ResultOk);
 
   TreeSeen seen = Seen(task);
-  ASSERT_EQ(seen[""].files.size(), 1u);
-  EXPECT_EQ(seen[""].files[0].fullName[0], "A.TXT");
-  EXPECT_EQ(TaskCopy(task).FileCounts[CountTotal], 1u);
+  std::vector<std::string> listed;
+  for (const auto& [path, dir] : seen) {
+    for (const auto& file : dir.files) {
+      const std::string& name =
+          file.fullName[0].empty() ? file.fullName[1] : file.fullName[0];
+      listed.push_back(path + "|" + name);
+    }
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"s|~DYXCOPY.TMP", "|A.TXT",
+                                              "|~DYXSTAG.TMP"}));
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(TaskCopy(task).FileCounts[CountTotal], 3u);
 }
 
 TEST_F(PreviewTest, ADisabledTaskKeepsAnEmptyTree) {

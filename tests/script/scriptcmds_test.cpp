@@ -6,6 +6,7 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <string>
 #include <vector>
@@ -525,15 +526,48 @@ TEST_F(ScriptCommandsTest, OpenRefusedByTheUserOrTheFileBringsTheChooserBack) {
   }
   EXPECT_EQ(RootTaskName(), "Good");
   EXPECT_EQ(RecentList(), std::vector<std::string>{Lower(good)});
+}
 
-  // Cancel leaves the task set as the reset made it.
-  Autopilot cancelled;
-  cancelled.Expect(LoadText(IDS_TITLE_OPEN_SCRIPT)).Cancel();
-  Command(IDM_OPEN_SCRIPT);
-  EXPECT_TRUE(cancelled.Done());
+TEST_F(ScriptCommandsTest,
+       OpenCancelledChangesNothingAndTheChooserStartsWhereTheScriptsAre) {
+  // The folder the chooser shows, read from the chooser itself.
+  const auto CancelOpenChooser = [this] {
+    std::string folder;
+    Autopilot pilot;
+    pilot.Expect(LoadText(IDS_TITLE_OPEN_SCRIPT))
+        .Do([&folder](HWND chooser) {
+          char path[MAX_PATH] = "";
+          SendMessageA(chooser, CDM_GETFOLDERPATH, sizeof path,
+                       reinterpret_cast<LPARAM>(path));
+          folder = Lower(path);
+        })
+        .Cancel();
+    Command(IDM_OPEN_SCRIPT);
+    EXPECT_TRUE(pilot.Done());
+    return folder;
+  };
+  const std::string good = Script("GOOD.DYX", "Good");
+  OpenFromMenu(good);
+  const std::string folder = Lower(good.substr(0, good.rfind('\\')));
+
+  // The current script's folder; Cancel keeps its task set and name.
+  EXPECT_EQ(CancelOpenChooser(), folder);
+  EXPECT_EQ(RootTaskName(), "Good");
+  EXPECT_EQ(CurrentScript, Lower(good));
+  EXPECT_EQ(ScriptHasName, 1);
+
+  // No current script: the newest recent one's folder.
+  Command(IDM_RESET);
+  EXPECT_EQ(CancelOpenChooser(), folder);
   EXPECT_EQ(RootTaskName(), LoadText(IDS_DEFAULT_TASK_NAME));
-  EXPECT_STREQ(CurrentScript, "");
-  EXPECT_EQ(RecentList(), std::vector<std::string>{Lower(good)});
+
+  // Neither: the user's documents, not the program's own folder.
+  for (auto& entry : RecentScripts) entry[0] = '\0';
+  char documents[MAX_PATH] = "";
+  ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr,
+                             SHGFP_TYPE_CURRENT, documents),
+            S_OK);
+  EXPECT_EQ(CancelOpenChooser(), Lower(documents));
 }
 
 TEST_F(ScriptCommandsTest, EachChooserOpensItsOwnHelpTopic) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/trees.h"
+
 namespace {
 
 // A fresh directory Z:\tmp\DXFnnnn\ per test, removed afterwards.
@@ -764,6 +766,11 @@ TEST_F(FileSystemTest, TheFaultSwitchFailsTheNthCallOfAKindWithItsError) {
          return ok;
        }},
       {FsCall::SetDrive, 15, [&] { return SetCurrentDrive(GetCurrentDrive()); }},
+      {FsCall::Rename, 17, [&] {
+         MakeFile("FROM.TXT");
+         return MoveClosedFile(Path("FROM.TXT").c_str(),
+                               Path("TO.TXT").c_str(), true);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.kind));
@@ -781,6 +788,35 @@ TEST_F(FileSystemTest, TheFaultSwitchFailsTheNthCallOfAKindWithItsError) {
     filesystem_testing::FailNthCall(c.kind, 0, 0);
     EXPECT_TRUE(c.call()) << "switched off";
   }
+}
+
+// A rename's refusal keeps the platform's own number, which tells a taken
+// name from a refusal; with `replace` the file takes the other's place.
+TEST_F(FileSystemTest, RenamesReplaceOnlyWhenAskedAndSayWhyNot) {
+  MakeFile("A.TXT", "a");
+  MakeFile("B.TXT", "b");
+  FileHandle file = CreateNewFile(Path("NEW.TMP").c_str());
+  ASSERT_NE(file, NoFile);
+  DWORD put = 0;
+  ASSERT_TRUE(WriteFile(file, "new", 3, &put, nullptr));
+  EXPECT_FALSE(RenameOpenFile(file, Path("A.TXT").c_str(), false));
+  EXPECT_TRUE(GetExtendedError() == ERROR_ALREADY_EXISTS ||
+              GetExtendedError() == ERROR_FILE_EXISTS)
+      << GetExtendedError();
+  EXPECT_TRUE(RenameOpenFile(file, Path("A.TXT").c_str(), true));
+  CloseHandle(file);
+  EXPECT_EQ(ReadFileText(Path("A.TXT")), "new");
+  EXPECT_FALSE(PathExists(Path("NEW.TMP")));
+
+  EXPECT_FALSE(MoveClosedFile(Path("B.TXT").c_str(), Path("A.TXT").c_str(),
+                              false));
+  EXPECT_TRUE(GetExtendedError() == ERROR_ALREADY_EXISTS ||
+              GetExtendedError() == ERROR_FILE_EXISTS)
+      << GetExtendedError();
+  EXPECT_TRUE(MoveClosedFile(Path("B.TXT").c_str(), Path("A.TXT").c_str(),
+                             true));
+  EXPECT_EQ(ReadFileText(Path("A.TXT")), "b");
+  EXPECT_FALSE(PathExists(Path("B.TXT")));
 }
 
 TEST_F(FileSystemTest, AFailedReadOrWriteTransfersNothing) {

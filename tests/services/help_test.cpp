@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,18 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(kSig) + "@1 T\x01itle\na" + std::string(1, '\0') +
                       "b\x07" "c\td\n",
                   1, ResultOk, "T itle", "a b c\td"},
+        ParseCase{"LinksShowTheirTextOrTheTargetsTitle",
+                  std::string(kSig) + "@1 T\nSee [[2|the other]], [[2]] and "
+                                      "[[index]].\n@2 Two\nx\n@index All\ny\n",
+                  1, ResultOk, "T", "See the other, Two and All."},
+        ParseCase{"ABadLinkIsShownAsWritten",
+                  std::string(kSig) + "@1 T\n[[x|no]] [[0]] [[2 open\n", 1,
+                  ResultOk, "T", "[[x|no]] [[0]] [[2 open"},
+        ParseCase{"HeadingsStandAlone",
+                  std::string(kSig) + "@1 T\n# Head\nline one\nline two\n"
+                                      "\n# Next\nmore\n",
+                  1, ResultOk, "T",
+                  "Head\r\nline one line two\r\n\r\nNext\r\nmore"},
         ParseCase{"CommentBeforeFirstTopic",
                   std::string(kSig) + "; @1 Not a topic\n@1 Real\nyes\n", 1,
                   ResultOk, "Real", "yes"}),
@@ -245,6 +258,36 @@ TEST(ShippedHelpFile, EveryTopicIsWellFormedAndKeyedOnce) {
   EXPECT_EQ(keys.size(), headerLines);
 }
 
+TEST(ShippedHelpFile, EveryLinkOpensATopicAndTheContentsReachEveryTopic) {
+  bool ok = false;
+  const std::string file = ReadFileText(ShippedHelpFile(), &ok);
+  ASSERT_TRUE(ok);
+  std::vector<std::uint32_t> keys, fromContents;
+  std::size_t position = 0;
+  HelpTopic topic{};
+  while (NextHelpTopic(file.data(), file.size(), &position, &topic) ==
+         ResultOk) {
+    keys.push_back(topic.Key);
+    for (const HelpBlock& block :
+         ParseHelpTopic(file.data(), file.size(), topic)) {
+      for (const HelpSpan& span : block.Spans) {
+        if (span.Link == 0) continue;
+        HelpTopic target{};
+        EXPECT_EQ(FindHelpTopic(file.data(), file.size(), span.Link, &target),
+                  ResultOk)
+            << "topic " << topic.Key << " links to " << span.Link;
+        if (topic.Key == kHelpIndexKey) fromContents.push_back(span.Link);
+      }
+    }
+  }
+  for (std::uint32_t key : keys) {
+    if (key == kHelpIndexKey) continue;
+    EXPECT_NE(std::find(fromContents.begin(), fromContents.end(), key),
+              fromContents.end())
+        << "the contents do not link to topic " << key;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The help window.
 
@@ -268,9 +311,10 @@ class HelpWindow : public testing::Test {
     if (window != nullptr) GetWindowTextA(window, text, sizeof text);
     return text;
   }
-  static std::string ViewText() {
-    return Text(GetWindow(GetHelpWindow(), GW_CHILD));
+  static HWND View() {
+    return FindWindowExA(GetHelpWindow(), nullptr, "DyadexHelpView", nullptr);
   }
+  static std::string ViewText() { return Text(View()); }
 
   ScratchDir scratch_;
   std::string path_;
@@ -359,8 +403,8 @@ TEST_F(HelpWindow, AMissingFileOrTopicShowsAMessageAndOpensNothing) {
 
 TEST_F(HelpWindow, AFailedAllocationOpensNothingAndKeepsNoBlock) {
   const std::size_t blocks = memory_testing::LiveBlockCount();
-  // The first allocation holds the file, the second the text shown.
-  for (unsigned nth : {1u, 2u}) {
+  // The one allocation holds the file.
+  for (unsigned nth : {1u}) {
     SCOPED_TRACE(nth);
     memory_testing::FailNthAllocation(nth);
     const Result result =
@@ -374,6 +418,98 @@ TEST_F(HelpWindow, AFailedAllocationOpensNothingAndKeepsNoBlock) {
   ASSERT_EQ(ShowHelp(nullptr, path_.c_str(), HelpCommand::Context, 1025),
             ResultOk);
   EXPECT_EQ(memory_testing::LiveBlockCount(), blocks);
+}
+
+TEST(HelpFileFormat, ParsesBlocksAndLinks) {
+  const std::string file =
+      std::string(kSig) + "@1 T\n# Head\nSee [[2]] now\n- item [[2|two]]\n"
+                          "@2 Two\nx\n";
+  HelpTopic topic{};
+  ASSERT_EQ(FindHelpTopic(file.data(), file.size(), 1, &topic), ResultOk);
+  const std::vector<HelpBlock> blocks =
+      ParseHelpTopic(file.data(), file.size(), topic);
+  ASSERT_EQ(blocks.size(), 3u);
+  EXPECT_EQ(blocks[0].Type, HelpBlock::Heading);
+  EXPECT_EQ(blocks[1].Type, HelpBlock::Paragraph);
+  EXPECT_EQ(blocks[2].Type, HelpBlock::Line);
+  ASSERT_EQ(blocks[1].Spans.size(), 3u);
+  EXPECT_EQ(blocks[1].Spans[1].Text, "Two");
+  EXPECT_EQ(blocks[1].Spans[1].Link, 2u);
+  EXPECT_EQ(blocks[1].Spans[0].Link, 0u);
+  ASSERT_EQ(blocks[2].Spans.size(), 2u);
+  EXPECT_EQ(blocks[2].Spans[1].Text, "two");
+}
+
+TEST(HelpFileFormat, SearchFindsTheTopicsThatHoldAWordInAnyCase) {
+  const std::string file =
+      std::string(kSig) + "@1 Open\nOpens a Script.\n@2 Save\nSaves it.\n"
+                          "@3 Scripts\nAbout them.\n@4 Empty\n\n";
+  EXPECT_EQ(SearchHelpTopics(file.data(), file.size(), "script"),
+            (std::vector<std::uint32_t>{1, 3}));
+  EXPECT_EQ(SearchHelpTopics(file.data(), file.size(), "SAVES"),
+            (std::vector<std::uint32_t>{2}));
+  EXPECT_TRUE(SearchHelpTopics(file.data(), file.size(), "nowhere").empty());
+  EXPECT_TRUE(SearchHelpTopics(file.data(), file.size(), "").empty());
+}
+
+TEST_F(HelpWindow, LinksOpenByClickOrEnterBackReturnsSearchFindsEscapeCloses) {
+  ASSERT_TRUE(WriteFileText(
+      path_, std::string(kSig) +
+                 "@index Contents\n# Topics\n- [[1025]]\n- [[1026]]\n"
+                 "@1025 Open Script File\nOpens a script; see [[1026|saving]].\n"
+                 "@1026 Save Script File\nSaves it.\n"));
+  ASSERT_EQ(ShowHelp(nullptr, path_.c_str(), HelpCommand::Context, 1025),
+            ResultOk);
+  HWND window = GetHelpWindow();
+  ASSERT_NE(View(), nullptr);
+  EXPECT_EQ(Text(window), "Open Script File");
+
+  // A click on the link.
+  RECT link{};
+  ASSERT_TRUE(help_testing::LinkRect(0, &link));
+  const LPARAM at = MAKELPARAM((link.left + link.right) / 2,
+                               (link.top + link.bottom) / 2);
+  SendMessageA(View(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageA(View(), WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(Text(window), "Save Script File");
+  EXPECT_EQ(ViewText(), "Saves it.");
+
+  // Back, then the contents, then Tab to its second link and Enter.
+  SendMessageA(GetDlgItem(window, 3), BM_CLICK, 0, 0);
+  EXPECT_EQ(Text(window), "Open Script File");
+  SendMessageA(GetDlgItem(window, 2), BM_CLICK, 0, 0);
+  EXPECT_EQ(Text(window), "Contents");
+  EXPECT_EQ(ViewText(), "Topics\r\n- Open Script File\r\n- Save Script File");
+  for (int tab = 0; tab < 2; ++tab)
+    SendMessageA(View(), WM_KEYDOWN, VK_TAB, 0);
+  SendMessageA(View(), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(Text(window), "Save Script File");
+  // Backspace goes back as the Back button does.
+  SendMessageA(View(), WM_KEYDOWN, VK_BACK, 0);
+  EXPECT_EQ(Text(window), "Contents");
+
+  // A search lists the topics that hold the word, each a link.
+  HWND box = GetDlgItem(window, 4);
+  SetWindowTextA(box, " saves ");
+  SendMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_NE(Text(window).find("\"saves\""), std::string::npos) << Text(window);
+  EXPECT_NE(ViewText().find("Save Script File"), std::string::npos);
+  EXPECT_EQ(ViewText().find("Open Script File"), std::string::npos);
+  ASSERT_TRUE(help_testing::LinkRect(0, &link));
+  EXPECT_FALSE(help_testing::LinkRect(1, &link));
+  SetWindowTextA(box, "nowhere");
+  SendMessageA(GetDlgItem(window, 5), BM_CLICK, 0, 0);
+  EXPECT_NE(ViewText().find("No topic holds \"nowhere\"."), std::string::npos)
+      << ViewText();
+  EXPECT_TRUE(responder_.Messages().empty());
+
+  // Escape closes the window, from the text and from the search box.
+  SendMessageA(View(), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(GetHelpWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(window));
+  ASSERT_EQ(ShowHelp(nullptr, path_.c_str(), HelpCommand::Index, 0), ResultOk);
+  SendMessageA(GetDlgItem(GetHelpWindow(), 4), WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_EQ(GetHelpWindow(), nullptr);
 }
 
 TEST_F(HelpWindow, AWindowClosedByTheUserIsMadeAgain) {

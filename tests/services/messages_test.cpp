@@ -79,7 +79,7 @@ const QuotedText kQuotedTexts[] = {
     {272, "No files"},
     {301, "Copying %s to %s:"},
     {303, "archive "},
-    {327, "-12,0,0,0,400,0,0,0,0,1,2,1,26,Arial"},
+    {327, "-12,0,0,0,400,0,0,0,0,1,2,1,34,Arial"},
     {336, "Free\rat start"},
     {343, "No update yet: no data."},
     {348, "&Start logging\tF5"},
@@ -513,6 +513,8 @@ TEST(CentreDialog, OriginArithmetic) {
       // Larger than the desktop: odd halves go towards zero.
       {{0, 0, 640, 480}, {0, 0, 641, 601}, 0, -40},
       {{0, 0, 1024, 768}, {-30, -20, 1073, 805}, -39, -8},
+      // Over a frame window away from the screen's corner.
+      {{100, 50, 600, 450}, {0, 0, 200, 100}, 250, 220},
   };
   for (const auto& c : cases) {
     const POINT origin = CentredOrigin(c.desktop, c.window);

@@ -84,14 +84,14 @@ TEST_F(SettingsTest, WithoutSettingsFileEveryDefaultHolds) {
   IniReadDefaults();
   EXPECT_EQ(MainWindowRect.left, 60);
   EXPECT_EQ(MainWindowRect.top, 60);
-  EXPECT_EQ(MainWindowRect.right - MainWindowRect.left, 490);
+  EXPECT_EQ(MainWindowRect.right - MainWindowRect.left, 550);
   EXPECT_EQ(MainWindowRect.bottom - MainWindowRect.top, 360);
   EXPECT_EQ(MainWindowShow, SW_SHOWNORMAL);
   EXPECT_EQ(SeparatorDefault, 120);
   EXPECT_STREQ(DisplayFontDesc.lfFaceName, "Arial");
   EXPECT_EQ(DisplayFontDesc.lfHeight, -12);
   EXPECT_EQ(DisplayFontDesc.lfWeight, 400);
-  EXPECT_EQ(DisplayFontDesc.lfPitchAndFamily, 26);
+  EXPECT_EQ(DisplayFontDesc.lfPitchAndFamily, 34);
   EXPECT_NE(DisplayFont, nullptr);
   for (const auto& entry : RecentScripts) EXPECT_STREQ(entry, "");
   char windows[MAX_PATH];
@@ -127,16 +127,16 @@ TEST_F(SettingsTest, DyadexSectionValues) {
   } cases[] = {
       {"MainWndSize=10,20,300,400\r\nShowMainWindow=3\r\nVertSepPos=-5\r\n",
        {10, 20, 300, 400}, 3, -5, "", 0, 0},
-      {"MainWndSize=10,20\r\nShowMainWindow=0\r\n", {10, 20, 550, 420}, 0, 120,
+      {"MainWndSize=10,20\r\nShowMainWindow=0\r\n", {10, 20, 610, 420}, 0, 120,
        "", 0, 0},
       {"MainWndSize= 7 ,x,,9\r\n", {7, 0, 0, 9}, 1, 120, "", 0, 0},
       {"LogViewer=c:\\tools\\view.exe\r\nWin95NoWarn=1\r\nWinNTNoWarn=1\r\n",
-       {60, 60, 550, 420}, 1, 120, "c:\\tools\\view.exe", 1, 1},
+       {60, 60, 610, 420}, 1, 120, "c:\\tools\\view.exe", 1, 1},
       {"LogViewer=view.exe\r\nWin95NoWarn=0\r\nWinNTNoWarn=2\r\n",
-       {60, 60, 550, 420}, 1, 120, "", 0, 0},
-      {"Win95NoWarn=-1\r\nWinNTNoWarn=12\r\n", {60, 60, 550, 420}, 1, 120, "",
+       {60, 60, 610, 420}, 1, 120, "", 0, 0},
+      {"Win95NoWarn=-1\r\nWinNTNoWarn=12\r\n", {60, 60, 610, 420}, 1, 120, "",
        0, 0},
-      {"Win95NoWarn=yes\r\nWinNTNoWarn= 1\r\n", {60, 60, 550, 420}, 1, 120, "",
+      {"Win95NoWarn=yes\r\nWinNTNoWarn= 1\r\n", {60, 60, 610, 420}, 1, 120, "",
        0, 1},
   };
   char windows[MAX_PATH];
@@ -166,9 +166,9 @@ TEST_F(SettingsTest, FontText) {
   } cases[] = {
       {"-16,8,900,900,700,1,1,1,2,3,4,5,34,Courier New,junk",
        "-16,8,900,900,700,1,1,1,2,3,4,5,34,Courier New"},
-      {"-20,5", "-20,5,0,0,400,0,0,0,0,1,2,1,26,Arial"},
-      {"", "-12,0,0,0,400,0,0,0,0,1,2,1,26,Arial"},
-      {"1,,3", "1,0,3,0,400,0,0,0,0,1,2,1,26,Arial"},
+      {"-20,5", "-20,5,0,0,400,0,0,0,0,1,2,1,34,Arial"},
+      {"", "-12,0,0,0,400,0,0,0,0,1,2,1,34,Arial"},
+      {"1,,3", "1,0,3,0,400,0,0,0,0,1,2,1,34,Arial"},
       {"1,2,3,4,5,6,7,8,9,10,11,12,13", "1,2,3,4,5,6,7,8,9,10,11,12,13,Arial"},
       {"1,2,3,4,5,6,7,8,9,10,11,12,13,", "1,2,3,4,5,6,7,8,9,10,11,12,13,"},
       {"1,2,3,4,5,6,7,8,9,10,11,12,13,"
@@ -187,7 +187,7 @@ TEST_F(SettingsTest, FontText) {
   // The settings file's value over the standard font.
   Rewrite("[Dyadex]\r\nCurrFont=-15,0,0,0,700\r\n");
   IniReadDefaults();
-  EXPECT_EQ(FontText(DisplayFontDesc), "-15,0,0,0,700,0,0,0,0,1,2,1,26,Arial");
+  EXPECT_EQ(FontText(DisplayFontDesc), "-15,0,0,0,700,0,0,0,0,1,2,1,34,Arial");
 }
 
 TEST_F(SettingsTest, WrittenSectionReadsBack) {

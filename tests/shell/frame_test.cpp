@@ -20,6 +20,7 @@
 #include "resources/resource.h"
 #include "scan/filerecords.h"
 #include "scan/runstate.h"
+#include "scan/status.h"
 #include "script/scriptcmds.h"
 #include "script/scriptfile.h"
 #include "services/dialogs.h"
@@ -29,6 +30,7 @@
 #include "shell/commands.h"
 #include "shell/startup.h"
 #include "shell/statusbar.h"
+#include "shell/superlist.h"
 #include "shell/taskwnd.h"
 #include "support/autopilot.h"
 #include "support/message_responder.h"
@@ -306,7 +308,9 @@ TEST_F(FrameTest, CloseRequestDuringARunCancelsItAndThenCloses) {
     EXPECT_TRUE(pilot.Done());
     EXPECT_EQ(RunOutcome, RunCancelled);
     EXPECT_EQ(pilot.Seen().size(), 2u) << "one question, then the run stopped";
-    if (sessionEnd) EXPECT_EQ(sessionAnswer, FALSE);
+    if (sessionEnd) {
+      EXPECT_EQ(sessionAnswer, FALSE);
+    }
     CancelRequested = false;
   }
 }
@@ -684,3 +688,217 @@ TEST(PlaceOnMonitor, KeepsVisibleWindowsAndMovesLostOnesOntoTheDesktop) {
 }
 
 }  // namespace
+
+// The window the Window menu lists first, as the menu shows it (a
+// maximised window's menu comes first in the bar, so it is found by id).
+std::string FirstWindowMenuItem() {
+  char text[128] = "";
+  GetMenuStringA(GetMenu(FrameWindow), IDM_FIRST_TASK_WINDOW, text,
+                 sizeof text, MF_BYCOMMAND);
+  return text;
+}
+
+TEST_F(FrameTest, AMaximisedTaskWindowComesBackMaximisedAndTheMenuNamesIt) {
+  SKIP_WITHOUT_WINDOWS();
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  const std::string script = scratch_.Path("BIG.DYX");
+  ASSERT_TRUE(WriteFileText(
+      script, "[Dyadex]\r\nVersion=2.00.16\r\n[Task 1]\r\nTaskName=Renamed\r\n"
+              "RecDir1=" + scratch_.Path("ONE") + "\r\nRecDir2=" +
+              scratch_.Path("TWO") + "\r\nTaskWndState=3\r\n"));
+  struct Look {
+    bool zoomed;
+    LONG width, clientWidth;
+    std::string frameTitle, windowTitle, menuItem;
+  };
+  std::vector<Look> looks;
+  const auto look = [&looks] {
+    HWND task = FirstTaskWindow();
+    ASSERT_NE(task, nullptr);
+    Look seen;
+    seen.zoomed = IsZoomed(task) != FALSE;
+    RECT window, client;
+    GetClientRect(task, &window);
+    GetClientRect(MdiClient, &client);
+    seen.width = window.right;
+    seen.clientWidth = client.right;
+    char text[MAX_PATH] = "";
+    GetWindowTextA(FrameWindow, text, sizeof text);
+    seen.frameTitle = text;
+    GetWindowTextA(task, text, sizeof text);
+    seen.windowTitle = text;
+    seen.menuItem = FirstWindowMenuItem();
+    looks.push_back(seen);
+  };
+  Autopilot pilot;
+  FrameSteps steps;
+  for (int open = 0; open < 2; ++open) {
+    pilot.Expect(LoadText(IDS_TITLE_OPEN_SCRIPT))
+        .SetText(cmb13, script)
+        .Press(IDOK);
+    steps.Then([] { PostMessageA(FrameWindow, WM_KEYDOWN, VK_F3, 0); });
+    steps.Then(look);
+  }
+  steps.Then(PostClose);
+  EXPECT_EQ(Run(), ExitNormal);
+  EXPECT_TRUE(pilot.Done());
+  ASSERT_EQ(looks.size(), 2u);
+  for (const Look& seen : looks) {
+    EXPECT_TRUE(seen.zoomed);
+    EXPECT_EQ(seen.width, seen.clientWidth) << "it fills the client";
+    // The frame names the maximised window, which the menu names too.
+    EXPECT_NE(seen.frameTitle.find("[" + seen.windowTitle + "]"),
+              std::string::npos)
+        << seen.frameTitle;
+    EXPECT_NE(seen.windowTitle.find("Renamed"), std::string::npos);
+    EXPECT_NE(seen.menuItem.find(seen.windowTitle), std::string::npos)
+        << seen.menuItem;
+  }
+}
+
+TEST_F(FrameTest, ADefaultFrameShowsTheStatusBarAndTheWholeFileList) {
+  SKIP_WITHOUT_WINDOWS();
+  RECT client{}, list{};
+  FrameSteps steps;
+  steps.Then([&] {
+    GetClientRect(FrameWindow, &client);
+    TaskWndInfo* info = nullptr;
+    HWND task = FirstTaskWindow();
+    ASSERT_EQ(LockTaskWndInfo(task, "test", &info), ResultOk);
+    GetClientRect(info->FileListBox, &list);
+    UnlockTaskWndInfo(task, "test");
+  });
+  steps.Then(PostClose);
+  EXPECT_EQ(Run(), ExitNormal);
+  EXPECT_GE(client.right, 530) << "the status bar's width";
+  EXPECT_GE(list.right, Date2ColumnX + DateWidth) << "the second date";
+}
+
+// The progress dialog over a frame in the screen's corner and in its
+// middle, and the "Nothing to do!" box that a run with nothing to do shows
+// over it.
+TEST_F(FrameTest, DialogsCentreOnTheFrameAndAMessageLeavesTheProgressLinesSeen) {
+  SKIP_WITHOUT_WINDOWS();
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("a.txt", "same")}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  ASSERT_TRUE(CopyFileA(scratch_.Path("ONE\\a.txt").c_str(),
+                        scratch_.Path("TWO\\a.txt").c_str(), FALSE));
+  PairTheDefaults("00011110000");
+  RECT screen;
+  ASSERT_TRUE(GetWindowRect(GetDesktopWindow(), &screen));
+  const LONG width = 560, height = 400;
+  const POINT places[] = {{0, 0},
+                          {(screen.right - width) / 2,
+                           (screen.bottom - height) / 2}};
+  for (const POINT place : places) {
+    SCOPED_TRACE(place.x);
+    RECT frame{}, progress{}, box{};
+    HWND progressDialog = nullptr;
+    std::vector<RECT> lines;
+    // Everything is read while the box is up: the progress dialog that
+    // owns it may end before a step of its own could run.
+    Autopilot pilot;
+    pilot.Expect();
+    pilot.Expect("Dyadex")
+        .Do([&](HWND message) {
+          progressDialog = GetWindow(message, GW_OWNER);
+          GetWindowRect(FrameWindow, &frame);
+          GetWindowRect(progressDialog, &progress);
+          GetWindowRect(message, &box);
+          for (int id :
+               {IDC_DOREC_TASK, IDC_DOREC_DIRECTORY, IDC_DOREC_ACTION}) {
+            RECT line{};
+            if (GetWindowRect(GetDlgItem(progressDialog, id), &line))
+              lines.push_back(line);
+          }
+        })
+        .Press(IDOK);
+    FrameSteps steps;
+    steps.Then([place, width, height] {
+      MoveWindow(FrameWindow, place.x, place.y, width, height, TRUE);
+    });
+    steps.Then([] { PostMessageA(FrameWindow, WM_KEYDOWN, VK_F7, 0); });
+    steps.Then(PostClose);
+    EXPECT_EQ(Run(), ExitNormal);
+    EXPECT_TRUE(pilot.Done());
+    ASSERT_EQ(pilot.Seen().size(), 2u);
+    EXPECT_EQ(pilot.Seen()[1].text, LoadText(IDS_MSG_NOTHING_TO_DO));
+    EXPECT_EQ(frame.left, place.x);
+    const POINT centred = CentredOrigin(frame, progress);
+    EXPECT_EQ(progress.left, centred.x);
+    EXPECT_EQ(progress.top, centred.y);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const RECT& line : lines) {
+      RECT overlap;
+      EXPECT_FALSE(IntersectRect(&overlap, &line, &box))
+          << "a line at " << line.top << " under a box at " << box.top;
+    }
+  }
+}
+
+// F8 on the real frame: once the run has ended, the task window's list
+// shows each copied file as the run left it, on both sides, in step.
+TEST_F(FrameTest, AfterF8TheTaskWindowShowsTheCopiedFilesOnBothSides) {
+  SKIP_WITHOUT_WINDOWS();
+  const PackedDateTime older = PackDate(1996, 5, 1, 10, 0, 0);
+  const PackedDateTime newer = PackDate(1997, 8, 2, 16, 30, 0);
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"),
+                       {File("a.txt", "newer").At(newer),
+                        File("new.txt", "new").At(older)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"),
+                       {File("a.txt", "older").At(older)}));
+  PairTheDefaults("00011110000");
+
+  struct Line {
+    std::string name, status;
+    int picture;
+    bool onBoth;
+    PackedDateTime time1, time2;
+  };
+  std::vector<Line> lines;
+  RunOutcome = RunNone;
+  FrameSteps steps;
+  steps.Then([] { PostMessageA(FrameWindow, WM_KEYDOWN, VK_F8, 0); });
+  int waits = 0;
+  std::function<void()> look = [&] {
+    if ((FrameRunInProgress() || RunOutcome == RunNone) && ++waits < 200) {
+      steps.Then(look);
+      return;
+    }
+    HWND window = FirstTaskWindow();
+    TaskWndInfo* info = nullptr;
+    ASSERT_EQ(LockTaskWndInfo(window, "test", &info), ResultOk);
+    HWND list = info->FileListBox;
+    UnlockTaskWndInfo(window, "test");
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      const auto index = static_cast<FileIndex>(
+          SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      FileRecord* record = nullptr;
+      ASSERT_EQ(LockFileStruct(nullptr, "test", index, &record), ResultOk);
+      lines.push_back({FileFullName(record, 0), FileStatusText(record, 0),
+                       FileDisplayClass(record),
+                       record->FileExists[0] && record->FileExists[1],
+                       record->FileTime[0], record->FileTime[1]});
+      UnlockFileStruct(nullptr, "test");
+    }
+    PostClose();
+  };
+  steps.Then(look);
+  EXPECT_EQ(Run(), ExitNormal);
+  EXPECT_EQ(RunOutcome, RunReconciled);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].name, "a.txt");
+  EXPECT_EQ(lines[0].status, "Updated in dir tree 2");
+  EXPECT_EQ(lines[1].name, "new.txt");
+  EXPECT_EQ(lines[1].status, "Copied to dir tree 2");
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.name);
+    EXPECT_TRUE(line.onBoth);
+    EXPECT_EQ(line.time2, line.time1) << "tree 2's date is the copy's";
+    EXPECT_EQ(line.picture, 0) << "the in-step picture, not an arrow";
+  }
+  EXPECT_EQ(lines[0].time2, newer);
+  EXPECT_EQ(ReadFileText(scratch_.Path("TWO\\new.txt")), "new");
+}

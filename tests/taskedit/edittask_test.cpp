@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -43,8 +44,8 @@ class EditTaskTest : public TaskListFixture {
     CharLowerA(base.data());
     for (MemHandle task : {DefaultTask, RootTask})
       WithTask(task, [&](TaskRecord& t) {
-        std::strcpy(t.RecDir1, base.c_str());
-        std::strcpy(t.RecDir2, base.c_str());
+        std::snprintf(t.RecDir1, sizeof t.RecDir1, "%s\\one", base.c_str());
+        std::snprintf(t.RecDir2, sizeof t.RecDir2, "%s\\two", base.c_str());
       });
     WithTask(RootTask, [](TaskRecord& t) {
       std::strcpy(t.TaskName, "Docs");
@@ -120,14 +121,57 @@ TEST_F(EditTaskTest, LeavingTheNamePageChecksTheName) {
 
 TEST_F(EditTaskTest, BaseDirectoriesLoseOneTrailingBackslashAndAreLowerCase) {
   Edit([](WindowSteps& w) {
-    w.Type(IDC_EDIT_DIR1, "C:\\Data\\").Type(IDC_EDIT_DIR2, "C:\\").Press(IDOK);
+    w.Type(IDC_EDIT_DIR1, "C:\\Data\\").Type(IDC_EDIT_DIR2, "D:\\").Press(IDOK);
   });
   EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
   WithTask(RootTask, [](TaskRecord& t) {
     EXPECT_STREQ(t.RecDir1, "c:\\data");
-    EXPECT_STREQ(t.RecDir2, "c:\\");
+    EXPECT_STREQ(t.RecDir2, "d:\\");
   });
   EXPECT_EQ(ScriptModified, 1);
+}
+
+TEST_F(EditTaskTest, BaseDirectoriesThatHoldOneAnotherAreRefused) {
+  const struct {
+    const char* dir1;
+    const char* dir2;
+    bool refused;
+  } cases[] = {
+      {"c:\\data", "C:\\DATA\\", true},      // the same, in other letters
+      {"c:\\data", "c:\\data\\sub", true},   // tree 2 inside tree 1
+      {"c:\\", "c:\\data", true},             // inside a root
+      {"c:\\data\\sub", "c:\\data", true},   // tree 1 inside tree 2
+      {"c:\\data", "c:\\datasub", false},     // a neighbour, not inside
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.dir1) + " | " + c.dir2);
+    responder.Clear();
+    int page = -2;
+    Edit([&](WindowSteps& w) {
+      w.Type(IDC_EDIT_DIR1, c.dir1)
+          .Type(IDC_EDIT_DIR2, c.dir2)
+          .Press(IDC_EDIT_FIRST_PAGE_KEY + 1)
+          .Do([&](HWND d) { page = ShownPage(d); })
+          .Press(IDCANCEL);
+    });
+    if (c.refused) {
+      EXPECT_TRUE(
+          MessagesAre(responder.Messages(), {IDS_ERR_BASE_DIRS_OVERLAP}));
+      EXPECT_EQ(page, 0);
+    } else {
+      EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
+      EXPECT_EQ(page, 1);
+    }
+  }
+  // The defaults may name one directory for both trees.
+  responder.Clear();
+  Edit(
+      [](WindowSteps& w) {
+        w.Type(IDC_EDIT_DIR1, "c:\\data").Type(IDC_EDIT_DIR2, "c:\\data")
+            .Press(IDOK);
+      },
+      DefaultTask, 1);
+  EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
 }
 
 TEST_F(EditTaskTest, AltThreeWithABadSecondDirectoryNamesItAndStays) {

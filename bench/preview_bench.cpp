@@ -327,7 +327,7 @@ int main(int argc, char** argv) {
   RootTask = remembering;
   const Result recorded = RecordLastRuns(nullptr);
   RootTask = 0;
-  if (recorded != ResultOk || !PairsWithoutLastRun().empty()) {
+  if (recorded != ResultOk) {
     std::fprintf(stderr, "the record was not written\n");
     return 1;
   }

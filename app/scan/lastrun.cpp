@@ -26,12 +26,14 @@ constexpr char kEndLine[] = "End";
 constexpr char kFolderName[] = "Dyadex";
 
 struct Entry {
-  std::string Path;  // below the bases, full names, as tree 1 spells it
   PackedDateTime Time;
   std::uint64_t Size[2];
 };
 
-// One pair's record, keyed by the upper-cased path.
+// One pair's record, keyed by the path below the bases in full names as
+// tree 1 spells it. Exactly so: upper-casing every entry would cost the
+// preview more than the rest of the record; a file renamed in case only
+// has no entry, and its dates decide.
 struct PairRecord {
   std::string Dir1;
   std::string Dir2;
@@ -111,7 +113,7 @@ bool ParseNumber(const char* text, char** end, std::uint64_t* value,
 }
 
 // "TIME<tab>SIZE1<tab>SIZE2<tab>PATH", the time in hexadecimal.
-bool ParseEntry(const std::string& line, Entry* entry) {
+bool ParseEntry(const std::string& line, Entry* entry, std::string* path) {
   const char* text = line.c_str();
   char* end = nullptr;
   std::uint64_t time = 0;
@@ -122,8 +124,8 @@ bool ParseEntry(const std::string& line, Entry* entry) {
   for (std::uint64_t& size : entry->Size) {
     if (!ParseNumber(end + 1, &end, &size, 10) || *end != '\t') return false;
   }
-  entry->Path.assign(end + 1);
-  return !entry->Path.empty();
+  path->assign(end + 1);
+  return !path->empty();
 }
 
 // The record of the file at `path` for the pair, or false when the file is
@@ -144,23 +146,23 @@ bool LoadRecord(const char* path, PairRecord* record) {
   record->Entries.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t i = 0; i < count; ++i) {
     Entry entry;
-    std::string key;
-    if (!NextLine(text, &at, &line) || !ParseEntry(line, &entry) ||
-        !MakeUpperFullName(entry.Path.c_str(), &key))
+    std::string path;
+    if (!NextLine(text, &at, &line) || !ParseEntry(line, &entry, &path))
       return false;
-    record->Entries[std::move(key)] = std::move(entry);
+    record->Entries[std::move(path)] = entry;
   }
   return NextLine(text, &at, &line) && line == kEndLine && at == text.size();
 }
 
-void AppendEntry(std::string* text, const Entry& entry) {
+void AppendEntry(std::string* text, const std::string& path,
+                 const Entry& entry) {
   char numbers[64];
   std::snprintf(numbers, sizeof numbers, "%08lx\t%llu\t%llu\t",
                 static_cast<unsigned long>(entry.Time),
                 static_cast<unsigned long long>(entry.Size[0]),
                 static_cast<unsigned long long>(entry.Size[1]));
   *text += numbers;
-  *text += entry.Path;
+  *text += path;
   *text += '\n';
 }
 
@@ -207,8 +209,8 @@ bool SaveRecord(const PairRecord& record) {
     text += std::to_string(record.Entries.size()) + '\n';
     // In path order, so that a record reads the same from run to run.
     std::map<std::string, const Entry*> sorted;
-    for (const auto& [key, entry] : record.Entries) sorted[key] = &entry;
-    for (const auto& [key, entry] : sorted) AppendEntry(&text, *entry);
+    for (const auto& [path, entry] : record.Entries) sorted[path] = &entry;
+    for (const auto& [path, entry] : sorted) AppendEntry(&text, path, *entry);
     text += kEndLine;
     text += '\n';
     saved = true;
@@ -250,35 +252,27 @@ Result RecordFiles(HWND owner, const SubDirRecord* subDir,
     if (result != ResultOk) return result;
     Entry entry{};
     bool inStep = false;
-    if (file->FileExists[0] && file->FileExists[1] && !NeverPaired(file)) {
-      if (file->FileDone) {
-        // The copy has the source's date and size.
-        const int source = file->Direction > 0 ? 0 : 1;
-        entry.Time = file->FileTime[source];
-        entry.Size[0] = entry.Size[1] = file->FileSize[source];
-        inStep = true;
-      } else if (file->FileTime[0] == file->FileTime[1]) {
-        entry.Time = file->FileTime[0];
-        entry.Size[0] = file->FileSize[0];
-        entry.Size[1] = file->FileSize[1];
-        inStep = true;
-      }
-    } else if (file->FileDone && !NeverPaired(file)) {
-      // A copy made into the tree that lacked the file.
+    const bool paired = !NeverPaired(file);
+    if (paired && file->FileDone) {
+      // The copy, new or an update, has the source's date and size.
       const int source = file->Direction > 0 ? 0 : 1;
       entry.Time = file->FileTime[source];
       entry.Size[0] = entry.Size[1] = file->FileSize[source];
+      inStep = true;
+    } else if (paired && file->FileExists[0] && file->FileExists[1] &&
+               file->FileTime[0] == file->FileTime[1]) {
+      entry.Time = file->FileTime[0];
+      entry.Size[0] = file->FileSize[0];
+      entry.Size[1] = file->FileSize[1];
       inStep = true;
     }
     bool made = true;
     if (inStep) {
       try {
-        entry.Path = EntryPath(subDir, file);
-        std::string key;
+        std::string path = EntryPath(subDir, file);
         // A name no line can hold is left to the dates.
-        made = MakeUpperFullName(entry.Path.c_str(), &key);
-        if (made && entry.Path.find_first_of("\r\n") == std::string::npos)
-          record->Entries[std::move(key)] = std::move(entry);
+        if (path.find_first_of("\r\n") == std::string::npos)
+          record->Entries[std::move(path)] = entry;
       } catch (const std::bad_alloc&) {
         made = false;
       }
@@ -372,14 +366,13 @@ Result UseLastRunOf(HWND owner, const TaskRecord* task) {
 LastRunVerdict JudgeByLastRun(const SubDirRecord* subDir,
                               const FileRecord* file) {
   if (current == nullptr) return LastRunVerdict::DatesDecide;
-  std::string key;
+  std::string path;
   try {
-    if (!MakeUpperFullName(EntryPath(subDir, file).c_str(), &key))
-      return LastRunVerdict::DatesDecide;
+    path = EntryPath(subDir, file);
   } catch (const std::bad_alloc&) {
     return LastRunVerdict::DatesDecide;
   }
-  const auto found = current->Entries.find(key);
+  const auto found = current->Entries.find(path);
   if (found == current->Entries.end()) return LastRunVerdict::DatesDecide;
   const Entry& entry = found->second;
   bool changed[2];

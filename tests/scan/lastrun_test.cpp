@@ -214,8 +214,9 @@ TEST_F(LastRunTest, AResolvedConflictIsTakenUpAndAFailedCopyKeepsItsEntry) {
                              File("C.txt", "c one").At(kT1)}));
   ASSERT_TRUE(MakeTree(two, {File("A.txt", "a two").At(kT2),
                              File("B.txt", "b two").At(kT2)}));
-  // C's copy cannot make its temporary file; the drive error is cancelled.
-  filesystem_testing::FailNthCall(FsCall::Create, 1, 29);
+  // C's copy can make its temporary file neither in the staging directory
+  // nor beside it; the drive error is cancelled.
+  filesystem_testing::FailNthCall(FsCall::Create, 1, 29, 2);
   ui_.Answer(IDCANCEL);
   ASSERT_EQ(Run(ReconcileRunMode), ResultOk);
   filesystem_testing::ClearFaults();

@@ -852,6 +852,9 @@ TEST_F(TaskWindowTest, ListsOfTwentyThousandLinesShowAndBehaveAsSmallOnes) {
   EXPECT_EQ(Selected(files), deep + 1);
   EXPECT_NE(std::find(commandsSeen.begin(), commandsSeen.end(), IDM_FILE_DATA),
             commandsSeen.end());
+  // The closed dialog's owner is activated again when the display says so,
+  // which on a busy machine comes after the list took the focus back.
+  for (int round = 0; round < 50 && FocusOf(window) != files; ++round) Pump();
   EXPECT_EQ(FocusOf(window), files);
 
   // The last directory has no files: one "No files" line.

@@ -552,6 +552,20 @@ TEST_F(TaskWindowTest, FocusMovesBetweenTheListsOnCommand157) {
   }
 }
 
+TEST_F(TaskWindowTest, TheFocusGivenToTheWindowGoesToTheListThatHadItLast) {
+  HWND window = AddTask();
+  SendMessageA(testClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window),
+               0);
+  const TaskWndInfo info = InfoOf(window);
+  ASSERT_EQ(FillTaskWindowLists(window), ResultOk);
+  // As a closed dialog's owner hands the focus back: to the window itself.
+  for (HWND last : {info.FileListBox, info.DirListBox}) {
+    SetFocus(last);
+    SetFocus(window);
+    EXPECT_EQ(GetFocus(), last);
+  }
+}
+
 TEST_F(TaskWindowTest, RefillAfterARunLeavesTheFocusInTheActiveWindow) {
   HWND first = AddTask();
   HWND second = AddTask();

@@ -40,8 +40,9 @@ struct PairRecord {
   std::unordered_map<std::string, Entry> Entries;
 };
 
-// The records met in this run, by pair; `current` is the one the task in
-// hand consults, null for a task without the option or without a record.
+// The records met in this run, by pair (an empty one where none could be
+// read); `current` is the one the task in hand consults, null for a task
+// without the option.
 std::map<std::pair<std::string, std::string>, PairRecord> records;
 const PairRecord* current = nullptr;
 std::vector<LastRunPair> missing;

@@ -9,6 +9,7 @@
 #include "core/userinterface.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
+#include "scan/lastrun.h"
 #include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "scan/space.h"
@@ -305,6 +306,8 @@ Result ReadOneTask(HWND dialog, TaskRecord* task) {
   if (result == ResultStop) return ResultOk;
   if (result != ResultOk) return result;
   result = SetupSpaceData(dialog, task);
+  if (result != ResultOk) return result;
+  result = UseLastRunOf(dialog, task);
   if (result != ResultOk) return result;
 
   DirsAbove dirsAbove;

@@ -32,6 +32,9 @@ enum : std::uint8_t {
   // copied.
   FileErrorNameClash = 6,    // twin names that differ only in case
   FileErrorDirOpposite = 7,  // a sub-directory of its name in the other tree
+  // Set by the decisions: changed in both trees since the last run, so left
+  // alone on both sides.
+  FileErrorChangedBoth = 8,
 };
 
 // FileRecord::UserDecision: the answer to the update confirmation.

@@ -552,6 +552,20 @@ TEST_F(TaskWindowTest, FocusMovesBetweenTheListsOnCommand157) {
   }
 }
 
+TEST_F(TaskWindowTest, TheFocusGivenToTheWindowGoesToTheListThatHadItLast) {
+  HWND window = AddTask();
+  SendMessageA(testClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window),
+               0);
+  const TaskWndInfo info = InfoOf(window);
+  ASSERT_EQ(FillTaskWindowLists(window), ResultOk);
+  // As a closed dialog's owner hands the focus back: to the window itself.
+  for (HWND last : {info.FileListBox, info.DirListBox}) {
+    SetFocus(last);
+    SetFocus(window);
+    EXPECT_EQ(GetFocus(), last);
+  }
+}
+
 TEST_F(TaskWindowTest, RefillAfterARunLeavesTheFocusInTheActiveWindow) {
   HWND first = AddTask();
   HWND second = AddTask();
@@ -852,6 +866,9 @@ TEST_F(TaskWindowTest, ListsOfTwentyThousandLinesShowAndBehaveAsSmallOnes) {
   EXPECT_EQ(Selected(files), deep + 1);
   EXPECT_NE(std::find(commandsSeen.begin(), commandsSeen.end(), IDM_FILE_DATA),
             commandsSeen.end());
+  // The closed dialog's owner is activated again when the display says so,
+  // which on a busy machine comes after the list took the focus back.
+  for (int round = 0; round < 50 && FocusOf(window) != files; ++round) Pump();
   EXPECT_EQ(FocusOf(window), files);
 
   // The last directory has no files: one "No files" line.

@@ -55,6 +55,7 @@ void RecordCopyMade(FileRecord* file) {
   file->FileExists[dest] = 1;
   file->FileSize[dest] = file->FileSize[source];
   file->FileTime[dest] = file->FileTime[source];
+  file->FileWriteTime[dest] = file->FileWriteTime[source];
 }
 
 // Copies (or, after Cancel, marks) every planned file of the sub-directory.

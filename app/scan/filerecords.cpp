@@ -272,6 +272,7 @@ void SetFileSide(FileRecord* record, const DirEntry* entry, int side) {
   record->FileExists[side] = 1;
   record->FileSize[side] = entry->Size;
   record->FileTime[side] = entry->Time;
+  record->FileWriteTime[side] = entry->WriteTime;
   record->FileAttr[side] = entry->Attr;
 }
 

@@ -53,6 +53,10 @@ struct FileRecord {
   // stays small; read it with FileFullName. On a side where the file does not
   // exist it is the other side's name, which a copy there is given.
   std::uint32_t FullNameOffset[2];
+  // The last-write time of each side as the directory search gave it, in
+  // full: a copy is stamped with it, and a destination is replaced only
+  // while it still has it.
+  FileTicks FileWriteTime[2];
 };
 
 // Grows the store by one zero-filled record and gives its index. On failure

@@ -585,7 +585,32 @@ bool GetDriveSpace(int drive, DriveSpace* space) {
   return true;
 }
 
-bool GetFileSystemId(const char* directory, FileSystemId* id) {
+namespace {
+
+// The directory itself or, where it is missing (a base directory that the
+// run will create), the nearest one above it that exists: the file system
+// that will hold it.
+void ExistingDirectoryOf(const char* directory, char* dest,
+                         std::size_t destSize) {
+  lstrcpynA(dest, directory, static_cast<int>(destSize));
+  while (GetFileAttributesA(dest) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD why = GetLastError();
+    if (why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND) return;
+    char* slash = std::strrchr(dest, '\\');
+    if (slash == nullptr) return;
+    if (slash == dest + 2 && dest[1] == ':') {
+      slash[1] = '\0';
+      return;
+    }
+    *slash = '\0';
+  }
+}
+
+}  // namespace
+
+bool GetFileSystemId(const char* baseDir, FileSystemId* id) {
+  char directory[MAX_PATH];
+  ExistingDirectoryOf(baseDir, directory, sizeof directory);
   if (!GetVolumePathNameA(directory, id->Root, sizeof id->Root))
     return Fail(directory);
   // Asked of the directory, not of the root: under Wine a root's volume
@@ -597,8 +622,10 @@ bool GetFileSystemId(const char* directory, FileSystemId* id) {
   return true;
 }
 
-bool GetDirectorySpace(const char* directory, DriveSpace* space) {
+bool GetDirectorySpace(const char* baseDir, DriveSpace* space) {
   if (FaultDue(FsCall::FreeSpace)) return false;
+  char directory[MAX_PATH];
+  ExistingDirectoryOf(baseDir, directory, sizeof directory);
   char root[MAX_PATH];
   if (!GetVolumePathNameA(directory, root, sizeof root)) return Fail(directory);
   DWORD sectors = 0, bytes = 0, free = 0, total = 0;

@@ -82,7 +82,8 @@ struct DriveSpace {
 // Free space of a drive (0 = the current drive).
 bool GetDriveSpace(int drive, DriveSpace* space);
 
-// Which file system holds a directory: under Wine one letter can hold many
+// Which file system holds a directory (or, for one that does not exist yet,
+// will hold it once made): under Wine one letter can hold many
 // (Z: is the whole Linux tree, with every disk mounted in it). Root is the
 // path at which it is mounted, Serial its volume serial number (0 where the
 // platform gives none, as Wine does for some Linux file systems).
@@ -92,8 +93,9 @@ struct FileSystemId {
 };
 bool GetFileSystemId(const char* directory, FileSystemId* id);
 
-// Free space of the file system that holds a directory, as the directory
-// itself is given it (a quota or mount can make that less than its root's).
+// Free space of the file system that holds (or will hold) a directory, as
+// the directory itself is given it (a quota can make that less than its
+// root's).
 bool GetDirectorySpace(const char* directory, DriveSpace* space);
 
 // The DOS extended error of the last failed call of this layer; 0 when no

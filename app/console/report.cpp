@@ -260,8 +260,8 @@ Result WriteSpaceTable(HWND owner, std::FILE* out) {
     std::fprintf(out, " %16s", OneLine(LoadText(SpaceHeaderText(column)), " ").c_str());
   std::fprintf(out, "\n");
   for (const SpaceRowTexts& row : rows) {
-    std::fprintf(out, "  %-*s %16s %16s %16s %16s  %s\n", nameWidth, row.Drive,
-                 row.FreeAtStart, row.SpaceNeeded, row.SpaceUsed,
+    std::fprintf(out, "  %-*s %16s %16s %16s %16s  %s\n", nameWidth,
+                 row.Drive, row.FreeAtStart, row.SpaceNeeded, row.SpaceUsed,
                  row.SpaceLeft, row.EnoughSpace == 1 ? "fits" : "short");
   }
   std::fprintf(out, "  %s\n", OneLine(LoadText(SpaceSummaryText()), " ").c_str());

@@ -91,9 +91,9 @@ struct ExpectedDestination {
 };
 
 // Whether the destination is still as expected: there, a file, of the same
-// size and last-write time, to the tick; *attr gets its attributes. One query by path, which
-// under Wine opens no handle. A query that fails for another reason than
-// absence goes to the report.
+// size and last-write time (to the tick); *attr gets its attributes. One
+// query by path, which under Wine opens no handle. A query that fails for
+// another reason than absence goes to the report.
 Result DestinationAsExpected(HWND owner, const char* path,
                              const ExpectedDestination& expected, bool* same,
                              std::uint8_t* attr, std::uint16_t* error) {
@@ -275,8 +275,8 @@ void RemoveStagingDir(const char* staging) {
   RemoveEmptyDirectory(staging);
 }
 
-// Gives the copy its source's last-write time, through the handle that wrote the
-// data so that the copy is not opened again for it, and then its
+// Gives the copy its source's last-write time, through the handle that wrote
+// the data so that the copy is not opened again for it, and then its
 // attributes (a read-only file could not take the date-time), by path, as
 // the handle is still open. Failures are reported with the destination's
 // path; ResultDriveError when one was not retried.
@@ -552,8 +552,8 @@ Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
   }
 
   const std::uint8_t attr = file->FileAttr[sourceSide];
-  if (SetCopiedFileStamp(owner, out, temp, dest, file->FileWriteTime[sourceSide],
-                         attr) != ResultOk)
+  if (SetCopiedFileStamp(owner, out, temp, dest,
+                         file->FileWriteTime[sourceSide], attr) != ResultOk)
     return abandonQuietly(ResultDriveError);
 
   std::uint8_t destAttr = 0;

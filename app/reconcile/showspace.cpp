@@ -313,11 +313,11 @@ void MeasureSpaceColumns(HWND list, HDC dc) {
     SpaceRowTexts row;
     if (ReadSpaceRow(GetParent(list), handle, &row) != ResultOk) break;
     SIZE name = {0, 0};
-    GetTextExtentPoint32A(dc, row.Drive, static_cast<int>(std::strlen(row.Drive)),
-                          &name);
-    widths[0] = std::max(
-        widths[0], std::min(static_cast<int>(name.cx),
-                            kMostDriveWidthInFigures * static_cast<int>(number.cx)));
+    GetTextExtentPoint32A(dc, row.Drive,
+                          static_cast<int>(std::strlen(row.Drive)), &name);
+    const int most = kMostDriveWidthInFigures * static_cast<int>(number.cx);
+    widths[0] =
+        std::max(widths[0], std::min(static_cast<int>(name.cx), most));
     const char* figures[] = {row.FreeAtStart, row.SpaceNeeded, row.SpaceUsed,
                              row.SpaceLeft};
     for (int column = 1; column <= 4; ++column) {

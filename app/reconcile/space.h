@@ -1,8 +1,8 @@
 // Drive-space accounting: one record per file system met in a run (per
 // drive letter where a letter holds one), shared by every task whose trees
-// lie on it, counted in allocation clusters. The
-// preview pass charges each planned copy to its destination drive and marks
-// a file that does not fit; the figures stay until the next run begins.
+// lie on it, counted in allocation clusters. The preview pass charges each
+// planned copy to its destination drive and marks a file that does not fit;
+// the figures stay until the next run begins.
 #pragma once
 #include <windows.h>
 
@@ -39,7 +39,8 @@ struct SpaceRecord {
   std::uint16_t SharedLetter;
 };
 
-// Head of the list, ordered by ascending drive letter; 0 when empty.
+// Head of the list, ordered by ascending drive letter (the records of one
+// letter in the order met); 0 when empty.
 extern MemHandle SpaceList;
 
 // Set when anything of a run did not fit; cleared when a run starts.

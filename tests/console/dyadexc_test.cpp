@@ -826,7 +826,8 @@ TEST_F(DyadexcTest, EachMountedFileSystemHasItsOwnSpaceRecord) {
   ASSERT_EQ(rows.size(), 3u) << run.output;
   EXPECT_TRUE(Contains(rows[Lower(big)], " 4.0M ")) << rows[Lower(big)];
   EXPECT_TRUE(Contains(rows[Lower(big)], " fits")) << rows[Lower(big)];
-  EXPECT_TRUE(Contains(rows[Lower(little)], " 1024.0K ")) << rows[Lower(little)];
+  EXPECT_TRUE(Contains(rows[Lower(little)], " 1024.0K "))
+      << rows[Lower(little)];
   EXPECT_TRUE(Contains(rows[Lower(little)], " short")) << rows[Lower(little)];
   EXPECT_FALSE(Contains(run.output, "  Z:  ")) << run.output;
 }

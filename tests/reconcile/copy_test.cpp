@@ -797,7 +797,8 @@ void Redate(const std::string& path, PackedDateTime when) {
 
 // Moves a file's last-write time by `ticks`, keeping its size.
 void Nudge(const std::string& path, std::int64_t ticks) {
-  HANDLE file = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+  HANDLE file = CreateFileA(path.c_str(),
+                            FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);

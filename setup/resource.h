@@ -97,6 +97,7 @@
 #define IDS_PERCENT                   252
 #define IDS_BUTTON_GO_ON              253
 #define IDS_CHOOSER_TITLE             254
+#define IDS_HELP_NOT_READ             255
 
 // ---------------------------------------------------------------------------
 // Controls of the pages. Every page's buttons: Go on 1 (IDOK), Exit Setup 2
@@ -126,3 +127,6 @@
 #define IDC_GROUP_FILE                202
 #define IDC_ASSOC_TEXT                221
 #define IDC_WHATS_NEW                 231
+
+// "WhatsNew": a help topic shown by the setup program itself
+#define IDC_WHATSNEW_TEXT             232

@@ -5,6 +5,7 @@
 #include "pages.h"
 #include "resource.h"
 #include "setupinf.h"
+#include "whatsnew.h"
 
 namespace {
 
@@ -26,9 +27,8 @@ INT_PTR CALLBACK SUCCESSDLGPROC(HWND page, UINT message, WPARAM wParam,
       char help[MAX_PATH];
       HelpPath(help, sizeof help);
       if (LOWORD(wParam) == IDC_WHATS_NEW) {
-        WinHelpA(page, help, HELP_CONTEXT, kWhatsNewContext);
+        ShowHelpTopic(page, help, kWhatsNewContext);
       } else if (LOWORD(wParam) == IDCANCEL) {
-        WinHelpA(page, help, HELP_QUIT, 0);
         EndDialog(page, PageExit);
       }
       return TRUE;

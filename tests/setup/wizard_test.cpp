@@ -112,9 +112,21 @@ TEST(WizardTest, InstallsTheBuiltDistribution) {
   pilot.Expect().ReadText(IDC_GROUP_FILE).SetText(IDC_GROUP_NAME, group).Press(IDOK);
   pilot.Expect();  // UpdatePM
   pilot.Expect().Press(IDOK);  // Assoc: Yes
-  pilot.Expect().Press(IDCANCEL);  // Success: End Setup
+  // Success: What's New shows the installed help file's topic; then End
+  // Setup.
+  pilot.Expect().Press(IDC_WHATS_NEW);
+  pilot.Expect("What's New in Dyadex")
+      .ReadText(IDC_WHATSNEW_TEXT)
+      .Do([](HWND d) {
+        HWND success = GetWindow(d, GW_OWNER);
+        PostMessageA(d, WM_COMMAND, IDOK, 0);
+        PostMessageA(success, WM_COMMAND, IDCANCEL, 0);
+      });
   EXPECT_EQ(RunWizard(BuiltDistribution()), 0);
   ASSERT_TRUE(pilot.Done());
+  const std::string whatsNew = pilot.Seen().back().Read(IDC_WHATSNEW_TEXT);
+  EXPECT_NE(whatsNew.find("Long file names are kept"), std::string::npos) << whatsNew;
+  EXPECT_EQ(whatsNew.find("[["), std::string::npos) << "links show as words";
   EXPECT_NE(pilot.Seen()[2].Read(IDC_SPACE_VERDICT).find("There is enough space"), std::string::npos);
   EXPECT_NE(pilot.Seen()[3].Read(IDC_MAKEDIR_TEXT).find("does not exist. Create it?"), std::string::npos);
 

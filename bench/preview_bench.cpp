@@ -25,6 +25,7 @@
 #include "core/userinterface.h"
 #include "reconcile/space.h"
 #include "scan/filerecords.h"
+#include "scan/lastrun.h"
 #include "scan/preview.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
@@ -177,7 +178,7 @@ std::string Lower(std::string text) {
   return text;
 }
 
-bool MakeTask(const PairLayout& layout, MemHandle* handle) {
+bool MakeTask(const PairLayout& layout, MemHandle* handle, bool remember = false) {
   TaskRecord* task = nullptr;
   if (AllocGlobalMemory(nullptr, "bench", sizeof(TaskRecord), handle) != ResultOk ||
       LockGlobalMemory(nullptr, "bench", *handle, &task) != ResultOk)
@@ -189,6 +190,7 @@ bool MakeTask(const PairLayout& layout, MemHandle* handle) {
   for (int option : {UpdateDir1, UpdateDir2, BackupSubs, CreateNewSubs})
     task->Options[option] = 1;
   task->EndTimeLimit = 0xFFFFFFFFu;
+  task->RememberLastRun = remember ? 1 : 0;
   bool ok = AddMaskStruct(nullptr, task, IncludeSet, "*", "*") == ResultOk &&
             ResetSubDirs(nullptr, task) == ResultOk;
   task->MaskCount[IncludeSet] = 1;
@@ -314,6 +316,36 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(rows[0].last.counts[CountCopied]),
               static_cast<unsigned long long>(rows[1].last.counts[CountCopied]),
               planned[0].size(), planned[1].size());
+
+  // The first pair again, for a task that remembers its last run: a record
+  // of every file in step (what a reconcile run would leave of the trees as
+  // they are), read and consulted by each preview.
+  MemHandle remembering = 0;
+  if (!MakeTask(layouts[0], &remembering, true)) return 1;
+  PreviewFigures figures;
+  if (!TimePreview(remembering, &owner, &figures)) return 1;
+  RootTask = remembering;
+  const Result recorded = RecordLastRuns(nullptr);
+  RootTask = 0;
+  if (recorded != ResultOk) {
+    std::fprintf(stderr, "the record was not written\n");
+    return 1;
+  }
+  double without = 1e30, with = 1e30;
+  for (int round = 0; round < rounds; ++round) {
+    if (!TimePreview(tasks[0], &owner, &figures)) return 1;
+    without = std::min(without, figures.seconds);
+    if (!TimePreview(remembering, &owner, &figures)) return 1;
+    with = std::min(with, figures.seconds);
+    if (!PairsWithoutLastRun().empty()) {
+      std::fprintf(stderr, "the record was not read\n");
+      return 1;
+    }
+  }
+  std::printf("\npreview of the 1,500 directories: %.1f ms, remembering the "
+              "last run %.1f ms: %.3f (goal at most 1.10)\n",
+              without * 1e3, with * 1e3, with / without);
+
   const bool agree = rows[0].last.counts[CountCopied] == planned[0].size() &&
                      rows[1].last.counts[CountCopied] == planned[1].size();
   if (!agree) std::printf("the pass and the generator disagree on the planned files\n");

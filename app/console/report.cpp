@@ -13,6 +13,7 @@
 #include "reconcile/space.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
+#include "scan/lastrun.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
@@ -227,6 +228,12 @@ std::string ReportPath(const SubDirRecord* subDir, const char* name) {
 }
 
 Result WriteTaskReport(HWND owner, std::FILE* out) {
+  for (const LastRunPair& pair : PairsWithoutLastRun()) {
+    char note[2 * MAX_PATH + 256];
+    FillMessageText(note, sizeof note, LoadText(IDS_LOG_NO_LAST_RUN),
+                    pair.Dir1.c_str(), pair.Dir2.c_str());
+    std::fprintf(out, "%s\n", note);
+  }
   TaskReport report(out);
   const Result result = VisitRecords(owner, report);
   if (result != ResultOk) return result;

@@ -19,7 +19,8 @@ struct SubDirRecord;
 // `name` (may be empty); "." for the base itself.
 std::string ReportPath(const SubDirRecord* subDir, const char* name);
 
-// Per task: its name and base directories, each sub-directory side and each
+// The note of each pair that had no record of its last run; then per
+// task: its name and base directories, each sub-directory side and each
 // file that is not up to date ("<status text>: <path>"), then its six
 // counters; then the counters of all tasks. ResultOk or ResultFatal.
 Result WriteTaskReport(HWND owner, std::FILE* out);

@@ -108,6 +108,7 @@ Result CopyDefaultTask(HWND owner, TaskRecord* task) {
   task->StartTimeLimit = defaults->StartTimeLimit;
   task->EndTimeLimit = defaults->EndTimeLimit;
   std::memcpy(task->Options, defaults->Options, sizeof task->Options);
+  task->RememberLastRun = defaults->RememberLastRun;
   std::memset(task->FileCounts, 0, sizeof task->FileCounts);
   // Defaults whose base directories were refused are disabled: a task made
   // from them must not run on those bases either.
@@ -133,6 +134,7 @@ int TaskSettingsDiffer(const TaskRecord* a, const TaskRecord* b,
   if (std::strcmp(a->RecDir1, b->RecDir1) != 0) return 1;
   if (std::strcmp(a->RecDir2, b->RecDir2) != 0) return 1;
   if (a->TaskDisabled != b->TaskDisabled) return 1;
+  if (a->RememberLastRun != b->RememberLastRun) return 1;
   if (masksChanged) return 1;
   if (a->StartTimeLimit != b->StartTimeLimit) return 1;
   if (a->EndTimeLimit != b->EndTimeLimit) return 1;

@@ -51,6 +51,8 @@ struct TaskRecord {
   // 0 when it was not refused.
   std::uint16_t ScriptRefusal;
   std::uint16_t ScriptRefusalDir;
+  // 1: the preview consults the record of the pair's last reconcile run.
+  std::uint16_t RememberLastRun;
 };
 
 extern MemHandle RootTask;

@@ -49,6 +49,8 @@ const LogFormRow LogFormTable[] = {
     {IDS_MSG_NOTHING_TO_DO, IDS_LOG_NOTHING_TO_DO},
     {MessageNoBaseDir1, IDS_LOG_NO_BASE_DIR},
     {MessageNoBaseDir2, IDS_LOG_NO_BASE_DIR},
+    // Not a message box: the preview logs it as its own form.
+    {IDS_LOG_NO_LAST_RUN, IDS_LOG_NO_LAST_RUN},
 };
 const std::size_t LogFormCount = sizeof LogFormTable / sizeof LogFormTable[0];
 
@@ -180,8 +182,11 @@ void LogFileUpdated(const TaskRecord* task, const SubDirRecord* subDir,
   CopyText(value, sizeof value, file->FileName);
   CharUpperA(value);
   std::size_t used = std::strlen(value);
-  std::snprintf(value + used, sizeof value - used, " %s",
-                FileStatusText(file, 1));
+  const char* status = FileStatusText(file, 1);
+  // A status that names no tree is kept apart from the directory.
+  const std::size_t length = std::strlen(status);
+  std::snprintf(value + used, sizeof value - used, " %s%s", status,
+                length != 0 && status[length - 1] != ' ' ? " " : "");
   // The directory the file was copied into: the base of the tree written.
   const char* base = file->Direction < 0 ? task->RecDir1 : task->RecDir2;
   char directory[MAX_PATH];

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/eventlog.h"
 #include "core/memory.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
@@ -80,6 +81,11 @@ Result ReconcileFiles(HWND owner, const TaskRecord* task,
         if (result == ResultFatal) return result;
         if (file->FileDone) RecordCopyMade(file);
       }
+    } else if (file->FileError == FileErrorChangedBoth) {
+      // Left alone on purpose: the log says so as it says what was copied.
+      result = OfferLogEvent(owner, EventFileUpdated, LogArg(task),
+                             LogArg(subDir), LogArg(file));
+      if (result == ResultFatal) return result;
     }
     const FileIndex next = file->NextFile;
     result = UnlockFileStruct(owner, "ReconcileOneTask (4)");

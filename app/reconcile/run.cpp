@@ -7,6 +7,7 @@
 #include "reconcile/reconcile.h"
 #include "reconcile/space.h"
 #include "resources/resource.h"
+#include "scan/lastrun.h"
 #include "scan/preview.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
@@ -19,7 +20,9 @@ bool RunHasNothingToDo() {
   return AllTaskCounts[CountCopied] == 0 && SubDirsToCreate == 0;
 }
 
-Result RunPasses(HWND owner, RunSteps& steps) {
+namespace {
+
+Result RunPassesInOrder(HWND owner, RunSteps& steps) {
   // The log's answer can stop the run before it starts.
   Result result = LogEvent(owner, EventSessionStart);
   if (result != ResultOk) return result;
@@ -56,6 +59,19 @@ Result RunPasses(HWND owner, RunSteps& steps) {
   // A log that cannot be written only asks; a fatal fault still ends all.
   result = LogEvent(owner, EventSessionEnd);
   return result == ResultFatal ? result : ResultOk;
+}
+
+}  // namespace
+
+Result RunPasses(HWND owner, RunSteps& steps) {
+  const Result result = RunPassesInOrder(owner, steps);
+  // A reconcile run that ended, however, records what it left in step; a
+  // Preview never does.
+  if (ReconcileMode == ReconcileRunMode &&
+      (result == ResultOk || result == ResultCancel) &&
+      RecordLastRuns(owner) == ResultFatal)
+    return ResultFatal;
+  return result;
 }
 
 Result EndRunAfterError(HWND owner, Result result) {

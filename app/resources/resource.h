@@ -353,6 +353,11 @@
 #define IDS_SUBDIR_BASE_DIRS_OVERLAP  475
 #define IDS_ERR_BASE_DIRS_OVERLAP     476
 
+// The record of the last run: the status of a file changed in both trees,
+// and the log's note that a pair had no record.
+#define IDS_FILE_CHANGED_BOTH         480
+#define IDS_LOG_NO_LAST_RUN           481
+
 // Help contexts: the topics of DYADEX16.HLP that dialogs, menus and choosers
 // open. Edit task opens HELPID_EDIT_TASK_NAME_DIRS + its page (0 to 4).
 #define HELPID_DISPLAY_FONT           1021
@@ -616,6 +621,7 @@
 #define IDC_EDIT_FIRST_PAGE_KEY         965   // page n is 965 + n, to 969
 #define IDC_EDIT_LAST_PAGE_KEY          969
 #define IDC_EDIT_TASK_NAMES             970
+#define IDC_EDIT_REMEMBER_LAST_RUN      990   // on the options page
 
 // The five tab icons side by side, two rows (current tab, others).
 #define IDB_TAB_ICONS                   206

@@ -30,6 +30,9 @@ inline constexpr int ShortNameSize = 13;
 // paired, decided or copied.
 inline constexpr std::uint8_t FileErrorNameClash = 6;
 inline constexpr std::uint8_t FileErrorDirOpposite = 7;
+// Set by the decisions: changed in both trees since the last run, so left
+// alone on both sides.
+inline constexpr std::uint8_t FileErrorChangedBoth = 8;
 
 // Index 0 of each pair is tree 1, index 1 is tree 2.
 struct FileRecord {

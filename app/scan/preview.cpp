@@ -12,6 +12,7 @@
 #include "reconcile/space.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
+#include "scan/lastrun.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
@@ -406,6 +407,8 @@ Result ReadOneTask(HWND dialog, TaskRecord* task) {
   if (result == ResultStop) return ResultOk;
   if (result != ResultOk) return result;
   result = SetupSpaceData(dialog, task);
+  if (result != ResultOk) return result;
+  result = UseLastRunOf(dialog, task);
   if (result != ResultOk) return result;
 
   DirsAbove dirsAbove;

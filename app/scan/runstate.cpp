@@ -7,6 +7,7 @@
 #include "reconcile/confirm.h"
 #include "reconcile/space.h"
 #include "scan/filerecords.h"
+#include "scan/lastrun.h"
 #include "scan/status.h"
 #include "services/dialogs.h"
 
@@ -20,6 +21,7 @@ Result PrepareRun(HWND owner, std::uint16_t mode) {
   ClearYesToAllFlags();
   InsufficientSpace = 0;
   ReconcileMode = mode;
+  ForgetLastRuns();
   Result result = ResetAllTasks(owner);
   if (result != ResultOk) return result;
   result = DeleteAllSpace(owner);

@@ -10,6 +10,7 @@
 #include "reconcile/confirm.h"
 #include "reconcile/space.h"
 #include "resources/resource.h"
+#include "scan/lastrun.h"
 #include "scan/preview.h"
 #include "services/direntry.h"
 #include "services/filesystem.h"
@@ -289,12 +290,24 @@ Result CompareFileDates(const TaskRecord* task, SubDirRecord* subDir,
     file->Direction = -2;
   } else if (!file->FileExists[1]) {
     file->Direction = 2;
-  } else if (file->FileTime[0] > file->FileTime[1]) {
-    file->Direction = 1;
-  } else if (file->FileTime[0] < file->FileTime[1]) {
-    file->Direction = -1;
-  } else {
+  } else if (file->FileTime[0] == file->FileTime[1]) {
     file->Direction = 0;
+  } else {
+    switch (JudgeByLastRun(subDir, file)) {
+      case LastRunVerdict::Tree1Changed:
+        file->Direction = 1;
+        break;
+      case LastRunVerdict::Tree2Changed:
+        file->Direction = -1;
+        break;
+      case LastRunVerdict::BothChanged:
+        file->Direction = 0;
+        file->FileError = FileErrorChangedBoth;
+        break;
+      case LastRunVerdict::DatesDecide:
+        file->Direction = file->FileTime[0] > file->FileTime[1] ? 1 : -1;
+        break;
+    }
   }
 
   if ((file->Direction < 0 && !task->Options[UpdateDir1]) ||
@@ -424,8 +437,8 @@ const char* FileStatusText(const FileRecord* file, int shortForm) {
     static constexpr int kErrorTexts[] = {
         IDS_FILE_SHARE_VIOLATION, IDS_FILE_COPY_ERROR, IDS_FILE_ACCESS_DENIED,
         IDS_FILE_NO_ROOM, IDS_FILE_SUBDIR_ERROR, IDS_NAME_CASE_CLASH,
-        IDS_FILE_DIR_IN_OTHER_TREE};
-    static_assert(std::size(kErrorTexts) == FileErrorDirOpposite);
+        IDS_FILE_DIR_IN_OTHER_TREE, IDS_FILE_CHANGED_BOTH};
+    static_assert(std::size(kErrorTexts) == FileErrorChangedBoth);
     if (file->FileError <= std::size(kErrorTexts)) {
       number = kErrorTexts[file->FileError - 1];
       tree = written;
@@ -434,7 +447,8 @@ const char* FileStatusText(const FileRecord* file, int shortForm) {
     // source.
     if (file->FileError == FileErrorSharing && file->SharingTree != 0)
       tree = file->SharingTree - 1;
-    if (ErrorWhileRead(file)) tree = -1;
+    if (ErrorWhileRead(file) || file->FileError == FileErrorChangedBoth)
+      tree = -1;
   } else if (file->UserDecision) {
     static constexpr int kDecisionTexts[] = {IDS_FILE_USER_DECISION,
                                              IDS_FILE_USER_CANCELLED};

@@ -48,6 +48,7 @@ constexpr char kStartKey[] = "StartTimeLimit";
 constexpr char kEndKey[] = "EndTimeLimit";
 constexpr char kOptionsKey[] = "OptionsFlags";
 constexpr char kDisabledKey[] = "TaskDisabled";
+constexpr char kRememberKey[] = "RememberLastRun";
 constexpr char kIncludeListKey[] = "IncludeMasks";
 constexpr char kExcludeListKey[] = "ExcludeMasks";
 
@@ -510,6 +511,11 @@ Result ReadTaskSection(HWND owner, const char* section, const char* path,
 
   ReadProfileText(section, kDisabledKey, "0", value, kFlagValueSize, path);
   task->TaskDisabled = FlagOn(value) ? 1 : 0;
+  // Scripts written before the option run as they did; new tasks made from
+  // the defaults have it.
+  ReadProfileText(section, kRememberKey, script ? "0" : "1", value,
+                  kFlagValueSize, path);
+  task->RememberLastRun = FlagOn(value) ? 1 : 0;
   task->ScriptRefusal = 0;
   task->ScriptRefusalDir = 0;
   // A task that would walk a directory nobody chose must not run.
@@ -636,6 +642,7 @@ Result LoadVersionOneScript(HWND owner, const char* path) {
   if (result != ResultOk) return result;
 
   task->TaskDisabled = 0;
+  task->RememberLastRun = 0;
   task->ScriptRefusal = 0;
   task->ScriptRefusalDir = 0;
   RefuseTask(task,
@@ -800,6 +807,11 @@ Result WriteTaskSection(HWND owner, TaskRecord* task, unsigned parts,
   if (!out.WriteKey(kOptionsKey, value)) return ResultOk;
   if ((parts & SectionDisabledKey) && task->TaskDisabled &&
       !out.WriteKey(kDisabledKey, "1"))
+    return ResultOk;
+  // Written only where it differs from what a missing key reads as.
+  const bool script = (parts & SectionDisabledKey) != 0;
+  if (script == (task->RememberLastRun != 0) &&
+      !out.WriteKey(kRememberKey, script ? "1" : "0"))
     return ResultOk;
   *written = true;
   return ResultOk;

@@ -58,8 +58,9 @@ ScriptLoader ScriptLoaders(int major);
 
 // Reads one version-two task section (also the settings file's "Defaults")
 // into the task: window placement (when the task has a real window), base
-// directories, both mask sets, date window, options and the disabled flag.
-// A base directory that fails the base-directory check shows message 383
+// directories, both mask sets, date window, options, the disabled flag and
+// RememberLastRun (off when a script lacks it, on when the settings file
+// does). A base directory that fails the base-directory check shows message 383
 // and leaves the task disabled. Of a script (`script` true) a missing base
 // directory key (message 382), base directories that overlap (476) and an
 // include set left empty (220) disable it too, with the message kept in
@@ -114,6 +115,8 @@ class TaskSectionWriter {
 // What a task section holds besides name, directories, masks, dates and
 // options: the window keys (scripts only) and TaskDisabled=1 for a
 // disabled task (scripts only; enabled tasks write no such key).
+// RememberLastRun is written where it differs from a missing key: =1 in a
+// script, =0 in the settings file.
 inline constexpr unsigned SectionWindowKeys = 1;
 inline constexpr unsigned SectionDisabledKey = 2;
 

@@ -579,7 +579,14 @@ HWND CreateTaskWindow(HWND mdiClient, MemHandle task, const char* title) {
   RECT placed;
   if (window != nullptr && !IsZoomed(window) &&
       GetWindowRect(window, &placed)) {
-    const int width = TaskWindowWidthForColumns();
+    // Never past the client's right edge: that would give it scroll bars.
+    RECT client;
+    int width = TaskWindowWidthForColumns();
+    if (GetClientRect(mdiClient, &client)) {
+      MapWindowPoints(HWND_DESKTOP, mdiClient,
+                      reinterpret_cast<POINT*>(&placed), 2);
+      width = std::min<int>(width, client.right - placed.left);
+    }
     if (placed.right - placed.left < width)
       SetWindowPos(window, nullptr, 0, 0, width, placed.bottom - placed.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

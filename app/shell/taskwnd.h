@@ -37,7 +37,8 @@ bool RegisterTaskWindowClass(HINSTANCE instance);
 
 // Asks the MDI client for the task's window, titled `title`, and gives its
 // handle (nullptr when none was made). The caller stores it in TaskWnd.
-// A new window is at least TaskWindowWidthForColumns wide.
+// A new window is widened towards TaskWindowWidthForColumns, never past
+// the client's right edge.
 HWND CreateTaskWindow(HWND mdiClient, MemHandle task, const char* title);
 
 // The width of a task window whose file list shows every column beside a

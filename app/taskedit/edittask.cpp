@@ -45,17 +45,20 @@ constexpr int kDirMaskLimit = 255;
 constexpr int kFileMaskLimit = 13;
 
 // The first and last control of each page; pages 1 and 2 share theirs.
+// Extra is one more control of the page outside that range, or 0.
 struct PageControls {
   int First;
   int Last;
   int Focus;
+  int Extra;
 };
 constexpr PageControls kPageControls[kPages] = {
-    {IDC_EDIT_NAME_LABEL, IDC_EDIT_BROWSE2, IDC_EDIT_NAME},
-    {IDC_EDIT_DIR_MASK_LABEL, IDC_EDIT_DELETE_ALL, IDC_EDIT_DIR_MASK},
-    {IDC_EDIT_DIR_MASK_LABEL, IDC_EDIT_DELETE_ALL, IDC_EDIT_DIR_MASK},
-    {IDC_EDIT_START_DATE_LABEL, IDC_EDIT_FINISH_TIME, IDC_EDIT_START_DATE},
-    {IDC_EDIT_OPTIONS_LINE1, IDC_EDIT_LAST_OPTION, IDC_EDIT_FIRST_OPTION},
+    {IDC_EDIT_NAME_LABEL, IDC_EDIT_BROWSE2, IDC_EDIT_NAME, 0},
+    {IDC_EDIT_DIR_MASK_LABEL, IDC_EDIT_DELETE_ALL, IDC_EDIT_DIR_MASK, 0},
+    {IDC_EDIT_DIR_MASK_LABEL, IDC_EDIT_DELETE_ALL, IDC_EDIT_DIR_MASK, 0},
+    {IDC_EDIT_START_DATE_LABEL, IDC_EDIT_FINISH_TIME, IDC_EDIT_START_DATE, 0},
+    {IDC_EDIT_OPTIONS_LINE1, IDC_EDIT_LAST_OPTION, IDC_EDIT_FIRST_OPTION,
+     IDC_EDIT_REMEMBER_LAST_RUN},
 };
 
 // Controls whose text is a string-table text, set as their page shows.
@@ -193,6 +196,9 @@ void ShowPageControls(HWND dialog, int page, bool show) {
     }
     ShowWindow(control, show ? SW_SHOW : SW_HIDE);
   }
+  if (kPageControls[page].Extra != 0)
+    ShowWindow(Item(dialog, kPageControls[page].Extra),
+               show ? SW_SHOW : SW_HIDE);
 }
 
 void LeaveUpdateMode(HWND dialog, EditTaskData* data) {
@@ -548,6 +554,8 @@ void FillFields(HWND dialog, const EditTaskData* data) {
   for (int i = 0; i < OptionCount; ++i)
     CheckDlgButton(dialog, IDC_EDIT_FIRST_OPTION + i,
                    copy.Options[i] ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_EDIT_REMEMBER_LAST_RUN,
+                 copy.RememberLastRun ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void LimitFields(HWND dialog) {
@@ -669,6 +677,9 @@ Result OnCommand(HWND dialog, EditTaskData* data, int id, int code) {
       return ResultOk;
     case IDC_EDIT_ENABLED:
       data->Copy.TaskDisabled = Checked(dialog, id) ? 0 : 1;
+      return ResultOk;
+    case IDC_EDIT_REMEMBER_LAST_RUN:
+      data->Copy.RememberLastRun = Checked(dialog, id) ? 1 : 0;
       return ResultOk;
     case IDC_EDIT_BROWSE1:
       Browse(dialog, data, 1);

@@ -573,6 +573,34 @@ TEST_F(DyadexcTest, ExitCodes) {
   }
 }
 
+TEST_F(DyadexcTest, ATaskThatRemembersItsLastRunReportsAFileChangedInBoth) {
+  const std::string one = scratch_.Path("ONE"), two = scratch_.Path("TWO");
+  ASSERT_TRUE(MakeTree(one, {File("Plan.txt", "agreed").At(kOld)}));
+  ASSERT_TRUE(MakeTree(two, {File("Plan.txt", "agreed").At(kOld)}));
+  const std::string script = WriteScript("LAST.DYX", one, two, kBothWays);
+  ASSERT_TRUE(WriteFileText(script, ReadFileText(script) + "RememberLastRun=1\r\n"));
+  const std::string noRecord = "No record of the last run of ";
+
+  const ConsoleRun first = RunConsole("\"" + script + "\"");
+  EXPECT_EQ(first.finished.exitCode, 0u) << first.output;
+  const std::size_t note = first.output.find(noRecord);
+  EXPECT_NE(note, std::string::npos) << first.output;
+  EXPECT_EQ(first.output.find(noRecord, note + 1), std::string::npos)
+      << "said more than once:\n" << first.output;
+
+  ASSERT_TRUE(MakeTree(one, {File("Plan.txt", "changed in one").At(kNew)}));
+  ASSERT_TRUE(MakeTree(two, {File("Plan.txt", "changed in two").At(kOld + 2)}));
+  const ConsoleRun second = RunConsole("\"" + script + "\"");
+  EXPECT_EQ(second.finished.exitCode, 1u) << second.output;
+  EXPECT_TRUE(Contains(second.output,
+                       "No update: changed in both trees since the last run: "
+                       "Plan.txt"))
+      << second.output;
+  EXPECT_FALSE(Contains(second.output, noRecord)) << second.output;
+  EXPECT_TRUE(TreeIs(one, {File("Plan.txt", "changed in one").At(kNew)}));
+  EXPECT_TRUE(TreeIs(two, {File("Plan.txt", "changed in two").At(kOld + 2)}));
+}
+
 TEST_F(DyadexcTest, QuestionsWithNobodyToAnswerStopTheRunBeforeItWrites) {
   const std::string one = scratch_.Path("ONE");
   const std::string two = scratch_.Path("TWO");

@@ -21,6 +21,7 @@ struct TaskSnapshot {
   PackedDateTime start = 0, end = 0;
   std::string options;
   int disabled = 0;
+  int remember = 0;
   bool operator==(const TaskSnapshot&) const = default;
 };
 
@@ -31,7 +32,7 @@ std::ostream& operator<<(std::ostream& out, const TaskSnapshot& t) {
   for (const auto& m : t.exclude) out << " " << m;
   return out << " (" << t.excludeCount << "), " << DateText(t.start) << " - "
              << DateText(t.end) << ", " << t.options << ", disabled "
-             << t.disabled << "}";
+             << t.disabled << ", remember " << t.remember << "}";
 }
 
 TaskSnapshot Snapshot(MemHandle handle) {
@@ -48,6 +49,7 @@ TaskSnapshot Snapshot(MemHandle handle) {
     s.end = t.EndTimeLimit;
     for (int j = 0; j < OptionCount; ++j) s.options += t.Options[j] ? '1' : '0';
     s.disabled = t.TaskDisabled;
+    s.remember = t.RememberLastRun;
   });
   return s;
 }
@@ -571,6 +573,41 @@ TEST_F(ScriptFileTest, DisabledTaskStaysDisabled) {
   EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
 }
 
+TEST_F(ScriptFileTest, RememberLastRunIsWrittenOnlyForTasksThatHaveIt) {
+  MakeThreeTasks();
+  for (MemHandle task : TaskHandles())
+    WithTask(task, [](TaskRecord& t) { t.RememberLastRun = 0; });
+  std::string path = PathOf("WITHOUT.DYX");
+  ASSERT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);
+  const std::string without = ReadFileText(path);
+  EXPECT_EQ(without.find("RememberLastRun"), std::string::npos);
+
+  // New tasks get the option from the defaults; a script that does not
+  // name it loads without it and saves as it was, byte for byte.
+  TaskRecord* defaults = nullptr;
+  ASSERT_EQ(LockDefaultTask(nullptr, &defaults), ResultOk);
+  defaults->RememberLastRun = 1;
+  ASSERT_EQ(UnlockDefaultTask(nullptr), ResultOk);
+  Reset();
+  WithTask(RootTask, [](TaskRecord& t) { t.RememberLastRun = 1; });
+  ASSERT_EQ(Load(path), ResultOk);
+  for (const TaskSnapshot& t : AllTasks()) EXPECT_EQ(t.remember, 0) << t;
+  WithTask(TaskHandles()[1], [&](TaskRecord& t) { windows.active = t.TaskWnd; });
+  ASSERT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);
+  EXPECT_EQ(ReadFileText(path), without);
+
+  WithTask(TaskHandles()[1], [](TaskRecord& t) { t.RememberLastRun = 1; });
+  const std::vector<TaskSnapshot> saved = AllTasks();
+  path = PathOf("WITH.DYX");
+  ASSERT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultOk);
+  EXPECT_EQ(Read(path, "Task 1", "RememberLastRun"), "<none>");
+  EXPECT_EQ(Read(path, "Task 2", "RememberLastRun"), "1");
+  EXPECT_EQ(Read(path, "Task 3", "RememberLastRun"), "<none>");
+  Reset();
+  ASSERT_EQ(Load(path), ResultOk);
+  EXPECT_EQ(AllTasks(), saved);
+}
+
 // Writing the file ourselves gives what the platform's profile writer gives
 // for the same keys.
 TEST_F(ScriptFileTest, SavedScriptIsWhatProfileWritesMake) {
@@ -583,6 +620,7 @@ TEST_F(ScriptFileTest, SavedScriptIsWhatProfileWritesMake) {
     SetMasks(t, ExcludeSet, {{"*", "*.BAK"}});
     t.StartTimeLimit = PackDate(1990, 6, 15, 8, 30, 0);
     SetOptions(t, "10000000001");
+    t.RememberLastRun = 0;
   });
   LogSettings.LoggingOn = 1;
   std::strcpy(LogSettings.LogFileName, "c:\\logs\\run.log");
@@ -619,6 +657,7 @@ TEST_F(ScriptFileTest, SavedScriptIsWhatProfileWritesMake) {
   put("Task 2", "StartTimeLimit", "01-Jan-1980 00:00:00");
   put("Task 2", "EndTimeLimit", "31-Dec-2099 23:59:58");
   put("Task 2", "OptionsFlags", "11011000000");
+  put("Task 2", "RememberLastRun", "1");
   put("Dyadex", "HasFocus", "2");
   bool ok = false;
   std::string expected = ReadFileText(reference, &ok);

@@ -78,6 +78,7 @@ TEST_F(SettingsTest, WithoutSettingsFileEveryDefaultHolds) {
     const std::uint16_t options[OptionCount] = {1, 1, 0, 1, 1, 0,
                                                 0, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(t.Options, options, sizeof options), 0);
+    EXPECT_EQ(t.RememberLastRun, 1);
   });
 
   IniReadDefaults();
@@ -294,6 +295,29 @@ TEST_F(SettingsTest, DefaultsSectionIsReplacedWhole) {
     EXPECT_EQ(t.Options[VerifyUpdates], 1);
     EXPECT_EQ(t.Options[ConfirmCopies], 1);
   });
+}
+
+// Written only when off, since a missing key reads as on; new tasks take
+// it from the defaults either way.
+TEST_F(SettingsTest, RememberLastRunOfTheDefaultsReachesNewTasks) {
+  for (const std::uint16_t remember : {0, 1}) {
+    SCOPED_TRACE(remember);
+    WithTask(DefaultTask, [&](TaskRecord& t) { t.RememberLastRun = remember; });
+    ASSERT_EQ(IniWriteTaskDefaults(nullptr), ResultOk);
+    char value[8];
+    GetPrivateProfileStringA("Defaults", "RememberLastRun", "<none>", value,
+                             sizeof value, IniFile);
+    EXPECT_STREQ(value, remember ? "<none>" : "0");
+    WithTask(DefaultTask, [&](TaskRecord& t) { t.RememberLastRun = !remember; });
+    ReadTaskDefaultsAgain();
+    AddTaskRequest request{};
+    std::strcpy(request.TaskName, "New");
+    request.FromDefaults = 1;
+    MemHandle added = 0;
+    ASSERT_EQ(AddTask(nullptr, &request, &added), ResultOk);
+    WithTask(added, [&](TaskRecord& t) { EXPECT_EQ(t.RememberLastRun, remember); });
+    ASSERT_EQ(DeleteTask(nullptr, added), ResultOk);
+  }
 }
 
 TEST_F(SettingsTest, DefaultsThatCannotBeWrittenAreReported) {

@@ -361,6 +361,44 @@ TEST_F(EditTaskTest, CreatingAndConfirmingSubDirectoriesGoTogether) {
   });
 }
 
+TEST_F(EditTaskTest, RememberTheLastRunIsTickedOnTheOptionsPageAndKept) {
+  WithTask(RootTask, [](TaskRecord& t) { t.RememberLastRun = 0; });
+  std::vector<bool> shown;
+  const auto seeBox = [&](HWND dialog) {
+    shown.push_back(IsWindowVisible(
+        GetDlgItem(dialog, IDC_EDIT_REMEMBER_LAST_RUN)) != FALSE);
+  };
+  Edit([&](WindowSteps& w) {
+    w.Do(seeBox)
+        .Press(IDC_EDIT_FIRST_PAGE_KEY + 4)
+        .Do(seeBox)
+        .Check(IDC_EDIT_REMEMBER_LAST_RUN)
+        .Press(IDOK);
+  });
+  EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+  EXPECT_EQ(ScriptModified, 1);
+  WithTask(RootTask, [](TaskRecord& t) { EXPECT_EQ(t.RememberLastRun, 1); });
+  Edit([](WindowSteps& w) {
+    w.Press(IDC_EDIT_FIRST_PAGE_KEY + 4)
+        .ReadCheck(IDC_EDIT_REMEMBER_LAST_RUN)
+        .Press(IDCANCEL);
+  });
+  EXPECT_EQ(Read(IDC_EDIT_REMEMBER_LAST_RUN), "checked");
+
+  // The defaults' box decides for the tasks made from them.
+  for (const bool on : {false, true}) {
+    Edit(
+        [&](WindowSteps& w) {
+          w.Press(IDC_EDIT_FIRST_PAGE_KEY + 4)
+              .Check(IDC_EDIT_REMEMBER_LAST_RUN, on)
+              .Press(IDOK);
+        },
+        DefaultTask, 1);
+    const MemHandle added = AddNamed(on ? "With" : "Without");
+    WithTask(added, [&](TaskRecord& t) { EXPECT_EQ(t.RememberLastRun, on); });
+  }
+}
+
 TEST_F(EditTaskTest, OnlyAChangeReachesTheTaskItsWindowAndTheScript) {
   HWND window = nullptr;
   WithTask(RootTask, [&](TaskRecord& t) { window = t.TaskWnd; });

@@ -159,6 +159,29 @@ TEST_F(ReconcileTest, BringsBothTreesInStepAndASecondPreviewFindsNothing) {
   }
 }
 
+// Linux dotfiles are ordinary files in the test prefix, as in the launchers'
+// prefixes: a task that leaves hidden files alone still copies them, while a
+// file a Windows program made hidden stays out.
+TEST_F(ReconcileTest, DotfilesAndDotDirectoriesAreOrdinaryEntries) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {
+      File(".bashrc", "alias ll='ls -l'").At(kNew),
+      File(".config\\app\\settings.ini", "[app]").At(kNew),
+      File("secret.txt", "hidden by a program").At(kNew).WithAttr(AttrHidden),
+  }));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  RunTasks tasks;
+  tasks.Add(Pair("ONE", "TWO"));
+
+  ASSERT_EQ(Run(ReconcileRunMode), ResultOk);
+
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {
+      File(".bashrc", "alias ll='ls -l'").At(kNew),
+      Dir(".config"),
+      Dir(".config\\app"),
+      File(".config\\app\\settings.ini", "[app]").At(kNew),
+  }, CompareSize | CompareContent | CompareTime));
+}
+
 // Someone edits the destination while its copy is asked about: the edit is
 // newer work than the preview saw, and it stays.
 TEST_F(ReconcileTest, ADestinationEditedWhileItsQuestionWaitsIsLeftAsEdited) {

@@ -332,7 +332,7 @@ TEST_F(DoRecTest, ADriveErrorNotRetriedEndsTheRunAsFailed) {
 
 TEST_F(DoRecTest, TheLogRecordsTheRunAndCanStopItFirst) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"),
-                       {Dir("Docs"), File("Docs\\report.txt", "a").At(kNew)}));
+                       {Dir("Docs"), File("Docs\\Report of 2026.txt", "a").At(kNew)}));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   tasks_.Add(Pair("ONE", "TWO"));
   OpenedFromScript("z:\\tmp\\week.dyx");
@@ -380,9 +380,10 @@ TEST_F(DoRecTest, TheLogRecordsTheRunAndCanStopItFirst) {
                                       "ReconciliationEndedAt"}));
   EXPECT_EQ(value("Session1", "Mode"), "Reconciliation");
   EXPECT_EQ(value("Session1", "ScriptName"), "z:\\tmp\\week.dyx");
-  const std::string docs = UpperCase(scratch_.Path("TWO\\Docs"));
+  // Names and paths as the disk spells them.
+  const std::string docs = scratch_.Path("TWO\\Docs");
   EXPECT_EQ(value("Session1", "SubDirCreated1"), docs);
-  EXPECT_EQ(value("Session1", "File1"), "REPORT.TXT Copied to " + docs);
+  EXPECT_EQ(value("Session1", "File1"), "Report of 2026.txt Copied to " + docs);
 }
 
 TEST_F(DoRecTest, RunningOutOfMemoryLeavesTheFirstTaskWithTheDefaults) {

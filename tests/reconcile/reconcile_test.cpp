@@ -135,14 +135,16 @@ TEST_F(ReconcileTest, BringsBothTreesInStepAndASecondPreviewFindsNothing) {
   // The progress lines name the action, the file and the destination drive,
   // and the directory in hand below the base.
   const std::string drive = scratch_.Path().substr(0, 1);
-  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Copying A.TXT to " + drive + ":"));
-  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Updating BOTH.TXT on " + drive + ":"));
-  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Updating BACK.TXT on " + drive + ":"));
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Copying a.txt to " + drive + ":"));
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Updating Both.txt on " + drive + ":"));
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Updating Back.txt on " + drive + ":"));
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine,
+                         "Copying Quarterly Report.txt to " + drive + ":"));
   EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, "..\\"));
   for (const auto& [path, dir] : dirs) {
     if (!path.empty()) {
       EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine,
-                             "..\\" + std::string(dir.record.SubDirPath)))
+                             "..\\" + std::string(dir.record.FullPath[0])))
           << path;
     }
   }

@@ -178,9 +178,9 @@ TEST_F(DoRecTest, ReconcileRunCopiesAndAnotherRunFindsNothingToDo) {
     EXPECT_EQ(pilot.Seen()[0].Read(IDC_DOREC_TASK), "Task 1");
     EXPECT_EQ(pilot.Seen()[0].Read(IDCANCEL), "enabled");
     // While the report's copy is asked about, its deep directory is in
-    // hand: lower case, shortened to fit its line.
+    // hand: as the disk spells it, shortened to fit its line.
     EXPECT_NE(directory.find("\\...\\"), std::string::npos) << directory;
-    EXPECT_EQ(directory, LowerCase(directory));
+    EXPECT_EQ(directory.substr(directory.rfind('\\')), "\\Third Level Folder");
   }
   EXPECT_EQ(RunOutcome, RunReconciled);
   EXPECT_EQ(user_.UpdateQuestions(), 1);

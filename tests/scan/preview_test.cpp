@@ -287,6 +287,53 @@ TEST_F(PreviewTest, MasksDecideWhichDirectoriesAndFilesTakePart) {
   }
 }
 
+// Masks name long names as they are, and still select what they select
+// through the 8.3 name ("*.DOC" takes report.docx, whose 8.3 name ends in
+// .DOC), so that scripts written for 8.3 names keep their meaning.
+TEST_F(PreviewTest, MasksMatchTheFullNameAndStillThe83Name) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {
+      File("photo.jpeg", "p").At(kNew), File("report.docx", "r").At(kNew),
+      File("notes.txt", "n").At(kNew), File("My Photos\\cat.png", "c").At(kNew),
+      File("Other\\dog.png", "d").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  struct Case {
+    const char* what;
+    std::vector<MaskPair> include;
+    std::vector<MaskPair> exclude;
+    std::vector<std::string> selected;  // "dir|name"
+  };
+  const Case cases[] = {
+      {"*.JPEG", {{"*", "*.JPEG"}}, {}, {"|photo.jpeg"}},
+      {"*.DOC", {{"*", "*.DOC"}}, {}, {"|report.docx"}},
+      {"report.docx", {{"*", "REPORT.DOCX"}}, {}, {"|report.docx"}},
+      {"MY PHOTOS", {{"MY PHOTOS", "*"}}, {}, {"My Photos|cat.png"}},
+      {"all but MY PHOTOS", {{"*", "*"}}, {{"MY PHOTOS", "*"}},
+       {"|photo.jpeg", "|report.docx", "|notes.txt", "Other|dog.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTasks();
+    TaskSetup setup = Setup("ONE", "TWO");
+    setup.include = c.include;
+    setup.exclude = c.exclude;
+    MemHandle task = AddTask(setup);
+    ASSERT_EQ(Preview(), ResultOk);
+    std::vector<std::string> selected;
+    for (const auto& [path, dir] : Seen(task)) {
+      for (const FileSeen& file : dir.files) {
+        if (file.record.Exclusion == 0) {
+          selected.push_back(std::string(dir.record.FullPath[0]) + "|" +
+                             file.fullName[0]);
+        }
+      }
+    }
+    std::vector<std::string> expected = c.selected;
+    std::sort(expected.begin(), expected.end());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, expected);
+  }
+}
+
 TEST_F(PreviewTest, MaskTestsLeaveAnEarlierExclusionAlone) {
   TaskSetup setup = Setup("ONE", "TWO");
   setup.include = {{"*", "*.TXT"}};

@@ -52,7 +52,10 @@ cmake --build "$build"
 # first, with their output to /dev/null, so that no test leaves them holding
 # CTest's output pipe, and so each test skips their start-up.
 status=0
+# Program Manager's groups become desktop menu entries: the setup tests'
+# go to the build tree's own XDG folders, never the machine's menus.
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  export XDG_DATA_HOME="$1/xdg/data" XDG_CONFIG_HOME="$1/xdg/config"
   wineserver -p </dev/null >/dev/null 2>&1
   wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
   cd "$1" && ctest --output-on-failure -j "$(nproc)"

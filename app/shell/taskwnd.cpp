@@ -284,6 +284,9 @@ void OnDirSelection(HWND window) {
   SendMessageA(files, LB_SETCURSEL, 0, 0);
 }
 
+// The list that last had the focus, kept in the window.
+constexpr char kLastListProp[] = "DyadexLastList";
+
 // Commands of the window's own lists (505, 506) by notification code.
 void OnListNotification(HWND window, int listId, int code) {
   bool dirList = listId == DirListBoxId;
@@ -297,9 +300,20 @@ void OnListNotification(HWND window, int listId, int code) {
       SetFocus(GetDlgItem(window, listId));
       break;
     case LBN_SETFOCUS:
+      SetPropA(window, kLastListProp, GetDlgItem(window, listId));
       ShowRunState(window);
       break;
   }
+}
+
+// The window itself is given the focus when it or the frame is activated
+// again (a dialog closed, another program left): its list takes it, the one
+// that had it last.
+void OnSetFocus(HWND window) {
+  auto list = static_cast<HWND>(GetPropA(window, kLastListProp));
+  if (list == nullptr || !IsChild(window, list))
+    list = GetDlgItem(window, DirListBoxId);
+  if (list != nullptr) SetFocus(list);
 }
 
 // 132 and 133: the information dialog of the selected sub-directory, or of
@@ -494,7 +508,11 @@ LRESULT CALLBACK TASKWNDPROC(HWND window, UINT message, WPARAM wParam,
     case WM_SIZE:
       return OnSize(window, message, wParam, lParam);
     case WM_DESTROY:
+      RemovePropA(window, kLastListProp);
       OnDestroy(window);
+      return 0;
+    case WM_SETFOCUS:
+      OnSetFocus(window);
       return 0;
     case WM_CLOSE:
       return 0;  // a task window goes only with its task

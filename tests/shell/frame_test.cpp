@@ -701,11 +701,12 @@ std::string FirstWindowMenuItem() {
 TEST_F(FrameTest, AMaximisedTaskWindowComesBackMaximisedAndTheMenuNamesIt) {
   SKIP_WITHOUT_WINDOWS();
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   const std::string script = scratch_.Path("BIG.DYX");
   ASSERT_TRUE(WriteFileText(
       script, "[Dyadex]\r\nVersion=2.00.16\r\n[Task 1]\r\nTaskName=Renamed\r\n"
               "RecDir1=" + scratch_.Path("ONE") + "\r\nRecDir2=" +
-              scratch_.Path("ONE") + "\r\nTaskWndState=3\r\n"));
+              scratch_.Path("TWO") + "\r\nTaskWndState=3\r\n"));
   struct Look {
     bool zoomed;
     LONG width, clientWidth;

@@ -552,6 +552,20 @@ TEST_F(TaskWindowTest, FocusMovesBetweenTheListsOnCommand157) {
   }
 }
 
+TEST_F(TaskWindowTest, TheFocusGivenToTheWindowGoesToTheListThatHadItLast) {
+  HWND window = AddTask();
+  SendMessageA(testClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window),
+               0);
+  const TaskWndInfo info = InfoOf(window);
+  ASSERT_EQ(FillTaskWindowLists(window), ResultOk);
+  // As a closed dialog's owner hands the focus back: to the window itself.
+  for (HWND last : {info.FileListBox, info.DirListBox}) {
+    SetFocus(last);
+    SetFocus(window);
+    EXPECT_EQ(GetFocus(), last);
+  }
+}
+
 TEST_F(TaskWindowTest, RefillAfterARunLeavesTheFocusInTheActiveWindow) {
   HWND first = AddTask();
   HWND second = AddTask();
@@ -828,15 +842,33 @@ TEST_F(TaskWindowTest, ListsOfTwentyThousandLinesShowAndBehaveAsSmallOnes) {
   EXPECT_TRUE(popupSeen.enabled[IDM_FILE_DATA]);
   EXPECT_EQ(Selected(files), deep);
 
-  // A double click on a line asks for its File data.
+  // A double click on a line asks for its File data, which names the file
+  // of that line.
   commandsSeen.clear();
-  for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                       WM_LBUTTONUP})
-    Click(files, deep + 1, message);
+  {
+    Autopilot pilot;
+    pilot.Expect("File Information")
+        .ReadText(IDC_FILEINFO_PATH1)
+        .ReadText(IDC_FILEINFO_PATH2)
+        .Press(IDOK);
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                         WM_LBUTTONUP})
+      Click(files, deep + 1, message);
+    Pump();
+    EXPECT_TRUE(pilot.Done());
+    ASSERT_EQ(pilot.Seen().size(), 1u);
+    const std::string name = Lower(Numbered('F', deep + 1) + ".DAT");
+    const std::string shown = pilot.Seen()[0].Read(IDC_FILEINFO_PATH1) + "|" +
+                              pilot.Seen()[0].Read(IDC_FILEINFO_PATH2);
+    EXPECT_NE(shown.find(name), std::string::npos) << shown;
+  }
   SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(taskProc));
   EXPECT_EQ(Selected(files), deep + 1);
   EXPECT_NE(std::find(commandsSeen.begin(), commandsSeen.end(), IDM_FILE_DATA),
             commandsSeen.end());
+  // The closed dialog's owner is activated again when the display says so,
+  // which on a busy machine comes after the list took the focus back.
+  for (int round = 0; round < 50 && FocusOf(window) != files; ++round) Pump();
   EXPECT_EQ(FocusOf(window), files);
 
   // The last directory has no files: one "No files" line.

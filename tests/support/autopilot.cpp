@@ -215,6 +215,10 @@ void Autopilot::OnActivate(HWND window) {
   int index = static_cast<int>(seen_.size()) - 1;
   sessions_.push_back({window, index, expectation, 0, GetTickCount(), 0});
   if (expectation < 0) Problem(index, "unexpected window");
+  // A window expected only to appear has done all it was asked at once,
+  // even when another window covers it before the next turn.
+  if (expectation >= 0 && expected_[expectation].steps_.empty())
+    finished_[expectation] = true;
   StartTimer();
 }
 

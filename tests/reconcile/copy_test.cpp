@@ -1235,11 +1235,12 @@ TEST_F(CopyTest, SubDirectoriesCreatedWherePlanned) {
     if (c.created) {
       EXPECT_TRUE(TreeIs(two_, {File("Alpha Dir\\Beta Dir\\f.txt", "f").At(kOld)}));
       EXPECT_EQ(copied.size(), 1u);
-      // Each creation shows its path, lower case, and what is being done.
+      // Each creation shows its path, as the disk spells it, and what is
+      // being done.
       const std::vector<std::string> shown = {
-          "403 " + Upper(two_ + "\\Alpha Dir", false),
+          "403 " + two_ + "\\Alpha Dir",
           "404 Creating sub-directory",
-          "403 " + Upper(two_ + "\\Alpha Dir\\Beta Dir", false),
+          "403 " + two_ + "\\Alpha Dir\\Beta Dir",
           "404 Creating sub-directory"};
       EXPECT_EQ(ui_.lines, shown);
     } else {

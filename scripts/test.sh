@@ -36,6 +36,11 @@ if [ ! -f "$marker" ]; then
   wineserver -w
   touch "$marker"
 fi
+# Prefixes made before dotfiles were ordinary files get it without being remade.
+if [ ! -f "$WINEPREFIX/.dyadex-dotfiles-1" ]; then
+  set_wine_dotfiles
+  wineserver -w
+fi
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja \

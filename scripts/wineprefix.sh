@@ -24,6 +24,17 @@ use_wine_prefix() {
   fi
   # Prefixes made before the font settings get them without being remade.
   [ -f "$WINEPREFIX/.dyadex-fonts-1" ] || set_wine_fonts
+  [ -f "$WINEPREFIX/.dyadex-dotfiles-1" ] || set_wine_dotfiles
+}
+
+# Linux names that begin with a dot (.git, .config, .bashrc) are ordinary
+# files: Wine would otherwise report each as hidden, and every task that
+# leaves hidden files alone would leave them out. A file keeps the hidden
+# attribute a Windows program gave it.
+set_wine_dotfiles() {
+  wine reg add 'HKCU\Software\Wine' \
+    /v ShowDotFiles /t REG_SZ /d Y /f </dev/null >/dev/null 2>&1
+  touch "$WINEPREFIX/.dyadex-dotfiles-1"
 }
 
 # The faces the program asks for by name, in the prefix $WINEPREFIX: Wine

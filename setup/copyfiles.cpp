@@ -19,9 +19,6 @@ struct CopyFilesData {
   bool failed = false;
 };
 
-CopyFilesData* DataOf(HWND page) {
-  return reinterpret_cast<CopyFilesData*>(GetWindowLongPtrA(page, DWLP_USER));
-}
 
 // The bar lies under the page's first text, in its left half.
 RECT BarRect(HWND page) {
@@ -84,7 +81,7 @@ void DrawBar(HWND page, HDC dc, int percent) {
 // Each step redraws the bar and lets the page answer Exit Setup.
 void ReportPercent(void* context, int percent) {
   HWND page = static_cast<HWND>(context);
-  CopyFilesData* data = DataOf(page);
+  CopyFilesData* data = PageData<CopyFilesData>(page);
   data->percent = percent;
   HDC dc = GetDC(page);
   DrawBar(page, dc, percent);
@@ -121,10 +118,10 @@ void CopyAll(HWND page, CopyFilesData* data) {
 INT_PTR CALLBACK COPYFILESDLGPROC(HWND page, UINT message, WPARAM wParam,
                                   LPARAM lParam) {
   PAGE_COMMON(page, message, wParam, lParam, false);
-  CopyFilesData* data = DataOf(page);
+  CopyFilesData* data = PageData<CopyFilesData>(page);
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrA(page, DWLP_USER, reinterpret_cast<LONG_PTR>(new CopyFilesData));
+      MakePageData<CopyFilesData>(page);
       PostMessageA(page, kStartCopying, 0, 0);
       return TRUE;
     case kStartCopying:
@@ -147,8 +144,7 @@ INT_PTR CALLBACK COPYFILESDLGPROC(HWND page, UINT message, WPARAM wParam,
       }
       return TRUE;
     case WM_DESTROY:
-      delete data;
-      SetWindowLongPtrA(page, DWLP_USER, 0);
+      FreePageData<CopyFilesData>(page);
       return FALSE;
     default:
       return FALSE;

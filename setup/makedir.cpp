@@ -23,7 +23,7 @@ void ShowWithPath(HWND page, int text, const char* path) {
 
 // What the page found: whether the destination exists already.
 struct MakeDirData {
-  bool destExists;
+  bool destExists = false;
 };
 
 }  // namespace
@@ -31,11 +31,10 @@ struct MakeDirData {
 INT_PTR CALLBACK MAKEDIRDLGPROC(HWND page, UINT message, WPARAM wParam,
                                 LPARAM lParam) {
   PAGE_COMMON(page, message, wParam, lParam, false);
-  auto* data = reinterpret_cast<MakeDirData*>(GetWindowLongPtrA(page, DWLP_USER));
+  auto* data = PageData<MakeDirData>(page);
   switch (message) {
     case WM_INITDIALOG: {
-      data = new MakeDirData{false};
-      SetWindowLongPtrA(page, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
+      data = MakePageData<MakeDirData>(page);
       if (DirectoryExists(page, Setup.SourceDir) != DirExists) {
         char text[400];
         std::snprintf(text, sizeof text, LoadText(IDS_SOURCE_MISSING), Setup.SourceDir);
@@ -65,8 +64,7 @@ INT_PTR CALLBACK MAKEDIRDLGPROC(HWND page, UINT message, WPARAM wParam,
       }
       return TRUE;
     case WM_DESTROY:
-      delete data;
-      SetWindowLongPtrA(page, DWLP_USER, 0);
+      FreePageData<MakeDirData>(page);
       return FALSE;
     default:
       return FALSE;

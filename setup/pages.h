@@ -25,6 +25,24 @@ bool HandlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam,
       return answer_;                                                   \
   } while (0)
 
+// A page's own data, kept in the window (DWLP_USER): made on
+// WM_INITDIALOG, freed on WM_DESTROY.
+template <typename Data>
+Data* PageData(HWND page) {
+  return reinterpret_cast<Data*>(GetWindowLongPtrA(page, DWLP_USER));
+}
+template <typename Data>
+Data* MakePageData(HWND page) {
+  auto* data = new Data{};
+  SetWindowLongPtrA(page, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
+  return data;
+}
+template <typename Data>
+void FreePageData(HWND page) {
+  delete PageData<Data>(page);
+  SetWindowLongPtrA(page, DWLP_USER, 0);
+}
+
 // Sets a control's text to a string-table text.
 void SetControlText(HWND page, int control, int text);
 

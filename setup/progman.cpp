@@ -39,6 +39,11 @@ HWND StartProgmanConversation(HWND page) {
   return InitiateServer;
 }
 
+void EndProgmanConversation(HWND page, HWND server) {
+  if (server != nullptr)
+    PostMessageA(server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(page), 0);
+}
+
 bool TakeInitiateAck(HWND, WPARAM wParam, LPARAM lParam) {
   if (!Initiating) return false;
   if (InitiateServer != nullptr) {

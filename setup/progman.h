@@ -10,6 +10,9 @@
 // when no Program Manager answered.
 HWND StartProgmanConversation(HWND page);
 
+// Ends the conversation with `server`, if there is one.
+void EndProgmanConversation(HWND page, HWND server);
+
 // The acknowledgement of the initiate, while StartProgmanConversation's
 // send runs: the page's procedure passes WM_DDE_ACK here first; false for
 // any other acknowledgement.

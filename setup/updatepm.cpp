@@ -20,15 +20,10 @@ struct UpdatePMData {
   int pending = 0;
 };
 
-UpdatePMData* DataOf(HWND page) {
-  return reinterpret_cast<UpdatePMData*>(GetWindowLongPtrA(page, DWLP_USER));
-}
 
 void Finish(HWND page, UpdatePMData* data) {
   KillTimer(page, kGiveUpTimer);
-  if (data->server != nullptr) {
-    PostMessageA(data->server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(page), 0);
-  }
+  EndProgmanConversation(page, data->server);
   EndDialog(page, PageGoOn);
 }
 
@@ -55,10 +50,10 @@ void SendCommands(HWND page, UpdatePMData* data) {
 INT_PTR CALLBACK UPDATEPMDLGPROC(HWND page, UINT message, WPARAM wParam,
                                  LPARAM lParam) {
   PAGE_COMMON(page, message, wParam, lParam, false);
-  UpdatePMData* data = DataOf(page);
+  UpdatePMData* data = PageData<UpdatePMData>(page);
   switch (message) {
     case WM_INITDIALOG:
-      SetWindowLongPtrA(page, DWLP_USER, reinterpret_cast<LONG_PTR>(new UpdatePMData));
+      MakePageData<UpdatePMData>(page);
       PostMessageA(page, kSendCommands, 0, 0);
       return TRUE;
     case kSendCommands:
@@ -75,15 +70,12 @@ INT_PTR CALLBACK UPDATEPMDLGPROC(HWND page, UINT message, WPARAM wParam,
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) {
         KillTimer(page, kGiveUpTimer);
-        if (data->server != nullptr) {
-          PostMessageA(data->server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(page), 0);
-        }
+        EndProgmanConversation(page, data->server);
         EndDialog(page, PageExit);
       }
       return TRUE;
     case WM_DESTROY:
-      delete data;
-      SetWindowLongPtrA(page, DWLP_USER, 0);
+      FreePageData<UpdatePMData>(page);
       return FALSE;
     default:
       return FALSE;

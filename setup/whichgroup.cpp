@@ -18,9 +18,6 @@ struct WhichGroupData {
   HWND server = nullptr;
 };
 
-WhichGroupData* DataOf(HWND page) {
-  return reinterpret_cast<WhichGroupData*>(GetWindowLongPtrA(page, DWLP_USER));
-}
 
 void NoProgramManager(HWND page) {
   MessageBoxA(page, LoadText(IDS_NO_PROGMAN), LoadText(IDS_PROGMAN_CAPTION),
@@ -56,7 +53,7 @@ void TakeRefusal(HWND page, WhichGroupData* data, LPARAM lParam) {
   FreeDDElParam(WM_DDE_ACK, lParam);
   if (item != 0) GlobalDeleteAtom(static_cast<ATOM>(item));
   if (status & 0x8000) return;  // a positive acknowledgement
-  PostMessageA(data->server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(page), 0);
+  EndProgmanConversation(page, data->server);
   data->server = nullptr;
   NoProgramManager(page);
 }
@@ -88,11 +85,10 @@ void TakeGroups(HWND page, LPARAM lParam) {
 INT_PTR CALLBACK WHICHGROUPDLGPROC(HWND page, UINT message, WPARAM wParam,
                                    LPARAM lParam) {
   PAGE_COMMON(page, message, wParam, lParam, false);
-  WhichGroupData* data = DataOf(page);
+  WhichGroupData* data = PageData<WhichGroupData>(page);
   switch (message) {
     case WM_INITDIALOG:
-      data = new WhichGroupData;
-      SetWindowLongPtrA(page, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
+      data = MakePageData<WhichGroupData>(page);
       AskForGroups(page, data);
       return TRUE;
     case WM_DDE_ACK:
@@ -123,18 +119,15 @@ INT_PTR CALLBACK WHICHGROUPDLGPROC(HWND page, UINT message, WPARAM wParam,
         }
         SendMessageA(list, LB_GETTEXT, chosen, reinterpret_cast<LPARAM>(name));
         std::strcpy(Setup.Info.GroupName, name);
-        if (data->server != nullptr) PostMessageA(data->server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(page), 0);
+        EndProgmanConversation(page, data->server);
         EndDialog(page, PageGoOn);
       } else if (LOWORD(wParam) == IDCANCEL) {
-        if (data->server != nullptr) {
-          PostMessageA(data->server, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(page), 0);
-        }
+        EndProgmanConversation(page, data->server);
         EndDialog(page, PageExit);
       }
       return TRUE;
     case WM_DESTROY:
-      delete data;
-      SetWindowLongPtrA(page, DWLP_USER, 0);
+      FreePageData<WhichGroupData>(page);
       return FALSE;
     default:
       return FALSE;

@@ -1,5 +1,9 @@
 #include "console/report.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "console/consoleui.h"
 #include "core/filecounts.h"
 #include "core/memory.h"
@@ -241,16 +245,11 @@ Result WriteTaskReport(HWND owner, std::FILE* out) {
 }
 
 Result WriteSpaceTable(HWND owner, std::FILE* out) {
-  std::fprintf(out, "  %-6s", "Drive");
-  for (int column = 1; column <= 4; ++column)
-    std::fprintf(out, " %16s", OneLine(LoadText(SpaceHeaderText(column)), " ").c_str());
-  std::fprintf(out, "\n");
+  std::vector<SpaceRowTexts> rows;
   for (MemHandle handle = SpaceList; handle != 0;) {
-    SpaceRowTexts row;
-    if (ReadSpaceRow(owner, handle, &row) != ResultOk) return ResultFatal;
-    std::fprintf(out, "  %-6s %16s %16s %16s %16s  %s\n", row.Drive,
-                 row.FreeAtStart, row.SpaceNeeded, row.SpaceUsed,
-                 row.SpaceLeft, row.EnoughSpace == 1 ? "fits" : "short");
+    rows.emplace_back();
+    if (ReadSpaceRow(owner, handle, &rows.back()) != ResultOk)
+      return ResultFatal;
     SpaceRecord* record = nullptr;
     if (LockGlobalMemory(owner, "WriteSpaceTable (1)", handle, &record) !=
         ResultOk)
@@ -259,6 +258,19 @@ Result WriteSpaceTable(HWND owner, std::FILE* out) {
     if (UnlockGlobalMemory(owner, "WriteSpaceTable (2)", handle) != ResultOk)
       return ResultFatal;
     handle = next;
+  }
+  // A record named by its base directory widens the first column for all.
+  int nameWidth = 6;
+  for (const SpaceRowTexts& row : rows)
+    nameWidth = std::max(nameWidth, static_cast<int>(std::strlen(row.Drive)));
+  std::fprintf(out, "  %-*s", nameWidth, "Drive");
+  for (int column = 1; column <= 4; ++column)
+    std::fprintf(out, " %16s", OneLine(LoadText(SpaceHeaderText(column)), " ").c_str());
+  std::fprintf(out, "\n");
+  for (const SpaceRowTexts& row : rows) {
+    std::fprintf(out, "  %-*s %16s %16s %16s %16s  %s\n", nameWidth,
+                 row.Drive, row.FreeAtStart, row.SpaceNeeded, row.SpaceUsed,
+                 row.SpaceLeft, row.EnoughSpace == 1 ? "fits" : "short");
   }
   std::fprintf(out, "  %s\n", OneLine(LoadText(SpaceSummaryText()), " ").c_str());
   return ResultOk;

@@ -224,8 +224,11 @@ Result MatchMask(const char* mask, const char* name, int fileMode) {
     }
     if (m < maskLength && mask[m] == '?') {
       ++m;
-      // A '?' at the end of the name stands for nothing.
+      // A '?' at the end of the name stands for nothing; elsewhere for one
+      // character, however many bytes UTF-8 spells it with.
       if (n < nameLength) ++n;
+      while (n < nameLength && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
+        ++n;
       continue;
     }
     const char* run = mask + m;

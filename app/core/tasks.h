@@ -27,7 +27,9 @@ enum TaskOption {
 };
 
 inline constexpr int MaxTaskName = 20;
-inline constexpr int MaxBaseDir = 66;
+// A base directory leaves room for at least one 8.3 name below it inside
+// MAX_PATH (a backslash and twelve characters).
+inline constexpr int MaxBaseDir = MAX_PATH - 1 - 13;
 inline constexpr int MaxTaskCount = 32767;
 
 struct TaskRecord {

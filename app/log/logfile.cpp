@@ -76,7 +76,7 @@ constexpr std::size_t TextSize = 256;
 // A key and its number.
 constexpr std::size_t KeySize = 32;
 // A file entry: the name, the status text, the destination directory.
-constexpr std::size_t FileEntrySize = ShortNameSize + TextSize + MAX_PATH;
+constexpr std::size_t FileEntrySize = MAX_PATH + TextSize + MAX_PATH;
 
 Result AnswerCancel(HWND, const char*) { return ResultCancel; }
 Result AnswerNoLogging(HWND, const char*) { return ResultNoLogging; }
@@ -170,29 +170,27 @@ Result StartSession(HWND owner) {
 void LogSubDirCreated(const char* path) {
   char value[MAX_PATH];
   CopyText(value, sizeof value, path);
-  CharUpperA(value);
   WriteNumberedValue(SubDirKey, &LogWriter.LoggedSubDirCount, value, true);
 }
 
 void LogFileUpdated(const TaskRecord* task, const SubDirRecord* subDir,
                     const FileRecord* file) {
   if (task == nullptr || subDir == nullptr || file == nullptr) return;
-  // The name and the directory in upper case, the status text as it stands.
+  // The name and the directory as the disk spells them, the status text as
+  // it stands.
+  const int dest = WrittenSide(file);
   char value[FileEntrySize];
-  CopyText(value, sizeof value, file->FileName);
-  CharUpperA(value);
+  CopyText(value, sizeof value, FileFullName(file, dest));
   std::size_t used = std::strlen(value);
   const char* status = FileStatusText(file, 1);
   // A status that names no tree is kept apart from the directory.
   const std::size_t length = std::strlen(status);
   std::snprintf(value + used, sizeof value - used, " %s%s", status,
                 length != 0 && status[length - 1] != ' ' ? " " : "");
-  // The directory the file was copied into: the base of the tree written.
-  const char* base = TaskBaseDir(task, WrittenSide(file));
+  // The directory the file was copied into, in the tree written.
   char directory[MAX_PATH];
-  if (JoinPath(directory, sizeof directory, base, subDir->SubDirPath,
-               nullptr)) {
-    CharUpperA(directory);
+  if (JoinSidePath(nullptr, task, subDir, dest, "", directory,
+                   sizeof directory) == ResultOk) {
     used = std::strlen(value);
     CopyText(value + used, sizeof value - used, directory);
   }

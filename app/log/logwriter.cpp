@@ -127,12 +127,15 @@ bool PlainName(const char* name) {
   return p[-1] != ' ';
 }
 
-bool SingleByteCodePage() {
-  static const bool single = [] {
+// A code page in which the platform's writer keeps a file line for line as
+// this one does: a single-byte one, or UTF-8.
+bool LineForLineCodePage() {
+  static const bool known = [] {
+    if (GetACP() == CP_UTF8) return true;
     CPINFO info{};
     return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
   }();
-  return single;
+  return known;
 }
 
 // True when the text survives the platform's conversion to wide characters
@@ -161,15 +164,31 @@ bool RoundTrips(const char* text, std::size_t length) {
          back.compare(0, length, text, length) == 0;
 }
 
-// An end character the platform's reader might take for a blank and drop.
-bool MaybeBlank(char c) {
-  if (c >= '!' && c <= '~') return false;
-  if (static_cast<unsigned char>(c) < 0x80) return true;
-  WCHAR wide = 0;
-  if (MultiByteToWideChar(CP_ACP, 0, &c, 1, &wide, 1) != 1) return true;
+bool BlankOrControl(WCHAR wide) {
   WORD type = 0;
   return !GetStringTypeW(CT_CTYPE1, &wide, 1, &type) ||
          (type & (C1_SPACE | C1_CNTRL)) != 0;
+}
+
+// An end character the platform's reader might take for a blank and drop.
+// Outside ASCII the whole character is looked at, however many bytes the
+// code page spells it with.
+bool MaybeBlankEnds(const char* text, std::size_t length) {
+  const auto plain = [](char c) { return c >= '!' && c <= '~'; };
+  const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  const char first = text[0];
+  const char last = text[length - 1];
+  if ((ascii(first) && !plain(first)) || (ascii(last) && !plain(last))) {
+    return true;
+  }
+  if (plain(first) && plain(last)) return false;
+  std::wstring wide(length, L'\0');
+  const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text,
+                                    static_cast<int>(length), wide.data(),
+                                    static_cast<int>(wide.size()));
+  if (n <= 0) return true;
+  return BlankOrControl(wide[0]) ||
+         BlankOrControl(wide[static_cast<std::size_t>(n) - 1]);
 }
 
 // A value that reads back from the file exactly as written: one line, no
@@ -181,12 +200,12 @@ bool PlainValue(const char* value) {
     if (*p == '\r' || *p == '\n' || *p == '\x1a') return false;
   }
   if (length == 0) return true;
-  if (MaybeBlank(value[0]) || MaybeBlank(value[length - 1])) return false;
+  if (MaybeBlankEnds(value, length)) return false;
   return RoundTrips(value, length);
 }
 
 bool PlainWrite(const char* section, const char* key, const char* value) {
-  return SingleByteCodePage() && PlainName(section) &&
+  return LineForLineCodePage() && PlainName(section) &&
          std::string(section).find(']') == std::string::npos &&
          PlainName(key) && key[0] != '[' &&
          std::string(key).find('=') == std::string::npos && PlainValue(value);

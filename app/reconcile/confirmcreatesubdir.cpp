@@ -13,14 +13,13 @@ constexpr char kTemplate[] = "ConfirmCreateSubDir";
 
 // What the dialog works on; kept in the window's DWLP_USER.
 struct ConfirmCreateSubDirData {
-  char Path[MAX_PATH];  // upper case
+  char Path[MAX_PATH];
   const char* HelpFile;
 };
 
 void OnInit(HWND dialog, ConfirmCreateSubDirData* data) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
   CentreDialog(dialog);
-  CharUpperA(data->Path);
   char shown[sizeof data->Path];
   std::memcpy(shown, data->Path, sizeof shown);
   ShowShortenedPath(dialog, IDC_CONFIRM_SUBDIR_PATH, shown);

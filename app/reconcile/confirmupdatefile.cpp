@@ -34,8 +34,7 @@ void ShowSidePath(HWND dialog, int id, const ConfirmUpdateFileData* data,
   // A path that does not fit stays empty: such a file has an error and is
   // never asked about.
   JoinPath(path, sizeof path, TaskBaseDir(data->Task, side),
-           data->SubDir->SubDirPath, data->File->FileName);
-  CharLowerA(path);
+           data->SubDir->FullPath[side], FileFullName(data->File, side));
   ShowShortenedPath(dialog, id, path);
 }
 

@@ -83,14 +83,14 @@ constexpr std::uint8_t kNewFileAttr = AttrArchive;
 struct ExpectedDestination {
   bool exists;
   std::uint64_t size;
-  PackedDateTime time;
+  FileTicks time;
   std::uint8_t attr;
 };
 
 // Whether the destination is still as expected: there, a file, of the same
-// size and date-time; *attr gets its attributes. One query by path, which
-// under Wine opens no handle. A query that fails for another reason than
-// absence goes to the report.
+// size and last-write time (to the tick); *attr gets its attributes. One
+// query by path, which under Wine opens no handle. A query that fails for
+// another reason than absence goes to the report.
 Result DestinationAsExpected(HWND owner, const char* path,
                              const ExpectedDestination& expected, bool* same,
                              std::uint8_t* attr, std::uint16_t* error) {
@@ -103,7 +103,7 @@ Result DestinationAsExpected(HWND owner, const char* path,
       *attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0xFF);
       *same = !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
               size == expected.size &&
-              PackFileTime(data.ftLastWriteTime) == expected.time;
+              TicksOfFileTime(data.ftLastWriteTime) == expected.time;
       return ResultOk;
     }
     const DWORD why = GetLastError();
@@ -272,15 +272,15 @@ void RemoveStagingDir(const char* staging) {
   RemoveEmptyDirectory(staging);
 }
 
-// Gives the copy its source's date-time, through the handle that wrote the
-// data so that the copy is not opened again for it, and then its
+// Gives the copy its source's last-write time, through the handle that wrote
+// the data so that the copy is not opened again for it, and then its
 // attributes (a read-only file could not take the date-time), by path, as
 // the handle is still open. Failures are reported with the destination's
 // path; ResultDriveError when one was not retried.
 Result SetCopiedFileStamp(HWND owner, FileHandle out, const char* temp,
-                          const char* dest, PackedDateTime time,
+                          const char* dest, FileTicks time,
                           std::uint8_t attr) {
-  while (!SetFileDateTime(out, time)) {
+  while (!SetFileWriteTime(out, time)) {
     if (ReportDriveError(owner, dest).result != ResultRetry)
       return ResultDriveError;
   }
@@ -546,8 +546,8 @@ Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
   }
 
   const std::uint8_t attr = file->FileAttr[sourceSide];
-  if (SetCopiedFileStamp(owner, out, temp, dest, file->FileTime[sourceSide],
-                         attr) != ResultOk)
+  if (SetCopiedFileStamp(owner, out, temp, dest,
+                         file->FileWriteTime[sourceSide], attr) != ResultOk)
     return abandonQuietly(ResultDriveError);
 
   std::uint8_t destAttr = 0;
@@ -605,7 +605,7 @@ Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
     } else {
       // The older copy went only once this one was whole, verified and
       // stamped; taking this one away too would leave neither.
-      again = {true, copied, file->FileTime[sourceSide], attr};
+      again = {true, copied, file->FileWriteTime[sourceSide], attr};
     }
     if (report.result == ResultRetry)
       return CopyInto(owner, sourceSide, file, dirs, verify, again, beside,
@@ -633,7 +633,7 @@ Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
   const int destSide = 1 - sourceSide;
   const ExpectedDestination scanned = {
       file->FileExists[destSide] != 0, file->FileSize[destSide],
-      file->FileTime[destSide], file->FileAttr[destSide]};
+      file->FileWriteTime[destSide], file->FileAttr[destSide]};
   return CopyInto(owner, sourceSide, file, dirs, verify, scanned, false,
                   error);
 }

@@ -26,19 +26,19 @@ void ShowCopyAction(HWND owner, const TaskRecord* task,
   char drive[2] = {destDir[0], '\0'};
   CharUpperBuffA(drive, 1);
   char action[MAX_PATH + 64];
-  FillMessageText(action, sizeof action, LoadText(text), file->FileName,
-                  drive);
+  FillMessageText(action, sizeof action, LoadText(text),
+                  FileFullName(file, SourceSide(file)), drive);
   GetUserInterface().ShowProgressLine(owner, ProgressActionLine, action);
 }
 
 // "..\" and the sub-directory's path below the base.
 void ShowSubDirInHand(HWND owner, const SubDirRecord* subDir) {
   static const char prefix[] = "..\\";
-  char shown[sizeof prefix + sizeof subDir->SubDirPath];
+  char shown[sizeof prefix + sizeof subDir->FullPath[0]];
   std::memcpy(shown, prefix, sizeof prefix - 1);
   const std::size_t length =
-      strnlen(subDir->SubDirPath, sizeof subDir->SubDirPath - 1);
-  std::memcpy(shown + sizeof prefix - 1, subDir->SubDirPath, length);
+      strnlen(subDir->FullPath[0], sizeof subDir->FullPath[0] - 1);
+  std::memcpy(shown + sizeof prefix - 1, subDir->FullPath[0], length);
   shown[sizeof prefix - 1 + length] = '\0';
   ShowShortPath(owner, shown);
 }
@@ -51,6 +51,7 @@ void RecordCopyMade(FileRecord* file) {
   file->FileExists[dest] = 1;
   file->FileSize[dest] = file->FileSize[source];
   file->FileTime[dest] = file->FileTime[source];
+  file->FileWriteTime[dest] = file->FileWriteTime[source];
 }
 
 // Copies (or, after Cancel, marks) every planned file of the sub-directory.

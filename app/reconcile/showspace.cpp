@@ -27,6 +27,9 @@ constexpr int kMarkColumns = 2;
 constexpr char kDriveSample[] = "C:";
 constexpr char kNumberSample[] = "1234.5M";
 constexpr int kDrivePadding = 8;
+// A record named by its base directory widens the drive column up to this
+// many times the figure sample; a longer path is shortened in the middle.
+constexpr int kMostDriveWidthInFigures = 2;
 constexpr int kFigurePadding = 6;
 constexpr int kFirstColumnLeft = 8;
 constexpr int kMarkGap = 10;
@@ -300,7 +303,8 @@ void MeasureSpaceColumns(HWND list, HDC dc) {
   GetTextExtentPoint32A(dc, kNumberSample, sizeof kNumberSample - 1, &number);
   // Each figure column is as wide as its widest figure, with a little room
   // beside it, and never narrower than the sample.
-  int widths[5] = {0, number.cx, number.cx, number.cx, number.cx};
+  int widths[5] = {static_cast<int>(drive.cx), number.cx, number.cx, number.cx,
+                   number.cx};
   const LRESULT count =
       list != nullptr ? SendMessageA(list, LB_GETCOUNT, 0, 0) : 0;
   for (LRESULT i = 0; i < count; ++i) {
@@ -308,6 +312,12 @@ void MeasureSpaceColumns(HWND list, HDC dc) {
         SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
     SpaceRowTexts row;
     if (ReadSpaceRow(GetParent(list), handle, &row) != ResultOk) break;
+    SIZE name = {0, 0};
+    GetTextExtentPoint32A(dc, row.Drive,
+                          static_cast<int>(std::strlen(row.Drive)), &name);
+    const int most = kMostDriveWidthInFigures * static_cast<int>(number.cx);
+    widths[0] =
+        std::max(widths[0], std::min(static_cast<int>(name.cx), most));
     const char* figures[] = {row.FreeAtStart, row.SpaceNeeded, row.SpaceUsed,
                              row.SpaceLeft};
     for (int column = 1; column <= 4; ++column) {
@@ -319,7 +329,7 @@ void MeasureSpaceColumns(HWND list, HDC dc) {
           std::max(widths[column], static_cast<int>(figure.cx) + kFigurePadding);
     }
   }
-  const int driveWidth = drive.cx + kDrivePadding;
+  const int driveWidth = widths[0] + kDrivePadding;
   SpaceColumns[0] = {kFirstColumnLeft, driveWidth};
   SpaceColumns[1] = {kFirstColumnLeft + driveWidth, widths[1]};
   for (int column = 2; column <= 4; ++column) {
@@ -357,9 +367,7 @@ Result ReadSpaceRow(HWND owner, MemHandle record, SpaceRowTexts* row) {
   Result result =
       LockGlobalMemory(owner, "SpaceBoxDisplayItem (1)", record, &space);
   if (result != ResultOk) return result;
-  row->Drive[0] = space->DriveLetter[0];
-  row->Drive[1] = ':';
-  row->Drive[2] = '\0';
+  SpaceRecordName(*space, row->Drive, sizeof row->Drive);
   const std::uint32_t size = space->ClusterSize;
   FormatSpaceNumber(row->FreeAtStart, sizeof row->FreeAtStart,
                     space->FreeAtStart, size);
@@ -413,7 +421,7 @@ Result SpaceBoxDisplayItem(HWND owner, const DRAWITEMSTRUCT* item) {
                      whole.bottom - 1};
   }
   constexpr UINT kCell = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-  DrawTextA(dc, row.Drive, -1, &cells[0], kCell | DT_LEFT);
+  DrawTextA(dc, row.Drive, -1, &cells[0], kCell | DT_LEFT | DT_PATH_ELLIPSIS);
   const char* figures[] = {row.FreeAtStart, row.SpaceNeeded, row.SpaceUsed,
                            row.SpaceLeft};
   for (int column = 1; column <= 4; ++column) {

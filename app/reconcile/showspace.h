@@ -67,7 +67,7 @@ void FormatSpaceNumber(char* dest, std::size_t destSize,
 
 // What one row shows, read from its space record.
 struct SpaceRowTexts {
-  char Drive[3];  // the letter and ":"
+  char Drive[MAX_PATH];  // the letter and ":", or the record's base directory
   char FreeAtStart[SpaceNumberSize];
   char SpaceNeeded[SpaceNumberSize];
   char SpaceUsed[SpaceNumberSize];

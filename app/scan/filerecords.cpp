@@ -149,29 +149,29 @@ bool ListNames::Place(ListOrderKey key, std::uint32_t id, bool last,
   return true;
 }
 
-int CompareListNames(const char* shortA, const char* upperFullA,
-                     const char* shortB, const char* upperFullB) {
-  int order = lstrcmpA(shortA, shortB);
+int CompareListNames(const char* fullA, const char* upperFullA,
+                     const char* fullB, const char* upperFullB) {
+  int order = lstrcmpiA(fullA, fullB);
   if (order != 0) return order;
   return std::strcmp(upperFullA, upperFullB);
 }
 
-bool MakeListSortKey(const char* shortName, std::string* sortKey) {
-  // The locale and code page lstrcmpA compares with, so that the keys give
-  // its order.
+bool MakeListSortKey(const char* fullName, std::string* sortKey) {
+  // The locale, code page and case rule lstrcmpiA compares with, so that the
+  // keys give its order.
   const LCID locale = GetThreadLocale();
-  const DWORD flags = LCMAP_SORTKEY | LOCALE_USE_CP_ACP;
+  const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE | LOCALE_USE_CP_ACP;
   try {
     char room[256];
-    int length = LCMapStringA(locale, flags, shortName, -1, room, sizeof room);
+    int length = LCMapStringA(locale, flags, fullName, -1, room, sizeof room);
     if (length > 0) {
       sortKey->assign(room, static_cast<std::size_t>(length));
       return true;
     }
-    length = LCMapStringA(locale, flags, shortName, -1, nullptr, 0);
+    length = LCMapStringA(locale, flags, fullName, -1, nullptr, 0);
     if (length <= 0) return false;
     sortKey->resize(static_cast<std::size_t>(length));
-    length = LCMapStringA(locale, flags, shortName, -1, sortKey->data(), length);
+    length = LCMapStringA(locale, flags, fullName, -1, sortKey->data(), length);
     if (length <= 0) return false;
     sortKey->resize(static_cast<std::size_t>(length));
   } catch (const std::bad_alloc&) {
@@ -192,9 +192,8 @@ bool MakeUpperFullName(const char* fullName, std::string* upperFull) {
   return true;
 }
 
-bool MakeListOrderKey(const char* shortName, const char* fullName,
-                      ListOrderKey* key) {
-  return MakeListSortKey(shortName, &key->sortKey) &&
+bool MakeListOrderKey(const char* fullName, ListOrderKey* key) {
+  return MakeListSortKey(fullName, &key->sortKey) &&
          MakeUpperFullName(fullName, &key->upperFull);
 }
 
@@ -273,6 +272,7 @@ void SetFileSide(FileRecord* record, const DirEntry* entry, int side) {
   record->FileExists[side] = 1;
   record->FileSize[side] = entry->Size;
   record->FileTime[side] = entry->Time;
+  record->FileWriteTime[side] = entry->WriteTime;
   record->FileAttr[side] = entry->Attr;
 }
 
@@ -288,7 +288,7 @@ Result BuildFileIndex(HWND owner, const SubDirRecord* subDir,
         LockFileStruct(owner, "InsertIntoFileList (1)", current, &record);
     if (result != ResultOk) return result;
     ListOrderKey key;
-    bool made = MakeListOrderKey(record->FileName, FileFullName(record, 0), &key);
+    bool made = MakeListOrderKey(FileFullName(record, 0), &key);
     FileIndex next = record->NextFile;
     result = UnlockFileStruct(owner, "InsertIntoFileList (4)");
     if (result != ResultOk) return result;
@@ -366,7 +366,7 @@ Result InsertIntoFileList(HWND owner, SubDirRecord* subDir,
   // linked; a record added but not linked is as unreachable as those of an
   // earlier pass.
   std::size_t nameLength = std::strlen(fullName);
-  if (!MakeListSortKey(entry->ShortName, &key.sortKey) ||
+  if (!MakeListSortKey(fullName, &key.sortKey) ||
       !ReservePool(nameLength + 1)) {
     ShowAllocationError(owner, "InsertIntoFileList (5)");
     return ResultNoMemory;

@@ -1,6 +1,6 @@
 // File records: one per file name of a sub-directory of a task's merged
 // tree, shared by both sides, kept in one store for all tasks and linked
-// into each sub-directory's list sorted by 8.3 name.
+// into each sub-directory's list sorted by full name.
 #pragma once
 #include <windows.h>
 
@@ -48,6 +48,10 @@ struct FileRecord {
   // stays small; read it with FileFullName. On a side where the file does not
   // exist it is the other side's name, which a copy there is given.
   std::uint32_t FullNameOffset[2];
+  // The last-write time of each side as the directory search gave it, in
+  // full: a copy is stamped with it, and a destination is replaced only
+  // while it still has it.
+  FileTicks FileWriteTime[2];
 };
 
 // Grows the store by one zero-filled record and gives its index. On failure
@@ -74,18 +78,18 @@ FileIndex FileStructCount();
 // locked.
 const char* FileFullName(const FileRecord* record, int side);
 
-// The order of a file list and of a sibling chain: the 8.3 names by the
-// system's string comparison, ties between different full names broken by
-// their upper-cased forms. Negative, 0 or positive.
-int CompareListNames(const char* shortA, const char* upperFullA,
-                     const char* shortB, const char* upperFullB);
+// The order of a file list and of a sibling chain: the full names by the
+// system's string comparison without regard to case, ties between different
+// names broken by their upper-cased forms. Negative, 0 or positive.
+int CompareListNames(const char* fullA, const char* upperFullA,
+                     const char* fullB, const char* upperFullB);
 
 // A name's place in that order, made once, so that keeping a large list
 // sorted compares bytes instead of asking the system at every comparison
 // (which costs more than everything else an entry needs). Keys compare
 // exactly as CompareListNames compares their names.
 struct ListOrderKey {
-  std::string sortKey;    // the system's sort key of the 8.3 name
+  std::string sortKey;    // the system's sort key of the full name
   std::string upperFull;  // the full name, upper case
 };
 
@@ -97,13 +101,12 @@ struct ListOrderLess {
   }
 };
 
-// Fills `key` for an 8.3 name and a full name (upper-cased here). False when
-// memory runs out, with `key` left unusable.
-bool MakeListOrderKey(const char* shortName, const char* fullName,
-                      ListOrderKey* key);
+// Fills `key` for a full name. False when memory runs out, with `key` left
+// unusable.
+bool MakeListOrderKey(const char* fullName, ListOrderKey* key);
 // Its two halves, for an insertion that needs the sort key only once the
 // upper-cased full name has found no record to pair with.
-bool MakeListSortKey(const char* shortName, std::string* sortKey);
+bool MakeListSortKey(const char* fullName, std::string* sortKey);
 bool MakeUpperFullName(const char* fullName, std::string* upperFull);
 
 // The names of one sorted list (a directory's files or its sub-directories)

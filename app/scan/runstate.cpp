@@ -37,7 +37,6 @@ void ShowShortPath(HWND dialog, const char* path) {
   if (length >= sizeof shown) length = sizeof shown - 1;
   std::memcpy(shown, path, length);
   shown[length] = '\0';
-  CharLowerBuffA(shown, static_cast<DWORD>(length));
   if (dialog != nullptr)
     FitPathToControl(GetDlgItem(dialog, ProgressDirectoryLine), shown);
   GetUserInterface().ShowProgressLine(dialog, ProgressDirectoryLine, shown);

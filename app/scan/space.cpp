@@ -40,14 +40,57 @@ char UpperLetter(char c) {
   return text[0];
 }
 
-// Queries the drive of a base directory until it answers or the user gives
-// up on the drive-error report.
+// Queries the file system of a base directory until it answers or the user
+// gives up on the drive-error report.
 Result QueryDriveSpace(HWND owner, const char* baseDir, DriveSpace* space) {
-  const int drive = UpperLetter(baseDir[0]) - 'A' + 1;
-  while (!GetDriveSpace(drive, space)) {
+  while (!GetDirectorySpace(baseDir, space)) {
     if (ReportDriveError(owner, baseDir).result != ResultRetry) {
       return ResultDriveError;
     }
+  }
+  return ResultOk;
+}
+
+Result QueryFileSystem(HWND owner, const char* baseDir, FileSystemId* id) {
+  while (!GetFileSystemId(baseDir, id)) {
+    if (ReportDriveError(owner, baseDir).result != ResultRetry) {
+      return ResultDriveError;
+    }
+  }
+  return ResultOk;
+}
+
+bool SameFileSystem(const FileSystemId& a, const FileSystemId& b) {
+  return a.Serial == b.Serial && lstrcmpiA(a.Root, b.Root) == 0;
+}
+
+// A record for a file system met for the first time, after those of its
+// letter. Where it is not the letter's first, every record of the letter
+// is marked as sharing it.
+Result MakeSpaceRecord(HWND owner, char letter, const FileSystemId& id,
+                       const char* baseDir, MemHandle* handle) {
+  MemHandle first = 0;
+  Result result = FindSpace(owner, letter, &first);
+  if (result != ResultOk) return result;
+  const char drive[2] = {letter, '\0'};
+  result = AddSpace(owner, drive, handle);
+  if (result != ResultOk) return result;
+  const bool shared = first != 0;
+  for (MemHandle current = shared ? first : *handle; current != 0;) {
+    SpaceRecord* record = nullptr;
+    result = LockGlobalMemory(owner, "MakeSpaceRecord (1)", current, &record);
+    if (result != ResultOk) return result;
+    const MemHandle next = record->NextSpace;
+    const bool ofLetter = record->DriveLetter[0] == letter;
+    if (current == *handle) {
+      record->FileSystem = id;
+      lstrcpynA(record->BaseDir, baseDir, sizeof record->BaseDir);
+    }
+    if (ofLetter && shared) record->SharedLetter = 1;
+    result = UnlockGlobalMemory(owner, "MakeSpaceRecord (2)", current);
+    if (result != ResultOk) return result;
+    if (!ofLetter || !shared) break;
+    current = next;
   }
   return ResultOk;
 }
@@ -74,16 +117,18 @@ Result SetupSpaceData(HWND owner, TaskRecord* task) {
   const char* baseDirs[2] = {task->RecDir1, task->RecDir2};
   for (int side = 0; side < 2; ++side) {
     const char letter = UpperLetter(baseDirs[side][0]);
+    FileSystemId id{};
+    Result result = QueryFileSystem(owner, baseDirs[side], &id);
+    if (result != ResultOk) return result;
     MemHandle handle = 0;
-    Result result = FindSpace(owner, letter, &handle);
+    result = FindFileSystemSpace(owner, letter, id, &handle);
     if (result != ResultOk) return result;
     if (handle != 0) {
       task->SpaceRecord[side] = handle;
       continue;
     }
 
-    const char drive[2] = {letter, '\0'};
-    result = AddSpace(owner, drive, &handle);
+    result = MakeSpaceRecord(owner, letter, id, baseDirs[side], &handle);
     if (result != ResultOk) return result;
     task->SpaceRecord[side] = handle;
 
@@ -261,6 +306,40 @@ Result FindSpace(HWND owner, char letter, MemHandle* handle) {
     current = next;
   }
   return ResultOk;
+}
+
+Result FindFileSystemSpace(HWND owner, char letter, const FileSystemId& id,
+                           MemHandle* handle) {
+  *handle = 0;
+  MemHandle current = 0;
+  Result result = FindSpace(owner, letter, &current);
+  while (result == ResultOk && current != 0) {
+    SpaceRecord* record = nullptr;
+    result =
+        LockGlobalMemory(owner, "FindFileSystemSpace (1)", current, &record);
+    if (result != ResultOk) return result;
+    const bool ofLetter = record->DriveLetter[0] == letter;
+    const bool same = ofLetter && SameFileSystem(record->FileSystem, id);
+    const MemHandle next = record->NextSpace;
+    result = UnlockGlobalMemory(owner, "FindFileSystemSpace (2)", current);
+    if (result != ResultOk || !ofLetter) return result;
+    if (same) {
+      *handle = current;
+      return ResultOk;
+    }
+    current = next;
+  }
+  return result;
+}
+
+void SpaceRecordName(const SpaceRecord& record, char* dest,
+                     std::size_t destSize) {
+  if (record.SharedLetter != 0) {
+    lstrcpynA(dest, record.BaseDir, static_cast<int>(destSize));
+    return;
+  }
+  const char drive[3] = {record.DriveLetter[0], ':', '\0'};
+  lstrcpynA(dest, drive, static_cast<int>(destSize));
 }
 
 Result DeleteAllSpace(HWND owner) {

@@ -1,7 +1,8 @@
-// Drive-space accounting: one record per drive letter met in a run, shared
-// by every task whose trees lie on it, counted in allocation clusters. The
-// preview pass charges each planned copy to its destination drive and marks
-// a file that does not fit; the figures stay until the next run begins.
+// Drive-space accounting: one record per file system met in a run (per
+// drive letter where a letter holds one), shared by every task whose trees
+// lie on it, counted in allocation clusters. The preview pass charges each
+// planned copy to its destination drive and marks a file that does not fit;
+// the figures stay until the next run begins.
 #pragma once
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 
 #include "core/memory.h"
 #include "core/results.h"
+#include "services/filesystem.h"
 
 struct TaskRecord;
 struct SubDirRecord;
@@ -29,9 +31,16 @@ struct SpaceRecord {
   std::uint32_t DirClusters;        // extra directory clusters charged
   std::uint16_t EnoughSpace;        // 1 until something did not fit
   MemHandle NextSpace;              // 0 at the end
+  // The file system it stands for, and the first base directory that met
+  // it, which names the record where another record has the same letter
+  // (SharedLetter 1).
+  FileSystemId FileSystem;
+  char BaseDir[MAX_PATH];
+  std::uint16_t SharedLetter;
 };
 
-// Head of the list, ordered by ascending drive letter; 0 when empty.
+// Head of the list, ordered by ascending drive letter (the records of one
+// letter in the order met); 0 when empty.
 extern MemHandle SpaceList;
 
 // Set when anything of a run did not fit; cleared when a run starts.
@@ -51,10 +60,11 @@ std::int32_t ExtraDirectoryClusters(std::uint32_t n,
 // 16384-byte blocks a copy of `size` bytes moves, rounded up.
 std::uint64_t CopyBlocksForSize(std::uint64_t size);
 
-// Finds or makes the space records of the task's two drives (the first
-// letter of each base directory) and stores their handles in the task's
-// SpaceRecord. A failed free-space query goes to the drive-error report;
-// Retry asks again. ResultOk, ResultDriveError or ResultFatal.
+// Finds or makes the space records of the file systems that hold the task's
+// two base directories and stores their handles in the task's SpaceRecord;
+// a new record is given the free space of the base directory itself. A
+// failed query goes to the drive-error report; Retry asks again. ResultOk,
+// ResultDriveError or ResultFatal.
 Result SetupSpaceData(HWND owner, TaskRecord* task);
 
 // Charges the planned copy of `file` (of sub-directory `subDir`, both locked
@@ -74,6 +84,16 @@ Result AddSpace(HWND owner, const char* drive, MemHandle* handle);
 
 // The record of a drive letter, or 0 in *handle. ResultOk or ResultFatal.
 Result FindSpace(HWND owner, char letter, MemHandle* handle);
+
+// The record of a file system under a drive letter, or 0 in *handle.
+// ResultOk or ResultFatal.
+Result FindFileSystemSpace(HWND owner, char letter, const FileSystemId& id,
+                           MemHandle* handle);
+
+// What names a record where people read it: "C:", or its base directory
+// where the letter alone would not tell it from another record.
+void SpaceRecordName(const SpaceRecord& record, char* dest,
+                     std::size_t destSize);
 
 // Frees every record and leaves SpaceList 0. ResultOk or ResultFatal.
 Result DeleteAllSpace(HWND owner);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <string>
 
 #include "core/eventlog.h"
 #include "core/masks.h"
@@ -151,12 +152,20 @@ FileCountIndex CountKind(const FileRecord* file) {
 
 // Walks one mask set until a node matches the sub-directory's path (and,
 // with a file name, the file); with `starOnly` a node counts only when its
-// file mask is exactly "*". Tags are the caller's lock and unlock tags.
+// file mask is exactly "*". Each part matches the full name or the 8.3 one,
+// as the system's own directory search does, so that masks written for 8.3
+// names keep their meaning. Tags are the caller's lock and unlock tags.
 Result FindMatchingMask(HWND owner, MemHandle first, const char* path,
-                        const char* fileName, bool starOnly,
+                        const char* fullPath, const char* fileName,
+                        const char* fullName, bool starOnly,
                         const char* lockTag, const char* unlockTag,
                         bool* matched) {
   *matched = false;
+  // Full names are matched in upper case, so that letters beyond ASCII
+  // match without regard to case too; without memory for that, as they are.
+  std::string upperPath, upperName, upperDirMask, upperFileMask;
+  const bool upper = MakeUpperFullName(fullPath, &upperPath) &&
+                     MakeUpperFullName(fullName ? fullName : "", &upperName);
   MemHandle node = first;
   while (node != 0) {
     MaskStruct* mask = nullptr;
@@ -164,10 +173,18 @@ Result FindMatchingMask(HWND owner, MemHandle first, const char* path,
     Result result = LockMaskStruct(owner, lockTag, node, &mask, &text);
     if (result != ResultOk) return result;
     const char* fileMask = text + mask->FileMaskOffset;
-    bool match = MatchMask(text, path, 0) == ResultMatch;
+    const bool upperMasks = upper && MakeUpperFullName(text, &upperDirMask) &&
+                            MakeUpperFullName(fileMask, &upperFileMask);
+    bool match =
+        MatchMask(text, path, 0) == ResultMatch ||
+        (upperMasks ? MatchMask(upperDirMask.c_str(), upperPath.c_str(), 0)
+                    : MatchMask(text, fullPath, 0)) == ResultMatch;
     if (match && starOnly) match = std::strcmp(fileMask, "*") == 0;
     if (match && fileName != nullptr)
-      match = MatchMask(fileMask, fileName, 1) == ResultMatch;
+      match = MatchMask(fileMask, fileName, 1) == ResultMatch ||
+              (upperMasks
+                   ? MatchMask(upperFileMask.c_str(), upperName.c_str(), 1)
+                   : MatchMask(fileMask, fullName, 1)) == ResultMatch;
     const MemHandle next = mask->NextMask;
     const MemHandle maskText = mask->MaskText;
     result = UnlockMaskStruct(owner, unlockTag, node, maskText);
@@ -187,13 +204,14 @@ Result TestDirMaskExclusions(HWND owner, const TaskRecord* task,
                              SubDirRecord* subDir) {
   bool included = false;
   Result result = FindMatchingMask(
-      owner, task->MaskList[IncludeSet], subDir->SubDirPath, nullptr, false,
-      "TestDirMaskExclusions (1)", "TestDirMaskExclusions (2)", &included);
+      owner, task->MaskList[IncludeSet], subDir->SubDirPath,
+      subDir->FullPath[0], nullptr, nullptr, false, "TestDirMaskExclusions (1)", "TestDirMaskExclusions (2)", &included);
   if (result != ResultOk) return result;
   bool excluded = !included;
   if (!excluded) {
     result = FindMatchingMask(owner, task->MaskList[ExcludeSet],
-                              subDir->SubDirPath, nullptr, true,
+                              subDir->SubDirPath, subDir->FullPath[0],
+                              nullptr, nullptr, true,
                               "TestDirMaskExclusions (3)",
                               "TestDirMaskExclusions (4)", &excluded);
     if (result != ResultOk) return result;
@@ -211,14 +229,16 @@ Result TestFileMaskExclusions(HWND owner, const TaskRecord* task,
   file->Exclusion = ExclusionName;
   bool matched = false;
   Result result = FindMatchingMask(
-      owner, task->MaskList[IncludeSet], subDir->SubDirPath, file->FileName,
-      false, "TestFileMaskExclusions (1)", "TestFileMaskExclusions (2)",
+      owner, task->MaskList[IncludeSet], subDir->SubDirPath,
+      subDir->FullPath[0], file->FileName, FileFullName(file, 0), false,
+      "TestFileMaskExclusions (1)", "TestFileMaskExclusions (2)",
       &matched);
   if (result != ResultOk || !matched) return result;
   file->Exclusion = 0;
   result = FindMatchingMask(
-      owner, task->MaskList[ExcludeSet], subDir->SubDirPath, file->FileName,
-      false, "TestFileMaskExclusions (3)", "TestFileMaskExclusions (4)",
+      owner, task->MaskList[ExcludeSet], subDir->SubDirPath,
+      subDir->FullPath[0], file->FileName, FileFullName(file, 0), false,
+      "TestFileMaskExclusions (3)", "TestFileMaskExclusions (4)",
       &matched);
   if (result != ResultOk) return result;
   if (matched) file->Exclusion = ExclusionName;

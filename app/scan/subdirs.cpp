@@ -58,7 +58,7 @@ Result BuildSubDirIndex(HWND owner, MemHandle parent,
         LockGlobalMemory(owner, "InsertIntoSubDirList (1)", current, &child);
     if (result != ResultOk) return result;
     ListOrderKey key;
-    bool made = MakeListOrderKey(child->SubDirName, child->FullName[0], &key);
+    bool made = MakeListOrderKey(child->FullName[0], &key);
     MemHandle next = child->NextSibling;
     result = UnlockGlobalMemory(owner, "InsertIntoSubDirList (3)", current);
     if (result != ResultOk) return result;
@@ -147,7 +147,7 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
     if (result != ResultOk || !twin) return result;
   }
 
-  if (!MakeListSortKey(name, &key.sortKey)) {
+  if (!MakeListSortKey(fullName, &key.sortKey)) {
     ShowAllocationError(owner, "InsertIntoSubDirList (4)");
     return ResultNoMemory;
   }

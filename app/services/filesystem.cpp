@@ -380,6 +380,7 @@ bool FillEntry(FindState* state, const WIN32_FIND_DATAA& data,
   entry->Link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? 1 : 0;
   entry->Time = PackInZone(data.ftLastWriteTime,
                            haveSearchZone ? &searchZone : nullptr);
+  entry->WriteTime = TicksOfFileTime(data.ftLastWriteTime);
   entry->Size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
                 data.nFileSizeLow;
   return true;
@@ -584,6 +585,65 @@ bool GetDriveSpace(int drive, DriveSpace* space) {
   return true;
 }
 
+namespace {
+
+// The directory itself or, where it is missing (a base directory that the
+// run will create), the nearest one above it that exists: the file system
+// that will hold it.
+void ExistingDirectoryOf(const char* directory, char* dest,
+                         std::size_t destSize) {
+  lstrcpynA(dest, directory, static_cast<int>(destSize));
+  while (GetFileAttributesA(dest) == INVALID_FILE_ATTRIBUTES) {
+    const DWORD why = GetLastError();
+    if (why != ERROR_FILE_NOT_FOUND && why != ERROR_PATH_NOT_FOUND) return;
+    char* slash = std::strrchr(dest, '\\');
+    if (slash == nullptr) return;
+    if (slash == dest + 2 && dest[1] == ':') {
+      slash[1] = '\0';
+      return;
+    }
+    *slash = '\0';
+  }
+}
+
+}  // namespace
+
+bool GetFileSystemId(const char* baseDir, FileSystemId* id) {
+  char directory[MAX_PATH];
+  ExistingDirectoryOf(baseDir, directory, sizeof directory);
+  if (!GetVolumePathNameA(directory, id->Root, sizeof id->Root))
+    return Fail(directory);
+  // Asked of the directory, not of the root: under Wine a root's volume
+  // query reads the disk device, which a user may not, and says so on the
+  // console. The serial is a help, not a need: a file system without one is
+  // still told apart by where it is mounted.
+  EntryIdentity identity{};
+  id->Serial = ReadEntryIdentity(directory, &identity) ? identity.Volume : 0;
+  return true;
+}
+
+bool GetDirectorySpace(const char* baseDir, DriveSpace* space) {
+  if (FaultDue(FsCall::FreeSpace)) return false;
+  char directory[MAX_PATH];
+  ExistingDirectoryOf(baseDir, directory, sizeof directory);
+  char root[MAX_PATH];
+  if (!GetVolumePathNameA(directory, root, sizeof root)) return Fail(directory);
+  DWORD sectors = 0, bytes = 0, free = 0, total = 0;
+  if (!GetDiskFreeSpaceA(root, &sectors, &bytes, &free, &total))
+    return Fail(root);
+  ULARGE_INTEGER available, size, allFree;
+  if (!GetDiskFreeSpaceExA(directory, &available, &size, &allFree))
+    return Fail(directory);
+  const std::uint64_t clusterSize = std::uint64_t{sectors} * bytes;
+  const std::uint64_t clusters =
+      clusterSize != 0 ? available.QuadPart / clusterSize : 0;
+  space->AvailableClusters = static_cast<std::uint32_t>(
+      clusters > 0xFFFFFFFFu ? 0xFFFFFFFFu : clusters);
+  space->SectorsPerCluster = sectors;
+  space->BytesPerSector = bytes;
+  return true;
+}
+
 std::uint16_t GetExtendedError() { return lastError; }
 
 void ClearExtendedError() { lastError = 0; }
@@ -717,6 +777,14 @@ bool SetFileDateTime(FileHandle file, PackedDateTime time) {
   if (FaultDue(FsCall::SetTime)) return false;
   FILETIME written;
   if (!UnpackFileTime(time, &written)) return FailWith(ERROR_INVALID_PARAMETER);
+  return SetFileTime(file, nullptr, nullptr, &written) ? true : Fail(nullptr);
+}
+
+bool SetFileWriteTime(FileHandle file, FileTicks time) {
+  if (FaultDue(FsCall::SetTime)) return false;
+  FILETIME written;
+  written.dwLowDateTime = static_cast<DWORD>(time);
+  written.dwHighDateTime = static_cast<DWORD>(time >> 32);
   return SetFileTime(file, nullptr, nullptr, &written) ? true : Fail(nullptr);
 }
 

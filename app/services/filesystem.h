@@ -82,6 +82,22 @@ struct DriveSpace {
 // Free space of a drive (0 = the current drive).
 bool GetDriveSpace(int drive, DriveSpace* space);
 
+// Which file system holds a directory (or, for one that does not exist yet,
+// will hold it once made): under Wine one letter can hold many
+// (Z: is the whole Linux tree, with every disk mounted in it). Root is the
+// path at which it is mounted, Serial its volume serial number (0 where the
+// platform gives none, as Wine does for some Linux file systems).
+struct FileSystemId {
+  std::uint32_t Serial;
+  char Root[MAX_PATH];
+};
+bool GetFileSystemId(const char* directory, FileSystemId* id);
+
+// Free space of the file system that holds (or will hold) a directory, as
+// the directory itself is given it (a quota can make that less than its
+// root's).
+bool GetDirectorySpace(const char* directory, DriveSpace* space);
+
 // The DOS extended error of the last failed call of this layer; 0 when no
 // call has failed since the last ClearExtendedError.
 std::uint16_t GetExtendedError();
@@ -130,6 +146,8 @@ bool MoveClosedFile(const char* from, const char* to, bool replace);
 bool GetFileDateTime(FileHandle file, PackedDateTime* time);
 // The file gets exactly that date and time (local time).
 bool SetFileDateTime(FileHandle file, PackedDateTime time);
+// The file gets exactly that last-write time, to the tick.
+bool SetFileWriteTime(FileHandle file, FileTicks time);
 
 // Whether a file exists (directories do not count). With the sharing test
 // it also fails for a file that another program holds open and denies

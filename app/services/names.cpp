@@ -7,37 +7,40 @@
 
 namespace {
 
-// Characters that no file name may hold (the first is a blank).
-constexpr char FileNameSet[] = " <>=|/[],:;\\+{}";
-// Characters that no base directory may hold.
-constexpr char DirectorySet[] = " *?<>=|/[],;+{}";
-// Characters that no directory mask may hold.
-constexpr char DirMaskSet[] = " \"<>=|/[],:;+{}!";
+// Characters that no name on a long-name file system may hold, besides the
+// control characters; the wildcards are added where they are no mask.
+constexpr char NameSet[] = "<>:\"/\\|";
+constexpr char DirectorySet[] = "*?<>\"/|";
+constexpr char DirMaskSet[] = "\"<>|/:";
 
-constexpr std::size_t MaxFileNameLength = 13;
-constexpr std::size_t MaxFirstPart = 8;
-constexpr std::size_t MaxSecondPart = 3;
-constexpr std::size_t MaxDirMaskLength = 66;
+constexpr std::size_t MaxNameLength = 255;
+constexpr std::size_t MaxDirMaskLength = 255;
 
 bool HasCharOf(const char* text, const char* set) {
   return std::strpbrk(text, set) != nullptr;
+}
+
+bool HasControl(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (static_cast<unsigned char>(*text) < 0x20) return true;
+  }
+  return false;
 }
 
 bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// One component of a base directory, [begin, end): at most one full stop,
-// 8 characters when it has none, 3 after the stop when it has one.
+// One component of a base directory, [begin, end). "." and "..", and a name
+// ending in a blank or a full stop, are refused: the system would open
+// another directory than the one spelled, and the test of two bases that
+// are the same or one inside the other compares spellings.
 bool ComponentIsValid(const char* begin, const char* end) {
-  const char* stop = nullptr;
-  for (const char* p = begin; p != end; ++p) {
-    if (*p != '.') continue;
-    if (stop != nullptr) return false;
-    stop = p;
-  }
-  if (stop == nullptr) return static_cast<std::size_t>(end - begin) <= MaxFirstPart;
-  return static_cast<std::size_t>(end - stop - 1) <= MaxSecondPart;
+  const std::size_t length = static_cast<std::size_t>(end - begin);
+  if (length == 0) return true;  // after a final backslash
+  if (length > MaxNameLength) return false;
+  const char last = end[-1];
+  return last != ' ' && last != '.';
 }
 
 }  // namespace
@@ -45,18 +48,10 @@ bool ComponentIsValid(const char* begin, const char* end) {
 Result ValidateFileName(const char* name, bool wildcards) {
   if (name == nullptr) name = "";
   const std::size_t length = std::strlen(name);
-  if (length > MaxFileNameLength) return IDS_ERR_FILENAME_TOO_LONG;
+  if (length > MaxNameLength) return IDS_ERR_FILENAME_TOO_LONG;
   if (length == 0) return IDS_ERR_FILENAME_EMPTY;
-
-  const char* stop = std::strchr(name, '.');
-  if (stop == nullptr && length > MaxFirstPart) return IDS_ERR_FILENAME_EIGHT;
-  if (stop != nullptr) {
-    if (std::strchr(stop + 1, '.') != nullptr) return IDS_ERR_FILENAME_STOPS;
-    if (static_cast<std::size_t>(stop - name) > MaxFirstPart) return IDS_ERR_FILENAME_FIRST_LONG;
-    if (stop == name) return IDS_ERR_FILENAME_FIRST_EMPTY;
-    if (std::strlen(stop + 1) > MaxSecondPart) return IDS_ERR_FILENAME_SECOND_LONG;
-  }
-  if (HasCharOf(name, FileNameSet)) return IDS_ERR_FILENAME_CHAR;
+  if (std::strspn(name, ".") == length) return IDS_ERR_FILENAME_STOPS;
+  if (HasCharOf(name, NameSet) || HasControl(name)) return IDS_ERR_FILENAME_CHAR;
   if (!wildcards && HasCharOf(name, "*?")) return IDS_ERR_FILENAME_CHAR;
   return ResultOk;
 }
@@ -67,7 +62,10 @@ Result ValidateDirectoryName(const char* path) {
   if (!IsLetter(path[0]) || path[1] != ':' || path[2] != '\\') {
     return IDS_ERR_DIR_FORMAT;
   }
-  if (HasCharOf(path, DirectorySet)) return IDS_ERR_DIR_CHAR;
+  if (HasCharOf(path, DirectorySet) || HasControl(path) ||
+      std::strchr(path + 2, ':') != nullptr) {
+    return IDS_ERR_DIR_CHAR;
+  }
   if (std::strstr(path, "\\\\") != nullptr) return IDS_ERR_DIR_FORMAT;
 
   // Components follow the backslash after the colon.
@@ -87,6 +85,6 @@ Result ValidateDirMask(const char* mask) {
   if (length > MaxDirMaskLength) return IDS_ERR_DIR_MASK_TOO_LONG;
   if (length == 0) return ResultMaskRejected;
   if (length >= 3 && mask[1] == ':' && mask[2] == '\\') return IDS_ERR_DIR_MASK_DRIVE;
-  if (HasCharOf(mask, DirMaskSet)) return IDS_ERR_DIR_MASK_CHAR;
+  if (HasCharOf(mask, DirMaskSet) || HasControl(mask)) return IDS_ERR_DIR_MASK_CHAR;
   return ResultOk;
 }

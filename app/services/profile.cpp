@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "services/filesystem.h"
+#include "services/oldcodepage.h"
 
 namespace {
 
@@ -28,6 +30,21 @@ bool NeedsQuotes(const char* value) {
   if (length == 0) return false;
   if (IsBlank(value[0]) || IsBlank(value[length - 1])) return true;
   return length >= 2 && value[0] == '"' && value[length - 1] == '"';
+}
+
+// A value outside ASCII as UTF-8: read in the old code page when it was
+// written in it, and cut to its buffer only between whole characters.
+std::size_t ReadWholeValue(const char* section, const char* key, char* dest,
+                           std::size_t destSize, const char* file,
+                           std::size_t length) {
+  std::string old;
+  if (ReadOldCodePageValue(section, key, file, &old)) {
+    length = old.size() < destSize ? old.size() : destSize - 1;
+    std::memcpy(dest, old.data(), length);
+  }
+  length = WholeCharacters(dest, length);
+  dest[length] = '\0';
+  return length;
 }
 
 bool Written(BOOL ok) {
@@ -55,6 +72,11 @@ std::size_t ReadProfileText(const char* section, const char* key,
                                           size, file);
   if (length >= size) length = size - 1;
   dest[length] = '\0';
+  // A character that did not fit whole is left out, though counted.
+  length = static_cast<DWORD>(std::strlen(dest));
+  if (HasNonAscii(dest)) {
+    return ReadWholeValue(section, key, dest, destSize, file, length);
+  }
   return length;
 }
 

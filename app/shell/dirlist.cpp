@@ -101,7 +101,7 @@ Result HierDrawDisplayDirItem(HWND owner, const DRAWITEMSTRUCT* item) {
   } else if (record->SubDirName[0] == '\0') {
     lstrcpynA(text, LoadText(IDS_LIST_BASE), sizeof text);
   } else {
-    lstrcpynA(text, record->SubDirName, sizeof text);
+    lstrcpynA(text, record->FullName[0], sizeof text);
   }
   const bool runEnded =
       RunOutcome == 1 || RunOutcome == 2 || RunOutcome == -2;

@@ -23,7 +23,7 @@ Result UpdateFileInfoText(HWND dialog, HDC dc, const InfoParams* params) {
     const bool exists = file->FileExists[side] != 0;
     if (exists) {
       ShowInfoPath(dialog, dc, IDC_FILEINFO_PATH1 + side, bases[side],
-                   subDir->SubDirPath, file->FileName);
+                   subDir->FullPath[side], FileFullName(file, side));
     } else {
       SetInfoText(dialog, IDC_FILEINFO_PATH1 + side, "");
     }

@@ -81,8 +81,7 @@ Result HierDrawDisplayFileItem(HWND owner, const DRAWITEMSTRUCT* item) {
         LockFileStruct(owner, "HierDrawDisplayFileItem (3)", value, &file);
     if (result != ResultOk) return result;
     line.Image = FileDisplayClass(file);
-    lstrcpynA(line.Name, file->FileName, sizeof line.Name);
-    CharLowerBuffA(line.Name, static_cast<DWORD>(lstrlenA(line.Name)));
+    lstrcpynA(line.Name, FileFullName(file, 0), sizeof line.Name);
     FormatShortDateTime(line.Date1, sizeof line.Date1, file->FileTime[0]);
     FormatShortDateTime(line.Date2, sizeof line.Date2, file->FileTime[1]);
     result = UnlockFileStruct(owner, "HierDrawDisplayFileItem (4)");

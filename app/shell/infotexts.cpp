@@ -49,7 +49,6 @@ void ShowInfoPath(HWND dialog, HDC dc, int id, const char* dir,
   char path[MAX_PATH];
   // A path that does not fit is shown empty rather than cut.
   if (!JoinPath(path, sizeof path, dir, below, name)) path[0] = '\0';
-  CharLowerA(path);
   HWND control = GetDlgItem(dialog, id);
   if (control != nullptr && dc != nullptr) {
     RECT box;

@@ -24,7 +24,7 @@ Result UpdateSubDirInfoText(HWND dialog, HDC dc, const InfoParams* params) {
     std::string attr;
     if (subDir->SubDirExists[side] != 0) {
       ShowInfoPath(dialog, dc, IDC_SUBDIRINFO_PATH1 + side, bases[side],
-                   subDir->SubDirPath, "");
+                   subDir->FullPath[side], "");
       // The base of a tree at a drive root has no date of its own.
       const bool driveRootBase =
           std::strlen(bases[side]) == 3 && subDir->SubDirName[0] == '\0';

@@ -43,7 +43,7 @@ constexpr int kMaskFieldSize = 256;
 constexpr int kDateFieldLimit = 30;
 constexpr int kTimeFieldLimit = 20;
 constexpr int kDirMaskLimit = 255;
-constexpr int kFileMaskLimit = 13;
+constexpr int kFileMaskLimit = 255;
 
 // The first and last control of each page; pages 1 and 2 share theirs.
 // Extra is one more control of the page outside that range, or 0.

@@ -745,3 +745,119 @@ TEST_F(DyadexcTest, ShortSpaceIsAnsweredByTheSwitchOrStopsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small file system mounted on an empty directory under Z: for as long as
+// the object lives, by the Linux mount command, which Wine starts as it is
+// (it gives no process to wait for, so a marker file says it is done).
+// Where the machine allows no mounting, Mounted() is false.
+class SmallMount {
+ public:
+  SmallMount(const std::string& dir, int kilobytes) : dir_(dir) {
+    const std::string unix = UnixPath(dir);
+    mounted_ =
+        RunShell("mkdir -p '" + unix + "' && mount -t tmpfs -o size=" +
+                 std::to_string(kilobytes) + "k tmpfs '" + unix + "'");
+  }
+  ~SmallMount() {
+    if (mounted_) RunShell("umount '" + UnixPath(dir_) + "'");
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  static std::string UnixPath(const std::string& path) {
+    std::string unix = path.substr(2);
+    for (char& c : unix) {
+      if (c == '\\') c = '/';
+    }
+    return unix;
+  }
+
+  // Runs a command line in the Linux shell; true when it succeeded.
+  bool RunShell(const std::string& command) {
+    const std::string marker = dir_ + ".done";
+    const std::string script = dir_ + ".sh";
+    DeleteFileA(marker.c_str());
+    if (!WriteFileText(script, "if " + command + "; then echo 0 > '" +
+                                   UnixPath(marker) + "'; else echo 1 > '" +
+                                   UnixPath(marker) + "'; fi\n"))
+      return false;
+    std::string line = "Z:\\bin\\sh " + UnixPath(script);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info))
+      return false;
+    if (info.hProcess != nullptr) CloseHandle(info.hProcess);
+    if (info.hThread != nullptr) CloseHandle(info.hThread);
+    std::string answer;
+    for (int i = 0; i < 200 && answer.empty(); ++i) {
+      Sleep(50);
+      answer = ReadFileText(marker);
+    }
+    DeleteFileA(marker.c_str());
+    DeleteFileA(script.c_str());
+    return answer.rfind("0", 0) == 0;
+  }
+
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+// Two tasks whose destinations are two small file systems under Z: get a
+// space record each, with its own free space, named by its base directory;
+// a copy too large for one of them is reported short before anything is
+// written, while the same size fits the other.
+TEST_F(DyadexcTest, EachMountedFileSystemHasItsOwnSpaceRecord) {
+  const std::string big = scratch_.Path("BIG");
+  const std::string little = scratch_.Path("LITTLE");
+  SmallMount bigMount(big, 4096);
+  SmallMount littleMount(little, 1024);
+  if (!bigMount.Mounted() || !littleMount.Mounted())
+    GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+
+  const std::string one = scratch_.Path("ONE");
+  const std::string two = scratch_.Path("TWO");
+  constexpr std::uint64_t kTwoMegabytes = 2u << 20;
+  ASSERT_TRUE(MakeTree(one, {File("Fits.bin").OfSize(kTwoMegabytes).At(kNew)}));
+  ASSERT_TRUE(MakeTree(two, {File("Big.bin").OfSize(kTwoMegabytes).At(kNew)}));
+  std::string text = "[Dyadex]\r\nVersion=2.00.16\r\nLogFileOn=0\r\n";
+  const std::string tasks[2][2] = {{one, big}, {two, little}};
+  for (int t = 0; t < 2; ++t) {
+    text += "[Task " + std::to_string(t + 1) + "]\r\nTaskName=Task" +
+            std::to_string(t + 1) + "\r\nRecDir1=" + Lower(tasks[t][0]) +
+            "\r\nRecDir2=" + Lower(tasks[t][1]) + "\r\nOptionsFlags=" +
+            kBothWays + "\r\n";
+  }
+  const std::string script = scratch_.Path("MOUNTS.DYX");
+  ASSERT_TRUE(WriteFileText(script, text));
+
+  const ConsoleRun run = RunConsole("/no \"" + script + "\"");
+  EXPECT_TRUE(Contains(run.output, "No room in dir tree 2: Big.bin"))
+      << run.output;
+  EXPECT_FALSE(Contains(run.output, "No room in dir tree 2: Fits.bin"))
+      << run.output;
+  // Stopped at the question: nothing was written on either disk.
+  EXPECT_FALSE(PathExists(big + "\\Fits.bin"));
+  EXPECT_FALSE(PathExists(little + "\\Big.bin"));
+
+  // Three records share the letter Z (the sources' own file system too):
+  // each row is named by its base directory and shows its own free space.
+  std::map<std::string, std::string> rows;
+  for (const std::string& line : Lines(run.output)) {
+    for (const std::string& dir : {Lower(big), Lower(little), Lower(one)}) {
+      if (Contains(line, "  " + dir + " ")) rows[dir] = line;
+    }
+  }
+  ASSERT_EQ(rows.size(), 3u) << run.output;
+  EXPECT_TRUE(Contains(rows[Lower(big)], " 4.0M ")) << rows[Lower(big)];
+  EXPECT_TRUE(Contains(rows[Lower(big)], " fits")) << rows[Lower(big)];
+  EXPECT_TRUE(Contains(rows[Lower(little)], " 1024.0K "))
+      << rows[Lower(little)];
+  EXPECT_TRUE(Contains(rows[Lower(little)], " short")) << rows[Lower(little)];
+  EXPECT_FALSE(Contains(run.output, "  Z:  ")) << run.output;
+}
+
+}  // namespace

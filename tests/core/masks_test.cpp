@@ -47,6 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"?EAD*", "EAD", 1, ResultNoMatch},
         MatchCase{"AB?", "AB", 1, ResultMatch},
         MatchCase{"AB?", "ABC", 1, ResultMatch},
+        // A '?' stands for one character of a UTF-8 name, not one byte.
+        MatchCase{"?.TXT", "\xD0\x96.txt", 1, ResultMatch},
+        MatchCase{"A?B", "A\xE6\x97\xA5" "B", 1, ResultMatch},
+        MatchCase{"A??B", "A\xE6\x97\xA5" "B", 1, ResultNoMatch},
+        MatchCase{"*.JPEG", "photo.jpeg", 1, ResultMatch},
         MatchCase{"AB?", "ABCD", 1, ResultNoMatch},
         MatchCase{"README.TXT", "readme.TXT", 1, ResultMatch},
         MatchCase{"README.TXT", "readme.txx", 1, ResultNoMatch},

@@ -22,6 +22,7 @@
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "support/message_responder.h"
+#include "support/records.h"
 #include "support/trees.h"
 
 namespace {
@@ -117,7 +118,9 @@ class LogFileTest : public testing::Test {
     std::strcpy(task_.RecDir1, "c:\\data");
     std::strcpy(task_.RecDir2, "d:\\backup");
     std::strcpy(subDir_.SubDirPath, "docs");
+    GiveFullPath(&subDir_, "Docs");
     std::strcpy(file_.FileName, "REPORT.TXT");
+    GiveFullName(&file_, "Report.txt");
     file_.Direction = 2;
     file_.FileDone = 1;
   }
@@ -251,7 +254,7 @@ TEST_F(LogFileTest, RunsAppendSessionsWithTheirOwnNumberedKeys) {
   StartLog(EmptyLog);
   // A reconcile run.
   ASSERT_EQ(Log(EventSessionStart), ResultOk);
-  Log(EventSubDirCreated, LogArg("d:\\backup\\docs"));
+  Log(EventSubDirCreated, LogArg("d:\\backup\\Docs"));
   LogFile();
   Log(EventUserCancelled);
   Log(EventUserCancelled);  // kept once, with the later time
@@ -275,8 +278,8 @@ TEST_F(LogFileTest, RunsAppendSessionsWithTheirOwnNumberedKeys) {
                                       "ReconciliationEndedAt"}));
   EXPECT_EQ(Value(file[1], "Mode"), "Reconciliation");
   EXPECT_EQ(Value(file[1], "ScriptName"), "c:\\scripts\\week.dyx");
-  EXPECT_EQ(Value(file[1], "SubDirCreated1"), "D:\\BACKUP\\DOCS");
-  EXPECT_EQ(Value(file[1], "File1"), "REPORT.TXT Copied to D:\\BACKUP\\DOCS");
+  EXPECT_EQ(Value(file[1], "SubDirCreated1"), "d:\\backup\\Docs");
+  EXPECT_EQ(Value(file[1], "File1"), "Report.txt Copied to d:\\backup\\Docs");
   for (const char* key : {"ReconciliationStartedAt", "UserCancelledRecAt",
                           "ReconciliationEndedAt"}) {
     EXPECT_TRUE(IsTimeStamp(Value(file[1], key))) << key;
@@ -298,11 +301,11 @@ TEST_F(LogFileTest, AFileEntryNamesTheDirectoryWritten) {
     const char* subDirPath;
     const char* expected;
   } const cases[] = {
-      {2, 1, 0, "docs", "REPORT.TXT Copied to D:\\BACKUP\\DOCS"},
-      {-2, 1, 0, "docs", "REPORT.TXT Copied to C:\\DATA\\DOCS"},
-      {1, 1, 0, "docs\\old", "REPORT.TXT Updated in D:\\BACKUP\\DOCS\\OLD"},
-      {-1, 1, 0, "", "REPORT.TXT Updated in C:\\DATA"},
-      {2, 0, 2, "docs", "REPORT.TXT Error in copying to D:\\BACKUP\\DOCS"},
+      {2, 1, 0, "Docs", "Report.txt Copied to d:\\backup\\Docs"},
+      {-2, 1, 0, "Docs", "Report.txt Copied to c:\\data\\Docs"},
+      {1, 1, 0, "Docs\\Old", "Report.txt Updated in d:\\backup\\Docs\\Old"},
+      {-1, 1, 0, "", "Report.txt Updated in c:\\data"},
+      {2, 0, 2, "Docs", "Report.txt Error in copying to d:\\backup\\Docs"},
   };
   StartLog(EmptyLog);
   ASSERT_EQ(Log(EventSessionStart), ResultOk);
@@ -311,7 +314,7 @@ TEST_F(LogFileTest, AFileEntryNamesTheDirectoryWritten) {
     file_.Direction = c.direction;
     file_.FileDone = c.done;
     file_.FileError = c.error;
-    std::strcpy(subDir_.SubDirPath, c.subDirPath);
+    GiveFullPath(&subDir_, c.subDirPath);
     LogFile();
     EXPECT_EQ(Value(File()[1], "File" + std::to_string(++k)), c.expected);
   }
@@ -458,7 +461,7 @@ TEST_F(LogFileTest, ACountThatIsNoNumberStartsAgainAtSessionOne) {
                                                    "Session2"}));
   EXPECT_EQ(Value(file[0], "NumSessions"), "1");
   EXPECT_EQ(Value(file[1], "Mode"), "Reconciliation");
-  EXPECT_EQ(Value(file[1], "File1"), "REPORT.TXT Copied to D:\\BACKUP\\DOCS");
+  EXPECT_EQ(Value(file[1], "File1"), "Report.txt Copied to d:\\backup\\Docs");
   EXPECT_EQ(file[2].keys.size(), 1u);
 }
 
@@ -472,12 +475,13 @@ TEST_F(LogFileTest, AFailedWriteIsNotReportedAndTheRunGoesOn) {
             ResultOk);
   EXPECT_TRUE(responder.Messages().empty());
   std::strcpy(file_.FileName, "NEXT.TXT");
+  GiveFullName(&file_, "Next.txt");
   EXPECT_EQ(LogEvent(nullptr, EventFileUpdated, LogArg(&task_),
                      LogArg(&subDir_), LogArg(&file_)),
             ResultOk);
   const std::vector<Section> file = File();
   EXPECT_EQ(Value(file[1], "File1"), "<absent>");
-  EXPECT_EQ(Value(file[1], "File2"), "NEXT.TXT Copied to D:\\BACKUP\\DOCS");
+  EXPECT_EQ(Value(file[1], "File2"), "Next.txt Copied to d:\\backup\\Docs");
 }
 
 TEST_F(LogFileTest, OnlyAFileWithASessionCountIsALog) {
@@ -571,7 +575,7 @@ TEST_F(LogFileTest, ARunWritesEachEntryOnce) {
   ASSERT_EQ(file.size(), 2u);
   EXPECT_EQ(file[1].keys.size(), static_cast<std::size_t>(entries) + 4);
   EXPECT_EQ(Value(file[1], "File" + std::to_string(entries)),
-            "REPORT.TXT Copied to D:\\BACKUP\\DOCS");
+            "Report.txt Copied to d:\\backup\\Docs");
   // The session's first lines may go through the platform, which writes
   // the whole (still short) file each time.
   EXPECT_LT(written, size + 4096) << "wrote " << written << " bytes for a "

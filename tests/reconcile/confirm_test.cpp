@@ -173,9 +173,9 @@ TEST_F(ConfirmDialogs, ACopyShowsItsPathsSourceLineAndEndsWithEachAnswer) {
     EXPECT_EQ(seen.Read(IDC_CONFIRM_FILE_SOURCE_LABEL), "Copy File:");
     EXPECT_EQ(seen.Read(IDC_CONFIRM_FILE_DEST_LABEL), "To:");
     EXPECT_EQ(seen.Read(IDC_CONFIRM_FILE_SOURCE_PATH),
-              "c:\\data\\docs\\report.txt");
+              "C:\\DATA\\Docs\\Report.txt");
     EXPECT_EQ(seen.Read(IDC_CONFIRM_FILE_DEST_PATH),
-              "d:\\backup\\docs\\report.txt");
+              "D:\\BACKUP\\Docs\\Report.txt");
     EXPECT_EQ(seen.Read(IDC_CONFIRM_FILE_SOURCE_DETAILS),
               "1234 bytes   03 Feb 2001  10:15:30");
     EXPECT_EQ(seen.Read(IDC_CONFIRM_FILE_DEST_DETAILS), "");
@@ -194,8 +194,8 @@ TEST_F(ConfirmDialogs, AnUpdateShowsBothSidesSourceFirstWithTrueSizes) {
     const char* destPath;
   };
   const Case cases[] = {
-      {1, "c:\\data\\docs\\report.txt", "d:\\backup\\docs\\report.txt"},
-      {-1, "d:\\backup\\docs\\report.txt", "c:\\data\\docs\\report.txt"},
+      {1, "C:\\DATA\\Docs\\Report.txt", "D:\\BACKUP\\Docs\\Report.txt"},
+      {-1, "D:\\BACKUP\\Docs\\Report.txt", "C:\\DATA\\Docs\\Report.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.direction);
@@ -244,7 +244,7 @@ TEST_F(ConfirmDialogs, LongPathsAreShortenedToFitTheirFields) {
   Records r;
   const std::string deep =
       "projects\\archive\\nineteen\\ninety\\six\\quarter\\reports\\final";
-  CopyInto(r.subDir.SubDirPath, sizeof r.subDir.SubDirPath, deep);
+  r.Below(deep);
   r.Planned(-2).Side(1, 10, At(2001, 2, 3, 10, 15, 30));
   Autopilot pilot;
   pilot.Expect("Confirm Copy")
@@ -257,14 +257,14 @@ TEST_F(ConfirmDialogs, LongPathsAreShortenedToFitTheirFields) {
   ASSERT_TRUE(pilot.Done());
   const SeenWindow& seen = pilot.Seen()[0];
   ExpectShortened(seen.Read(IDC_CONFIRM_FILE_SOURCE_PATH),
-                  "d:\\backup\\" + deep + "\\report.txt", "d:",
-                  "\\final\\report.txt");
+                  "D:\\BACKUP\\" + deep + "\\Report.txt", "D:",
+                  "\\final\\Report.txt");
   ExpectShortened(seen.Read(IDC_CONFIRM_FILE_DEST_PATH),
-                  "c:\\data\\" + deep + "\\report.txt", "c:",
-                  "\\final\\report.txt");
+                  "C:\\DATA\\" + deep + "\\Report.txt", "C:",
+                  "\\final\\Report.txt");
 }
 
-TEST_F(ConfirmDialogs, ASubDirectoryShowsItsPathUpperCaseAndEndsWithEachAnswer) {
+TEST_F(ConfirmDialogs, ASubDirectoryShowsItsPathAsSpelledAndEndsWithEachAnswer) {
   const std::string path = "D:\\Backup\\docs\\New";
   for (const Ending& ending :
        Endings(IDC_CONFIRM_SUBDIR_YES_TO_ALL, IDC_CONFIRM_SUBDIR_NO)) {
@@ -280,7 +280,7 @@ TEST_F(ConfirmDialogs, ASubDirectoryShowsItsPathUpperCaseAndEndsWithEachAnswer) 
               ending.answer);
     ASSERT_TRUE(pilot.Done());
     const SeenWindow& seen = pilot.Seen()[0];
-    EXPECT_EQ(seen.Read(IDC_CONFIRM_SUBDIR_PATH), "D:\\BACKUP\\DOCS\\NEW");
+    EXPECT_EQ(seen.Read(IDC_CONFIRM_SUBDIR_PATH), path);
     EXPECT_EQ(focused, IDC_CONFIRM_SUBDIR_NO);
     EXPECT_EQ(seen.text,
               "Please confirm that you want this sub-directory to be created "
@@ -294,7 +294,8 @@ TEST_F(ConfirmDialogs, ASubDirectoryShowsItsPathUpperCaseAndEndsWithEachAnswer) 
 
 TEST_F(ConfirmDialogs, ALongSubDirectoryPathIsShortened) {
   const std::string path =
-      "d:\\backup\\projects\\archive\\nineteen\\ninety\\six\\quarter\\final";
+      "D:\\Backup\\Projects\\Archive of nineteen ninety-six\\"
+      "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82\xD1\x8B\\Quarter\\Final";
   Autopilot pilot;
   pilot.Expect("Confirm sub-directory creation")
       .ReadText(IDC_CONFIRM_SUBDIR_PATH)
@@ -303,7 +304,7 @@ TEST_F(ConfirmDialogs, ALongSubDirectoryPathIsShortened) {
             ResultNo);
   ASSERT_TRUE(pilot.Done());
   ExpectShortened(pilot.Seen()[0].Read(IDC_CONFIRM_SUBDIR_PATH),
-                  path, "D:", "\\QUARTER\\FINAL");
+                  path, "D:", "\\Quarter\\Final");
 }
 
 TEST_F(ConfirmDialogs, HelpOpensItsTopicAndLeavesTheQuestionOpen) {

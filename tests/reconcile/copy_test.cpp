@@ -796,6 +796,22 @@ void Redate(const std::string& path, PackedDateTime when) {
   CloseHandle(file);
 }
 
+// Moves a file's last-write time by `ticks`, keeping its size.
+void Nudge(const std::string& path, std::int64_t ticks) {
+  HANDLE file = CreateFileA(path.c_str(),
+                            FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME time;
+  EXPECT_TRUE(GetFileTime(file, nullptr, nullptr, &time));
+  ULARGE_INTEGER value{{time.dwLowDateTime, time.dwHighDateTime}};
+  value.QuadPart += ticks;
+  time = {value.LowPart, value.HighPart};
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+  CloseHandle(file);
+}
+
 const char kInUse[] =
     "Unable to update the file {D}, as it is in use by another application.";
 // What the platform says when a file held open refuses to be replaced.
@@ -813,6 +829,12 @@ const InterferenceCase kInterference[] = {
      },
      {File("Data File.bin", "older copy").At(kOther)}, "", 2,
      ResultDriveError},
+    // A change the packed date-time cannot see: one second on, same size.
+    {"destination re-dated within its two-second step", true, false, 2,
+     [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
+       Nudge(dest, 10000000);
+     },
+     {File("Data File.bin", "older copy").At(kOld)}, "", 2, ResultDriveError},
     {"destination appeared", false, false, 1,
      [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
        EXPECT_TRUE(WriteFileText(dest, "appeared"));
@@ -900,6 +922,47 @@ TEST_F(CopyTest, ChangesByOthersDuringTheRunAreLeftAlone) {
     EXPECT_TRUE(TreeIs(two_, c.after));
     EXPECT_TRUE(NoTempFile(two_));
   }
+}
+
+// The last-write time a copy gets is its source's in full, the odd second
+// and a year the packed form cannot hold too, and the copy then matches its
+// source for the next preview.
+TEST_F(CopyTest, CopiesCarryTheFullLastWriteTime) {
+  struct Stamp {
+    const char* name;
+    SYSTEMTIME utc;
+  };
+  const Stamp stamps[] = {
+      {"Odd Second.txt", {2024, 5, 3, 14, 10, 0, 1, 0}},
+      {"Before 1980.txt", {1975, 6, 0, 1, 12, 30, 0, 0}},
+  };
+  MakeTrees({File(stamps[0].name, "odd"), File(stamps[1].name, "old")}, {});
+  std::map<std::string, FILETIME> times;
+  for (const Stamp& s : stamps) {
+    FILETIME time;
+    ASSERT_TRUE(SystemTimeToFileTime(&s.utc, &time)) << s.name;
+    times[s.name] = time;
+    HANDLE file = CreateFileA((one_ + "\\" + s.name).c_str(),
+                              FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+    CloseHandle(file);
+  }
+  Preview();
+  auto copied = CopyAll();
+  ASSERT_EQ(copied.size(), 2u);
+  for (const auto& [name, time] : times) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA((two_ + "\\" + name).c_str(),
+                                     GetFileExInfoStandard, &data))
+        << name;
+    EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, time.dwHighDateTime) << name;
+    EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, time.dwLowDateTime) << name;
+  }
+  ForgetRun();
+  Preview();
+  EXPECT_TRUE(CopyAll().empty()) << "the second run finds both up to date";
 }
 
 // A copy that reads back differently is reported and never replaces the
@@ -1173,11 +1236,12 @@ TEST_F(CopyTest, SubDirectoriesCreatedWherePlanned) {
     if (c.created) {
       EXPECT_TRUE(TreeIs(two_, {File("Alpha Dir\\Beta Dir\\f.txt", "f").At(kOld)}));
       EXPECT_EQ(copied.size(), 1u);
-      // Each creation shows its path, lower case, and what is being done.
+      // Each creation shows its path, as the disk spells it, and what is
+      // being done.
       const std::vector<std::string> shown = {
-          "403 " + Upper(two_ + "\\Alpha Dir", false),
+          "403 " + two_ + "\\Alpha Dir",
           "404 Creating sub-directory",
-          "403 " + Upper(two_ + "\\Alpha Dir\\Beta Dir", false),
+          "403 " + two_ + "\\Alpha Dir\\Beta Dir",
           "404 Creating sub-directory"};
       EXPECT_EQ(ui_.lines, shown);
     } else {

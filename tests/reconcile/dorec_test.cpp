@@ -179,9 +179,9 @@ TEST_F(DoRecTest, ReconcileRunCopiesAndAnotherRunFindsNothingToDo) {
     EXPECT_EQ(pilot.Seen()[0].Read(IDC_DOREC_TASK), "Task 1");
     EXPECT_EQ(pilot.Seen()[0].Read(IDCANCEL), "enabled");
     // While the report's copy is asked about, its deep directory is in
-    // hand: lower case, shortened to fit its line.
+    // hand: as the disk spells it, shortened to fit its line.
     EXPECT_NE(directory.find("\\...\\"), std::string::npos) << directory;
-    EXPECT_EQ(directory, LowerCase(directory));
+    EXPECT_EQ(directory.substr(directory.rfind('\\')), "\\Third Level Folder");
   }
   EXPECT_EQ(RunOutcome, RunReconciled);
   EXPECT_EQ(user_.UpdateQuestions(), 1);
@@ -333,7 +333,7 @@ TEST_F(DoRecTest, ADriveErrorNotRetriedEndsTheRunAsFailed) {
 
 TEST_F(DoRecTest, TheLogRecordsTheRunAndCanStopItFirst) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"),
-                       {Dir("Docs"), File("Docs\\report.txt", "a").At(kNew)}));
+                       {Dir("Docs"), File("Docs\\Report of 2026.txt", "a").At(kNew)}));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   tasks_.Add(Pair("ONE", "TWO"));
   OpenedFromScript("z:\\tmp\\week.dyx");
@@ -381,9 +381,10 @@ TEST_F(DoRecTest, TheLogRecordsTheRunAndCanStopItFirst) {
                                       "ReconciliationEndedAt"}));
   EXPECT_EQ(value("Session1", "Mode"), "Reconciliation");
   EXPECT_EQ(value("Session1", "ScriptName"), "z:\\tmp\\week.dyx");
-  const std::string docs = UpperCase(scratch_.Path("TWO\\Docs"));
+  // Names and paths as the disk spells them.
+  const std::string docs = scratch_.Path("TWO\\Docs");
   EXPECT_EQ(value("Session1", "SubDirCreated1"), docs);
-  EXPECT_EQ(value("Session1", "File1"), "REPORT.TXT Copied to " + docs);
+  EXPECT_EQ(value("Session1", "File1"), "Report of 2026.txt Copied to " + docs);
 }
 
 TEST_F(DoRecTest, RunningOutOfMemoryLeavesTheFirstTaskWithTheDefaults) {

@@ -136,14 +136,16 @@ TEST_F(ReconcileTest, BringsBothTreesInStepAndASecondPreviewFindsNothing) {
   // The progress lines name the action, the file and the destination drive,
   // and the directory in hand below the base.
   const std::string drive = scratch_.Path().substr(0, 1);
-  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Copying A.TXT to " + drive + ":"));
-  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Updating BOTH.TXT on " + drive + ":"));
-  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Updating BACK.TXT on " + drive + ":"));
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Copying a.txt to " + drive + ":"));
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Updating Both.txt on " + drive + ":"));
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Updating Back.txt on " + drive + ":"));
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine,
+                         "Copying Quarterly Report.txt to " + drive + ":"));
   EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, "..\\"));
   for (const auto& [path, dir] : dirs) {
     if (!path.empty()) {
       EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine,
-                             "..\\" + std::string(dir.record.SubDirPath)))
+                             "..\\" + std::string(dir.record.FullPath[0])))
           << path;
     }
   }
@@ -158,6 +160,101 @@ TEST_F(ReconcileTest, BringsBothTreesInStepAndASecondPreviewFindsNothing) {
     EXPECT_EQ(file.record.Direction, 0) << key;
     EXPECT_EQ(file.record.Exclusion, 0) << key;
   }
+}
+
+// Names as Linux trees have them: long ones with blanks and several dots,
+// Cyrillic, CJK and emoji, a name of 200 UTF-8 bytes. Each is copied with
+// its name unchanged and found up to date by the next run; a file whose
+// path has no room in MAX_PATH bytes is marked, not cut.
+TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
+  const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+  const std::string cjk = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  std::string hundred = "Minutes of the meeting. v2.final draft";
+  hundred += std::string(100 - hundred.size() - 4, 'x') + ".txt";
+  std::string wide;  // 200 bytes: 65 three-byte characters and ".txt"
+  while (wide.size() < 195) wide += "\xE6\x96\x87";
+  wide += ".txt";
+  ASSERT_EQ(hundred.size(), 100u);
+  ASSERT_EQ(wide.size(), 199u);
+  wide.insert(0, "a");
+  const Tree one = {
+      File(hundred, "long").At(kNew),
+      File(cyrillic + ".txt", "cyrillic").At(kNew),
+      File(cyrillic + " " + cjk + "\\" + emoji + " note.txt", "emoji").At(kNew),
+      File(cjk + "\\" + wide, "wide").At(kNew),
+  };
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), one));
+  // In a directory of a 200-byte name, a file whose path does not fit.
+  const std::string deepDir = scratch_.Path("ONE") + "\\" + cjk + "\\" +
+                              wide.substr(0, wide.size() - 4);
+  const std::string deep = deepDir + "\\" + wide;
+  ASSERT_GT(deep.size(), static_cast<std::size_t>(MAX_PATH));
+  auto longPath = [](const std::string& path) {
+    std::wstring text(path.size() + 1, L'\0');
+    const int n = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1,
+                                      text.data(), static_cast<int>(text.size()));
+    text.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+    return L"\\\\?\\" + text;
+  };
+  ASSERT_TRUE(CreateDirectoryW(longPath(deepDir).c_str(), nullptr));
+  HANDLE made = CreateFileW(longPath(deep).c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  CloseHandle(made);
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  RunTasks tasks;
+  const MemHandle task = tasks.Add(Pair("ONE", "TWO"));
+
+  ASSERT_EQ(Run(ReconcileRunMode), ResultOk);
+
+  Tree expected = one;
+  expected.push_back(Dir(cyrillic + " " + cjk));
+  expected.push_back(Dir(cjk));
+  expected.push_back(Dir(cjk + "\\" + wide.substr(0, wide.size() - 4)));
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), expected,
+                     CompareSize | CompareContent | CompareTime));
+  int marked = 0;
+  for (const auto& [path, dir] : tasks.Seen(task)) {
+    for (const FileSeen& file : dir.files) {
+      if (file.record.FileError != 0) {
+        ++marked;
+        EXPECT_EQ(file.fullName[0], wide) << path;
+      }
+    }
+  }
+  EXPECT_EQ(marked, 1) << "the file whose path does not fit";
+  EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Copying " + emoji + " note.txt to " +
+                                                 scratch_.Path().substr(0, 1) + ":"));
+
+  ASSERT_EQ(Run(PreviewMode), ResultOk);
+  EXPECT_EQ(AllTaskCounts[CountCopied], 0u);
+  EXPECT_EQ(AllTaskCounts[CountUpToDate], 4u);
+  DeleteFileW(longPath(deep).c_str());
+  RemoveDirectoryW(longPath(deepDir).c_str());
+}
+
+// Linux dotfiles are ordinary files in the test prefix, as in the launchers'
+// prefixes: a task that leaves hidden files alone still copies them, while a
+// file a Windows program made hidden stays out.
+TEST_F(ReconcileTest, DotfilesAndDotDirectoriesAreOrdinaryEntries) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {
+      File(".bashrc", "alias ll='ls -l'").At(kNew),
+      File(".config\\app\\settings.ini", "[app]").At(kNew),
+      File("secret.txt", "hidden by a program").At(kNew).WithAttr(AttrHidden),
+  }));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  RunTasks tasks;
+  tasks.Add(Pair("ONE", "TWO"));
+
+  ASSERT_EQ(Run(ReconcileRunMode), ResultOk);
+
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {
+      File(".bashrc", "alias ll='ls -l'").At(kNew),
+      Dir(".config"),
+      Dir(".config\\app"),
+      File(".config\\app\\settings.ini", "[app]").At(kNew),
+  }, CompareSize | CompareContent | CompareTime));
 }
 
 // Someone edits the destination while its copy is asked about: the edit is

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,15 +294,15 @@ std::string Upper(const std::string& name) {
 }
 
 int ListOrder(const Named& a, const Named& b) {
-  int order = CompareListNames(a.shortName.c_str(), Upper(a.fullName).c_str(),
-                               b.shortName.c_str(), Upper(b.fullName).c_str());
+  int order = CompareListNames(a.fullName.c_str(), Upper(a.fullName).c_str(),
+                               b.fullName.c_str(), Upper(b.fullName).c_str());
   return (order > 0) - (order < 0);
 }
 
 // Names where the system's order is not byte order: case, the punctuation
-// its word sort weighs apart, digits, accented ANSI letters, and 8.3 names
-// shared by different full names. Lower-case 8.3 names are those of
-// sub-directories.
+// its word sort weighs apart, digits, accented letters, names in other
+// scripts (UTF-8, several bytes a character), and 8.3 names shared by
+// different full names. Lower-case 8.3 names are those of sub-directories.
 const Named kTrickyNames[] = {
     {"ABC.TXT", "ABC.TXT"},          {"abc.txt", "abc.txt"},
     {"AB-C.TXT", "AB-C.TXT"},        {"ABC-.TXT", "ABC-.TXT"},
@@ -312,11 +313,17 @@ const Named kTrickyNames[] = {
     {"~A.TXT", "~A.TXT"},            {"-A.TXT", "-A.TXT"},
     {"_A.TXT", "_A.TXT"},            {"A1.TXT", "A1.TXT"},
     {"A10.TXT", "A10.TXT"},          {"A2.TXT", "A2.TXT"},
-    {"1A.TXT", "1A.TXT"},            {"\xC9T\xC9.TXT", "\xC9t\xE9.txt"},
-    {"\xE9t\xE9.txt", "\xE9t\xE9.txt"}, {"ETE.TXT", "ETE.TXT"},
-    {"\xC4RGER.TXT", "\xC4rger.txt"}, {"AERGER.TXT", "AERGER.TXT"},
-    {"\xC6SOP.TXT", "\xC6sop.txt"},  {"STRA\xDF" "E.TXT", "Stra\xDF" "e.txt"},
+    {"1A.TXT", "1A.TXT"},            {"ETE~1.TXT", "\xC3\x89t\xC3\xA9.txt"},
+    {"ETEE~1.TXT", "\xC3\xA9t\xC3\xA9" "e.TXT"}, {"ETE.TXT", "ETE.TXT"},
+    {"ARGER~1.TXT", "\xC3\x84rger.txt"}, {"AERGER.TXT", "AERGER.TXT"},
+    {"SOP~1.TXT", "\xC3\x86sop.txt"},  {"STRAE~1.TXT", "Stra\xC3\x9F" "e.txt"},
     {"STRASSE.TXT", "STRASSE.TXT"},  {"Z.TXT", "Z.TXT"},
+    // Cyrillic in both cases, Greek, CJK and an emoji.
+    {"9F6B~1.TXT", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt"},
+    {"9F6B~2.TXT", "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 2.txt"},
+    {"A3B1~1.TXT", "\xCE\xB1\xCE\xB2\xCE\xB3.txt"},
+    {"65E5~1.TXT", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"},
+    {"1F60~1.TXT", "\xF0\x9F\x98\x80 smile.txt"},
     {"A", "A"},                      {"A.B", "A.B"},
     {"AB", "AB"},                    {"READ~1.TXT", "Read me.txt"},
     {"READ~1.TXT", "README again.txt"}, {"READ~1.TXT", "read-me.txt"},
@@ -332,8 +339,9 @@ int KeyOrder(const ListOrderKey& a, const ListOrderKey& b) {
 TEST(ListOrderKeys, OrderExactlyAsCompareListNames) {
   std::vector<Named> names(std::begin(kTrickyNames), std::end(kTrickyNames));
   // Every name of up to three characters from an alphabet of such marks.
-  const char kMarks[] = "aA-'~_$1\xE9";
-  const std::size_t marks = sizeof(kMarks) - 1;
+  const char* const kMarks[] = {"a", "A", "-", "'", "~", "_", "$", "1",
+                                "\xC3\xA9", "\xD0\x96", "\xE6\x97\xA5"};
+  const std::size_t marks = std::size(kMarks);
   for (std::size_t length = 1; length <= 3; ++length) {
     std::size_t combinations = 1;
     for (std::size_t i = 0; i < length; ++i) combinations *= marks;
@@ -346,8 +354,7 @@ TEST(ListOrderKeys, OrderExactlyAsCompareListNames) {
   }
   std::vector<ListOrderKey> keys(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
-    ASSERT_TRUE(MakeListOrderKey(names[i].shortName.c_str(),
-                                 names[i].fullName.c_str(), &keys[i]));
+    ASSERT_TRUE(MakeListOrderKey(names[i].fullName.c_str(), &keys[i]));
     EXPECT_EQ(keys[i].upperFull, Upper(names[i].fullName));
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -447,13 +454,11 @@ TEST_F(FileRecordsTest, FiftyThousandEntriesStaySortedAndPaired) {
       lstrcpyA(upperThis, l.full[0].c_str());
       CharUpperA(upperPrevious);
       CharUpperA(upperThis);
-      // By 8.3 name, and the same 8.3 name by full name.
-      int order = lstrcmpA(p.record.FileName, l.record.FileName);
-      ASSERT_LE(order, 0) << p.full[0] << " before " << l.full[0];
-      if (order == 0) {
-        ASSERT_LT(std::strcmp(upperPrevious, upperThis), 0)
-            << p.full[0] << " before " << l.full[0];
-      }
+      // By full name without regard to case.
+      ASSERT_LT(CompareListNames(p.full[0].c_str(), upperPrevious,
+                                 l.full[0].c_str(), upperThis),
+                0)
+          << p.full[0] << " before " << l.full[0];
     }
     int n = 0;
     ASSERT_EQ(std::sscanf(l.record.FileName, "F%05d", &n), 1);

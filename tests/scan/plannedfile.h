@@ -29,7 +29,23 @@ struct Records {
     CopyInto(task.RecDir1, sizeof task.RecDir1, "C:\\DATA");
     CopyInto(task.RecDir2, sizeof task.RecDir2, "D:\\BACKUP");
     CopyInto(subDir.SubDirPath, sizeof subDir.SubDirPath, "docs");
-    CopyInto(file.FileName, sizeof file.FileName, "REPORT.TXT");
+    Below("Docs");
+    // The full name lives in the record store, as the preview leaves it.
+    DirEntry entry{};
+    CopyInto(entry.ShortName, sizeof entry.ShortName, "REPORT.TXT");
+    CopyInto(entry.FullName, sizeof entry.FullName, "Report.txt");
+    EXPECT_EQ(InsertIntoFileList(nullptr, &subDir, &entry, 0, nullptr),
+              ResultOk);
+    FileRecord* stored = nullptr;
+    EXPECT_EQ(LockFileStruct(nullptr, "test", subDir.FileList, &stored),
+              ResultOk);
+    if (stored != nullptr) file = *stored;
+    UnlockFileStruct(nullptr, "test");
+    file.FileExists[0] = file.FileExists[1] = 0;
+  }
+  // The sub-directory's path below both bases, as the disks spell it.
+  void Below(const std::string& path) {
+    for (auto& side : subDir.FullPath) CopyInto(side, sizeof side, path);
   }
   // An update or copy of the given direction; a copy has its file on the
   // source side only.

@@ -287,6 +287,53 @@ TEST_F(PreviewTest, MasksDecideWhichDirectoriesAndFilesTakePart) {
   }
 }
 
+// Masks name long names as they are, and still select what they select
+// through the 8.3 name ("*.DOC" takes report.docx, whose 8.3 name ends in
+// .DOC), so that scripts written for 8.3 names keep their meaning.
+TEST_F(PreviewTest, MasksMatchTheFullNameAndStillThe83Name) {
+  ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {
+      File("photo.jpeg", "p").At(kNew), File("report.docx", "r").At(kNew),
+      File("notes.txt", "n").At(kNew), File("My Photos\\cat.png", "c").At(kNew),
+      File("Other\\dog.png", "d").At(kNew)}));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  struct Case {
+    const char* what;
+    std::vector<MaskPair> include;
+    std::vector<MaskPair> exclude;
+    std::vector<std::string> selected;  // "dir|name"
+  };
+  const Case cases[] = {
+      {"*.JPEG", {{"*", "*.JPEG"}}, {}, {"|photo.jpeg"}},
+      {"*.DOC", {{"*", "*.DOC"}}, {}, {"|report.docx"}},
+      {"report.docx", {{"*", "REPORT.DOCX"}}, {}, {"|report.docx"}},
+      {"MY PHOTOS", {{"MY PHOTOS", "*"}}, {}, {"My Photos|cat.png"}},
+      {"all but MY PHOTOS", {{"*", "*"}}, {{"MY PHOTOS", "*"}},
+       {"|photo.jpeg", "|report.docx", "|notes.txt", "Other|dog.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearTasks();
+    TaskSetup setup = Setup("ONE", "TWO");
+    setup.include = c.include;
+    setup.exclude = c.exclude;
+    MemHandle task = AddTask(setup);
+    ASSERT_EQ(Preview(), ResultOk);
+    std::vector<std::string> selected;
+    for (const auto& [path, dir] : Seen(task)) {
+      for (const FileSeen& file : dir.files) {
+        if (file.record.Exclusion == 0) {
+          selected.push_back(std::string(dir.record.FullPath[0]) + "|" +
+                             file.fullName[0]);
+        }
+      }
+    }
+    std::vector<std::string> expected = c.selected;
+    std::sort(expected.begin(), expected.end());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, expected);
+  }
+}
+
 TEST_F(PreviewTest, MaskTestsLeaveAnEarlierExclusionAlone) {
   TaskSetup setup = Setup("ONE", "TWO");
   setup.include = {{"*", "*.TXT"}};
@@ -332,10 +379,11 @@ TEST_F(PreviewTest, WithoutSubDirectoriesOnlyTheBaseDirectoriesAreRead) {
   EXPECT_EQ(FileStructCount(), 2u);
   EXPECT_EQ(SubDirsToCreate, 0u);
 
-  // The task, the base directory's line and the two actions were shown.
+  // The task, the base directory's line (as the disk spells it) and the two
+  // actions were shown.
   EXPECT_TRUE(ui_.Showed(ProgressTaskLine, "Task 1"));
-  EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, BaseDir("ONE")));
-  EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, BaseDir("TWO")));
+  EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, scratch_.Path("ONE")));
+  EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, scratch_.Path("TWO")));
   EXPECT_TRUE(ui_.Showed(ProgressActionLine, LoadText(IDS_PROGRESS_CHECK_BASE)));
   EXPECT_TRUE(ui_.Showed(ProgressActionLine, LoadText(IDS_PROGRESS_CHECK_SUBDIR)));
 }
@@ -491,8 +539,8 @@ TEST_F(PreviewTest, ARootBaseDirectoryIsReadLikeAnyOther) {
   EXPECT_EQ(seen[""].files[0].record.Direction, 1);
   ASSERT_EQ(seen["s"].files.size(), 1u);
   EXPECT_EQ(seen["s"].files[0].record.Direction, 2);
-  EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, "p:\\"));
-  EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, "p:\\s"));
+  EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, "P:\\"));
+  EXPECT_TRUE(ui_.Showed(ProgressDirectoryLine, "P:\\s"));
 }
 
 // --- names -------------------------------------------------------------------
@@ -689,7 +737,7 @@ LRESULT CALLBACK PlainDialogProc(HWND window, UINT message, WPARAM w, LPARAM l) 
   return DefWindowProcA(window, message, w, l);
 }
 
-TEST_F(PreviewTest, TheDirectoryLineShowsThePathInLowerCaseShortenedToFit) {
+TEST_F(PreviewTest, TheDirectoryLineShowsThePathAsSpelledShortenedToFit) {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = PlainDialogProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -702,9 +750,11 @@ TEST_F(PreviewTest, TheDirectoryLineShowsThePathInLowerCaseShortenedToFit) {
                             reinterpret_cast<HMENU>(ProgressDirectoryLine),
                             windowClass.hInstance, nullptr);
   ASSERT_NE(line, nullptr);
+  // The long one has names of several bytes a character.
   const std::string longPath =
-      "C:\\DATA\\PROJECTS\\CLIENTS\\ARCHIVE\\OLDER\\REPORTS\\Q1\\FINAL";
-  const std::string shortPath = "C:\\DATA\\Q1";
+      "C:\\Data\\Projects\\Clients\\\xD0\x90\xD1\x80\xD1\x85\xD0\xB8\xD0\xB2\\"
+      "Older\\Reports\\Q1\\\xE6\x9C\x80\xE7\xB5\x82 Final";
+  const std::string shortPath = "C:\\Data\\Q1";
   for (const std::string& path : {longPath, shortPath}) {
     SCOPED_TRACE(path);
     ui_.lines.clear();
@@ -712,9 +762,8 @@ TEST_F(PreviewTest, TheDirectoryLineShowsThePathInLowerCaseShortenedToFit) {
     ASSERT_EQ(ui_.lines.size(), 1u);
     EXPECT_EQ(ui_.lines[0].first, ProgressDirectoryLine);
     const std::string shown = ui_.lines[0].second;
-    // Lower case, the end of the path kept; what did not fit is marked.
-    EXPECT_EQ(shown, Lower(shown));
-    const std::string ending = Lower(path.substr(path.rfind('\\')));
+    // As spelled, the end of the path kept; what did not fit is marked.
+    const std::string ending = path.substr(path.rfind('\\'));
     ASSERT_GE(shown.size(), ending.size());
     EXPECT_EQ(shown.substr(shown.size() - ending.size()), ending);
     HDC dc = GetDC(line);
@@ -725,7 +774,7 @@ TEST_F(PreviewTest, TheDirectoryLineShowsThePathInLowerCaseShortenedToFit) {
     RECT area;
     GetClientRect(line, &area);
     if (path == shortPath) {
-      EXPECT_EQ(shown, Lower(path));
+      EXPECT_EQ(shown, path);
     } else {
       EXPECT_NE(shown.find("\\...\\"), std::string::npos) << shown;
       EXPECT_LE(extent.cx, area.right - area.left) << shown;
@@ -736,7 +785,7 @@ TEST_F(PreviewTest, TheDirectoryLineShowsThePathInLowerCaseShortenedToFit) {
   ui_.lines.clear();
   ShowShortPath(nullptr, longPath.c_str());
   ASSERT_EQ(ui_.lines.size(), 1u);
-  EXPECT_EQ(ui_.lines[0].second, Lower(longPath));
+  EXPECT_EQ(ui_.lines[0].second, longPath);
 }
 
 // --- counters and runs -------------------------------------------------------

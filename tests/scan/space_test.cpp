@@ -503,6 +503,12 @@ class MappedDrive {
 TEST_F(SpaceTest, TasksShareOneRecordPerDriveWhateverOrderTheyMeetThem) {
   MappedDrive a('A');
   ASSERT_TRUE(a.Mapped());
+  // Each base directory itself is asked for its file system.
+  for (const char* dir : {"C:\\DXONE", "A:\\DXTWO"}) {
+    ASSERT_TRUE(CreateDirectoryA(dir, nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS)
+        << dir;
+  }
 
   struct Case {
     const char* what;
@@ -556,6 +562,8 @@ TEST_F(SpaceTest, TasksShareOneRecordPerDriveWhateverOrderTheyMeetThem) {
     filesystem_testing::ClearFaults();
     ASSERT_EQ(DeleteAllSpace(nullptr), ResultOk);
   }
+  RemoveDirectoryA("C:\\DXONE");
+  RemoveDirectoryA("A:\\DXTWO");
 }
 
 TEST_F(SpaceTest, AFailedFreeSpaceQueryIsReportedAndRetriedAtTheUsersWord) {
@@ -594,7 +602,7 @@ TEST_F(SpaceTest, AFailedFreeSpaceQueryIsReportedAndRetriedAtTheUsersWord) {
     for (int answer : c.answers) responder_.Answer(answer);
     filesystem_testing::FailNthCall(FsCall::FreeSpace, 1, c.error, c.failures);
     TaskRecord task{};
-    lstrcpynA(task.RecDir1, "c:\\dxdata", sizeof task.RecDir1);
+    lstrcpynA(task.RecDir1, "c:\\windows", sizeof task.RecDir1);
     lstrcpynA(task.RecDir2, "C:\\", sizeof task.RecDir2);
     EXPECT_EQ(SetupSpaceData(nullptr, &task), c.result);
 

@@ -218,14 +218,17 @@ TEST_F(SubDirsTest, EntriesPairByFullNameOnly) {
 
 TEST_F(SubDirsTest, SiblingsFollowCompareListNames) {
   // Names whose order by the system's comparison is not byte order: case,
-  // punctuation, digits, accented letters, one 8.3 name for two long names.
+  // punctuation, digits, accented letters and other scripts in UTF-8, one
+  // 8.3 name for two long names.
   const DirEntry entries[] = {
       Directory("AB-C", "ab-c"),       Directory("ABC", "abc"),
       Directory("A_B", "a_b"),         Directory("A~1", "A long one"),
       Directory("A~10", "A longest one"), Directory("A~2", "A longer one"),
       Directory("$A", "$a"),           Directory("~A", "~a"),
       Directory("-A", "-a"),           Directory("A10", "a10"),
-      Directory("A2", "a2"),           Directory("\xC9T\xC9", "\xC9t\xE9"),
+      Directory("A2", "a2"),           Directory("ETE~1", "\xC3\x89t\xC3\xA9"),
+      Directory("9F6B~1", "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0"),
+      Directory("65E5~1", "\xE6\x97\xA5\xE8\xA8\x98"),
       Directory("ETE", "Ete"),         Directory("F", "f"),
       Directory("LONGNA~1", "Long Name B"), Directory("LONGNA~1", "Long Name A"),
   };
@@ -242,8 +245,8 @@ TEST_F(SubDirsTest, SiblingsFollowCompareListNames) {
   }
   std::sort(expected.begin(), expected.end(),
             [](const Expected& a, const Expected& b) {
-              return CompareListNames(a.name.c_str(), a.upperFull.c_str(),
-                                      b.name.c_str(), b.upperFull.c_str()) < 0;
+              return CompareListNames(a.full.c_str(), a.upperFull.c_str(),
+                                      b.full.c_str(), b.upperFull.c_str()) < 0;
             });
   for (bool reversed : {false, true}) {
     SCOPED_TRACE(reversed ? "inserted in reverse" : "inserted as listed");

@@ -230,11 +230,15 @@ TEST_F(ScriptFileTest, VersionTwoMasks) {
       {"*||*.TXT", IncludeSet, "*|*.TXT"},
       {"|*|*.TXT", IncludeSet, "*|*.TXT"},
       {"*|*.TXT|JUNK", IncludeSet, "*|*.TXT"},
+      // Long-name patterns, kept upper case.
+      {"My Photos|*.jpeg", IncludeSet, "MY PHOTOS|*.JPEG"},
+      {"*|Quarterly report 2026.docx", ExcludeSet,
+       "*|QUARTERLY REPORT 2026.DOCX"},
       {"*.TXT", IncludeSet, nullptr},
       {"*|", ExcludeSet, nullptr},
-      {"A B|*", IncludeSet, nullptr},
+      {"A\"B|*", IncludeSet, nullptr},
       {"C:\\DATA|*", IncludeSet, nullptr},
-      {"*|TOOLONGNAME.TXT", ExcludeSet, nullptr},
+      {"*|A<B.TXT", ExcludeSet, nullptr},
       {"", IncludeSet, nullptr},
   };
   for (const Case& c : cases) {
@@ -270,7 +274,7 @@ TEST_F(ScriptFileTest, MaskSetsOfASection) {
     int rejected;
   } cases[] = {
       {"invalid mask between two valid ones",
-       "IncludeMask0=*|*.DOC\r\nIncludeMask1=*|BAD NAME\r\n"
+       "IncludeMask0=*|*.DOC\r\nIncludeMask1=*|BAD<NAME\r\n"
        "IncludeMask2=*|*.TXT\r\n",
        {"*|*.DOC", "*|*.TXT"}, {}, 1},
       {"no mask keys", "", {"*|*"}, {}, 0},
@@ -370,9 +374,9 @@ TEST_F(ScriptFileTest, VersionOneMaskLists) {
       {"*.DOC,*.TXT,*.*,*.BAK", IncludeSet, {"*|*.DOC", "*|*.TXT", "*|*"}, {}},
       {"", IncludeSet, {"*|*"}, {}},
       {"", ExcludeSet, {}, {}},
-      {"*.doc,BAD NAME,,*.TXT", ExcludeSet, {"*|*.DOC", "*|*.TXT"},
-       {"BAD NAME"}},
-      {"TOOLONGNAME.TXT,*.*", IncludeSet, {"*|*"}, {"TOOLONGNAME.TXT"}},
+      {"*.doc,BAD<NAME,,*.TXT", ExcludeSet, {"*|*.DOC", "*|*.TXT"},
+       {"BAD<NAME"}},
+      {"LONG NAME.JPEG,*.*", IncludeSet, {"*|LONG NAME.JPEG", "*|*"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -514,11 +518,9 @@ TEST_F(ScriptFileTest, FirstTaskWithoutNameIsTheDefaultTask) {
 }
 
 TEST_F(ScriptFileTest, BadBaseDirectoriesDisableTheTask) {
-  const std::string longDir = "c:\\" + std::string(8, 'a') + "\\" +
-                              std::string(8, 'b') + "\\" + std::string(8, 'c') +
-                              "\\" + std::string(8, 'd') + "\\" +
-                              std::string(8, 'e') + "\\" + std::string(8, 'f') +
-                              "\\" + std::string(8, 'g') + "\\h";
+  std::string longDir = "c:";
+  while (longDir.size() <= static_cast<std::size_t>(MaxBaseDir))
+    longDir += "\\" + std::string(8, 'a');
   ASSERT_GT(longDir.size(), static_cast<std::size_t>(MaxBaseDir));
   struct Case {
     std::string keys;
@@ -529,8 +531,9 @@ TEST_F(ScriptFileTest, BadBaseDirectoriesDisableTheTask) {
       {"RecDir1=data\r\nRecDir2=c:\\two\r\n", 1, "data", "c:\\two"},
       {"RecDir1=c:\\one\r\nRecDir2=\r\n", 2, "c:\\one", ""},
       {"RecDir1=" + longDir + "\r\nRecDir2=c:\\two\r\n", 1, "", "c:\\two"},
-      {"RecDir1=c:\\toolongname\r\nRecDir2=c:\\two\r\n", 1, "c:\\toolongname",
-       "c:\\two"},
+      {"RecDir1=c:\\one.\r\nRecDir2=c:\\two\r\n", 1, "c:\\one.", "c:\\two"},
+      {"RecDir1=Z:\\tmp\\My Documents\r\nRecDir2=c:\\two\r\n", 0,
+       "z:\\tmp\\my documents", "c:\\two"},
       {"RecDir1=C:\\ONE\r\nRecDir2=c:\\two\r\n", 0, "c:\\one", "c:\\two"},
       {"RecDir1=c:\\one\\\r\nRecDir2=D:\\\r\n", 0, "c:\\one", "d:\\"},
       // A missing key is an empty value, never a directory nobody chose.

@@ -99,6 +99,10 @@ TEST_F(ProfileTest, EveryValueReadsBackExactlyAsWritten) {
       "\tTabbed\t",   "\"quoted\"", "\"half",       "tail\"",
       "\"",           "a=b=c",     "x;not a comment", "[not a section]",
       "  \"both\"  ", "c:\\my data\\file.txt", "   ",
+      // UTF-8: Cyrillic, CJK, an emoji, and an ideographic space at the end.
+      "z:\\home\\\xD0\x94\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B",
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80",
+      "tail\xE3\x80\x80",
   };
   int i = 0;
   for (const char* value : values) {
@@ -110,6 +114,38 @@ TEST_F(ProfileTest, EveryValueReadsBackExactlyAsWritten) {
     std::string key = "Key" + std::to_string(i++);
     EXPECT_EQ(Read(file, "Values", key.c_str()), value) << key;
   }
+}
+
+// A script or settings file written before texts were UTF-8 holds its values
+// in the old code page: each still reads as what it said, now in UTF-8, and
+// a value cut to its buffer ends on a whole character.
+TEST_F(ProfileTest, AValueInTheOldCodePageReadsAsItsUtf8) {
+  std::string file = Path("OLD.DYX");
+  const char bytes[] =
+      "[Task 1]\r\nTaskName=Caf\xE9 cr\xE8me\r\nRecDir1=\"z:\\r\xE9sum\xE9\"\r\n"
+      "Plain=\xC3\xA9t\xC3\xA9\r\n[Task 2]\r\nTaskName=\xC0 bient\xF4t\r\n";
+  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(WriteFile(h, bytes, sizeof bytes - 1, &written, nullptr));
+  CloseHandle(h);
+
+  EXPECT_EQ(Read(file, "Task 1", "TaskName"), "Caf\xC3\xA9 cr\xC3\xA8me");
+  EXPECT_EQ(Read(file, "task 1", "recdir1"), "z:\\r\xC3\xA9sum\xC3\xA9");
+  EXPECT_EQ(Read(file, "Task 1", "Plain"), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(Read(file, "Task 2", "TaskName"), "\xC3\x80 bient\xC3\xB4t");
+  char small[5];
+  EXPECT_EQ(ReadProfileText("Task 1", "TaskName", "", small, sizeof small,
+                            file.c_str()),
+            3u);
+  EXPECT_STREQ(small, "Caf");
+  ASSERT_TRUE(WriteProfileText("Task 3", "TaskName", "\xE6\x97\xA5\xE6\x9C\xAC",
+                               file.c_str()));
+  EXPECT_EQ(ReadProfileText("Task 3", "TaskName", "", small, sizeof small,
+                            file.c_str()),
+            3u);
+  EXPECT_STREQ(small, "\xE6\x97\xA5");
 }
 
 TEST_F(ProfileTest, ALineBreakInAValueIsRefusedAndWritesNothing) {

@@ -247,11 +247,17 @@ class ListsTest : public testing::Test {
     return task;
   }
 
+  // Lists show full names; here each is the 8.3 name in lower case.
+  static void Name(DirEntry* entry, const char* name) {
+    lstrcpynA(entry->ShortName, name, sizeof entry->ShortName);
+    lstrcpynA(entry->FullName, name, sizeof entry->FullName);
+    CharLowerA(entry->FullName);
+  }
+
   // Records the directory on `side` under `parent`; its handle.
   MemHandle AddDir(MemHandle parent, const char* name, int side) {
     DirEntry entry = {};
-    lstrcpynA(entry.ShortName, name, sizeof entry.ShortName);
-    lstrcpynA(entry.FullName, name, sizeof entry.FullName);
+    Name(&entry, name);
     entry.Attr = AttrDirectory;
     SubDirRecord* record = nullptr;
     LockGlobalMemory(nullptr, "test", parent, &record);
@@ -278,8 +284,7 @@ class ListsTest : public testing::Test {
   void AddFile(MemHandle subDir, const char* name, int side,
                PackedDateTime time) {
     DirEntry entry = {};
-    lstrcpynA(entry.ShortName, name, sizeof entry.ShortName);
-    lstrcpynA(entry.FullName, name, sizeof entry.FullName);
+    Name(&entry, name);
     entry.Time = time;
     entry.Size = 10;
     SubDirRecord* record = nullptr;

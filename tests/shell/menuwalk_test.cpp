@@ -176,11 +176,15 @@ class MenuWalkTest : public ProgramFrameTest {
         [this] {
           HWND dirs, files;
           Lists(&dirs, &files);
+          // Other programs on the display may hold the foreground, which
+          // takes the keyboard focus from every window of this thread.
+          SetForegroundWindow(frame_);
           focus_ = GetFocus();
         },
         [this] {
           HWND dirs, files;
           Lists(&dirs, &files);
+          SetForegroundWindow(frame_);
           EXPECT_NE(GetFocus(), focus_);
           EXPECT_TRUE(GetFocus() == dirs || GetFocus() == files);
         }};

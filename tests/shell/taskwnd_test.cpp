@@ -701,6 +701,8 @@ MemHandle ChildNamed(MemHandle parent, const std::string& name) {
   return 0;
 }
 
+std::string Lower(std::string text);
+
 void InsertDirs(MemHandle parent, char letter, int count) {
   SubDirNameIndex index;
   SubDirRecord* record = nullptr;
@@ -709,7 +711,8 @@ void InsertDirs(MemHandle parent, char letter, int count) {
     DirEntry entry{};
     const std::string name = Numbered(letter, (i * 7919) % count);
     lstrcpynA(entry.ShortName, name.c_str(), sizeof entry.ShortName);
-    lstrcpynA(entry.FullName, name.c_str(), sizeof entry.FullName);
+    // Full names as a disk that spells them in lower case has them.
+    lstrcpynA(entry.FullName, Lower(name).c_str(), sizeof entry.FullName);
     entry.Attr = AttrDirectory;
     ASSERT_EQ(InsertIntoSubDirList(nullptr, parent, record, &entry, 0, &index),
               ResultOk);
@@ -725,7 +728,8 @@ void InsertFiles(MemHandle subDir, int count) {
     DirEntry entry{};
     const std::string name = Numbered('F', (i * 7919) % count) + ".DAT";
     lstrcpynA(entry.ShortName, name.c_str(), sizeof entry.ShortName);
-    lstrcpynA(entry.FullName, name.c_str(), sizeof entry.FullName);
+    // Full names as a disk that spells them in lower case has them.
+    lstrcpynA(entry.FullName, Lower(name).c_str(), sizeof entry.FullName);
     entry.Time = 0x20000000u;
     ASSERT_EQ(InsertIntoFileList(nullptr, record, &entry, i % 2, &index),
               ResultOk);

@@ -131,6 +131,42 @@ TEST_F(EditTaskTest, BaseDirectoriesLoseOneTrailingBackslashAndAreLowerCase) {
   EXPECT_EQ(ScriptModified, 1);
 }
 
+// Long names, blanks and UTF-8 are taken (in lower case, as every base
+// directory); a path whose UTF-8 form leaves no room for the tree's own
+// names below it is refused, never cut, though the field holds its
+// characters.
+TEST_F(EditTaskTest, LongBaseDirectoriesAreTakenUpToTheirRoom) {
+  const std::string dir1 =
+      "z:\\tmp\\Archive of the year 2026 (copy)\\My Documents\\"
+      "\xD0\xB4\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B \xE6\x96\x87\xE6\x9B\xB8";
+  ASSERT_GT(dir1.size(), 66u);
+  Edit([&](WindowSteps& w) {
+    w.Type(IDC_EDIT_DIR1, dir1.c_str())
+        .Type(IDC_EDIT_DIR2, "z:\\tmp\\Backup copy")
+        .Press(IDOK);
+  });
+  EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
+  WithTask(RootTask, [&](TaskRecord& t) {
+    EXPECT_EQ(std::string(t.RecDir1),
+              "z:\\tmp\\archive of the year 2026 (copy)\\my documents\\"
+              "\xD0\xB4\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B \xE6\x96\x87\xE6\x9B\xB8");
+    EXPECT_STREQ(t.RecDir2, "z:\\tmp\\backup copy");
+  });
+  std::string stored;
+  WithTask(RootTask, [&](TaskRecord& t) { stored = t.RecDir1; });
+
+  // Fewer characters than the field holds, more bytes than the room.
+  std::string tooLong = "z:\\";
+  while (tooLong.size() <= static_cast<std::size_t>(MaxBaseDir))
+    tooLong += "\xD0\x96";
+  responder.Clear();
+  Edit([&](WindowSteps& w) {
+    w.Type(IDC_EDIT_DIR1, tooLong.c_str()).Press(IDOK).Press(IDCANCEL);
+  });
+  EXPECT_TRUE(MessagesAre(responder.Messages(), {IDS_ERR_DIR_FORMAT}));
+  WithTask(RootTask, [&](TaskRecord& t) { EXPECT_EQ(std::string(t.RecDir1), stored); });
+}
+
 TEST_F(EditTaskTest, BaseDirectoriesThatHoldOneAnotherAreRefused) {
   const struct {
     const char* dir1;

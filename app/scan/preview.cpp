@@ -245,10 +245,10 @@ Result ReadDirectoryFiles(HWND dialog, TaskRecord* task, MemHandle subDir,
     GetUserInterface().ShowProgressLine(dialog, ProgressActionLine,
                                         LoadText(IDS_PROGRESS_CHECK_SUBDIR));
     char shown[MAX_PATH];
-    if (JoinPath(shown, sizeof shown, TaskBaseDir(task, side), record->SubDirPath,
-                 "")) {
-      ShowShortPath(dialog, shown);
-    }
+    const Result joined =
+        JoinSidePath(dialog, task, record, side, "", shown, sizeof shown);
+    if (joined == ResultFatal) return joined;
+    if (joined == ResultOk) ShowShortPath(dialog, shown);
     char search[MAX_PATH];
     Result result = JoinSidePath(dialog, task, record, side, "*.*", search,
                                  sizeof search);

@@ -107,15 +107,19 @@ class TaskSetTest : public ProgramFrameTest {
   }
 };
 
+// Beta's trees have long names with blanks, typed as the disk spells them.
+constexpr char kBeta1[] = "My Documents";
+constexpr char kBeta2[] = "My Documents Backup";
+
 TEST_F(TaskSetTest, ATaskSetBuiltInTheDialogsIsSavedReopenedAndReconciled) {
   const PackedDateTime old = PackDate(1985, 6, 1, 12, 0, 0);
   const PackedDateTime recent = PackDate(2001, 6, 1, 12, 0, 0);
-  for (const char* tree : {"A1", "B1", "C1"})
+  for (const char* tree : {"A1", kBeta1, "C1"})
     ASSERT_TRUE(MakeTree(
         scratch_.Path(tree),
         {File("a.txt", "a").At(recent), File("b.doc", "b").At(recent),
          File("old.txt", "o").At(old), File("temp\\t.txt", "t").At(recent)}));
-  for (const char* tree : {"A2", "B2", "C2"})
+  for (const char* tree : {"A2", kBeta2, "C2"})
     ASSERT_TRUE(
         MakeTree(scratch_.Path(tree), {File("back.txt", "2").At(recent)}));
 
@@ -147,8 +151,8 @@ TEST_F(TaskSetTest, ATaskSetBuiltInTheDialogsIsSavedReopenedAndReconciled) {
   // Beta from the defaults: both trees written, no sub-directories.
   Add("Beta", -1);
   Edit([&](WindowSteps& w) {
-    w.Type(IDC_EDIT_DIR1, Dir("B1"))
-        .Type(IDC_EDIT_DIR2, Dir("B2"))
+    w.Type(IDC_EDIT_DIR1, scratch_.Path(kBeta1))
+        .Type(IDC_EDIT_DIR2, scratch_.Path(kBeta2))
         .Press(IDC_EDIT_FIRST_PAGE_KEY + 4)
         .Check(IDC_EDIT_FIRST_OPTION + UpdateDir1)
         .Check(IDC_EDIT_FIRST_OPTION + UpdateDir2)
@@ -206,11 +210,11 @@ TEST_F(TaskSetTest, ATaskSetBuiltInTheDialogsIsSavedReopenedAndReconciled) {
     EXPECT_FALSE(PathExists(scratch_.Path(std::string(pair) + "1\\back.txt")));
   }
   // Beta: every file of the bases both ways, no sub-directory.
-  EXPECT_TRUE(TreeIs(scratch_.Path("B2"),
+  EXPECT_TRUE(TreeIs(scratch_.Path(kBeta2),
                      {File("a.txt", "a"), File("b.doc", "b"),
                       File("back.txt", "2"), File("old.txt", "o")},
                      CompareContent));
-  EXPECT_TRUE(PathExists(scratch_.Path("B1\\back.txt")));
+  EXPECT_TRUE(PathExists(scratch_.Path(std::string(kBeta1) + "\\back.txt")));
 }
 
 }  // namespace

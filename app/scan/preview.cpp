@@ -145,9 +145,14 @@ class DirsAbove {
       const Result joined =
           JoinSidePath(owner, task, record, side, "", dir, sizeof dir);
       if (joined == ResultFatal) return joined;
+      // The tree's volume is read once, at its top; below, the index alone.
       EntryIdentity identity;
-      if (joined != ResultOk || !ReadEntryIdentity(dir, &identity))
-        continue;
+      const bool read =
+          joined == ResultOk &&
+          (path.empty() ? ReadEntryIdentity(dir, &identity)
+                        : ReadEntryIndex(dir, &identity.Index));
+      if (!read) continue;
+      if (!path.empty()) identity.Volume = path.front().identity.Volume;
       bool again = false;
       for (const Level& level : path) again = again || level.identity == identity;
       if (again) {

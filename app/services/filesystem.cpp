@@ -890,6 +890,57 @@ bool ReadEntryIdentity(const char* path, EntryIdentity* identity) {
   return true;
 }
 
+namespace {
+
+// The system's own query of a file's index (FileInternalInformation),
+// which reads nothing of the volume.
+struct IoStatusBlock {
+  union {
+    LONG Status;
+    PVOID Pointer;
+  };
+  ULONG_PTR Information;
+};
+using QueryInformationFile = LONG(WINAPI*)(HANDLE, IoStatusBlock*, PVOID,
+                                           ULONG, int);
+constexpr int kFileInternalInformation = 6;
+
+QueryInformationFile InformationQuery() {
+  static const auto query = [] {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    FARPROC proc =
+        ntdll != nullptr ? GetProcAddress(ntdll, "NtQueryInformationFile")
+                         : nullptr;
+    return reinterpret_cast<QueryInformationFile>(
+        reinterpret_cast<void*>(proc));
+  }();
+  return query;
+}
+
+}  // namespace
+
+bool ReadEntryIndex(const char* path, std::uint64_t* index) {
+  const QueryInformationFile query = InformationQuery();
+  if (query == nullptr) {
+    EntryIdentity identity;
+    if (!ReadEntryIdentity(path, &identity)) return false;
+    *index = identity.Index;
+    return true;
+  }
+  HANDLE entry = CreateFileA(
+      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (entry == INVALID_HANDLE_VALUE) return false;
+  IoStatusBlock status{};
+  LARGE_INTEGER id{};
+  const bool read = query(entry, &status, &id, sizeof id,
+                          kFileInternalInformation) >= 0;
+  CloseHandle(entry);
+  if (!read) return false;
+  *index = static_cast<std::uint64_t>(id.QuadPart);
+  return true;
+}
+
 const char StagingDirName[] = "~DYXSTAG.TMP";
 
 bool IsStagingDirName(const char* name) {

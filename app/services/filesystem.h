@@ -163,6 +163,9 @@ struct EntryIdentity {
 };
 // False when the file or directory cannot be opened or read.
 bool ReadEntryIdentity(const char* path, EntryIdentity* identity);
+// The file index alone, for entries known to be on one volume: under Wine
+// the volume's serial number costs a query of the device at every call.
+bool ReadEntryIndex(const char* path, std::uint64_t* index);
 
 // The staging directory's name, in a task's base directory on each side.
 // Reserved: a directory search skips a directory of this name so that it

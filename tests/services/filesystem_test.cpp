@@ -513,6 +513,24 @@ TEST_F(FileSystemTest, CreateTruncatesAndOpenFilesAreShared) {
   EXPECT_FALSE(TestFileExistence(Path("DATA.BIN").c_str(), false));
 }
 
+TEST_F(FileSystemTest, AnEntrysIndexIsItsIdentitysWhicheverPathReachesIt) {
+  ASSERT_TRUE(CreateDirectoryA(Path("ONE").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA(Path("TWO").c_str(), nullptr));
+  EntryIdentity one, two;
+  ASSERT_TRUE(ReadEntryIdentity(Path("ONE").c_str(), &one));
+  ASSERT_TRUE(ReadEntryIdentity(Path("TWO").c_str(), &two));
+  EXPECT_NE(one, two);
+  std::uint64_t index = 0;
+  ASSERT_TRUE(ReadEntryIndex(Path("ONE").c_str(), &index));
+  EXPECT_EQ(index, one.Index);
+  // Another spelling of the same directory.
+  ASSERT_TRUE(ReadEntryIndex(Path("TWO\\..\\one").c_str(), &index));
+  EXPECT_EQ(index, one.Index);
+  ASSERT_TRUE(ReadEntryIndex(Path("TWO").c_str(), &index));
+  EXPECT_EQ(index, two.Index);
+  EXPECT_FALSE(ReadEntryIndex(Path("NONE").c_str(), &index));
+}
+
 TEST_F(FileSystemTest, CreateNewMakesOnlyAFileThatIsNotThere) {
   MakeFile("OLD.TXT", "kept");
   FileHandle none = CreateNewFile(Path("OLD.TXT").c_str());

@@ -1,5 +1,6 @@
 // The whole wizard as a user goes through it, driven by the autopilot.
 #include <windows.h>
+#include <tlhelp32.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <functional>
+#include <cstring>
 #include <string>
 
 #include "install.h"
@@ -87,6 +89,30 @@ bool RunUntil(std::string command, const std::function<bool()>& done) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return reached;
+}
+
+// Program Manager shows a new group in a folder window of its own, which
+// Wine opens in processes that outlive the test and may hold its output
+// open: they are ended with the test. Every explorer but the desktop's is
+// one of them in the test's own prefix.
+void EndGroupWindowProcesses() {
+  DWORD desktop = 0;
+  GetWindowThreadProcessId(GetDesktopWindow(), &desktop);
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more;
+       more = Process32Next(snapshot, &entry)) {
+    if (_stricmp(entry.szExeFile, "explorer.exe") != 0 ||
+        entry.th32ProcessID == desktop)
+      continue;
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID);
+    if (process == nullptr) continue;
+    TerminateProcess(process, 0);
+    CloseHandle(process);
+  }
+  CloseHandle(snapshot);
 }
 
 // The pages up to the copying: Welcome, Dirs with the destination typed,
@@ -178,6 +204,7 @@ TEST(WizardTest, InstallsTheBuiltDistribution) {
   const std::string copied = scratch.Path("TWO\\NOTE.TXT");
   EXPECT_TRUE(RunUntil(open, [&] { return ReadFileText(copied) == "to be copied"; }));
   RegDeleteTreeA(HKEY_CLASSES_ROOT, ".DYX");
+  EndGroupWindowProcesses();
 }
 
 TEST(WizardTest, ExitOnTheWelcomePageQuitsAtOnce) {

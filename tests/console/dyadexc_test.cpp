@@ -170,13 +170,19 @@ class DyadexcTest : public testing::Test {
     startup.hStdError = output;
     std::string line = "\"" + bin_ + "\\dyadexc.exe\" " + arguments;
     PROCESS_INFORMATION info{};
-    const bool started =
-        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
-                       CREATE_NO_WINDOW, nullptr, scratch_.Path().c_str(),
-                       &startup, &info) != 0;
+    // Wine now and then refuses a start on a busy machine; once more then.
+    bool started = false;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 2 && !started; ++attempt) {
+      if (attempt > 0) Sleep(500);
+      started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE,
+                               CREATE_NO_WINDOW, nullptr,
+                               scratch_.Path().c_str(), &startup, &info) != 0;
+      if (!started) error = GetLastError();
+    }
     CloseHandle(input);
     CloseHandle(output);
-    EXPECT_TRUE(started) << line;
+    EXPECT_TRUE(started) << line << " (error " << error << ")";
     if (!started) return run;
     {
       ProcessGuard guard(info);

@@ -22,7 +22,7 @@
   compare.py edge make DIR            the pair DIR/EG1, DIR/EG2 of the cases on
                                       which rsync --update and dyadexc decide
                                       differently
-  compare.py edge check TOOL DIR      whether TOOL (dyadexc or rsync) left the
+  compare.py edge check TOOL DIR      whether TOOL (dyadexc, native or rsync) left the
                                       pair as it should; exit 1 if not
 
 Directory times are listed but left out of comparisons: rsync -a sets a
@@ -132,6 +132,7 @@ EDGE_CASES = {
 }
 EDGE_COPIED = {"dyadexc": {"TWOSEC.DAT"},
                "rsync": {"TWOSEC.DAT", "SAMEDATE.DAT", "ONESEC.DAT"}}
+EDGE_COPIED["native"] = EDGE_COPIED["dyadexc"]  # the native dyadexc decides alike
 
 
 def edge_make(work):

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Dyadex's console runner side by side with what a Linux user would use
-# instead, on the same generated trees, in one run:
+# instead, on the same generated trees, in one run: the native dyadexc and
+# the Windows build's dyadexc.exe under Wine, each
 #   preview    dyadexc /preview   against  rsync -ai --dry-run --update, both ways
 #   drift      dyadexc            against  rsync -a --update, both ways
 #   updates    dyadexc on the drift without its new files: the cost of an
@@ -10,6 +11,8 @@
 # with its pages dropped from the cache) speeds.
 #
 # Usage: bench/compare.sh [build-dir [earlier-build-dir]]
+#   build-dir:         the Windows build (made when missing); the native
+#                      runner is built beside it in build-dir/native
 #   earlier-build-dir: a build of another version (cmake's build tree, with
 #                      bin/dyadexc.exe) whose dyadexc runs beside this one
 #                      on the same trees, for figures before and after
@@ -25,12 +28,14 @@
 # blocks) into /tmp/DXCMP/W before every run that writes. Before each timed
 # run the data is synced and the source's pages dropped from the page cache;
 # each copy is timed alone and again with the sync that puts it on the disk.
-# After each pair of runs the trees the tools left are compared (the set of
-# files, sizes, modification times; the previews' plans, file by file and
-# way by way, with the drift maketrees.py made); a difference is printed and
+# After each run the trees the tools left are compared (the set of files,
+# sizes, modification times; the previews' plans, file by file and way by
+# way, with the drift maketrees.py made): the native dyadexc, the Wine one
+# and rsync or cp must leave the same trees. A difference is printed and
 # ends the benchmark with exit code 1 once the table is out. A small pair of
 # edge cases shows where rsync --update and dyadexc decide otherwise by
 # their own rules (sizes, one-second steps); each must do as its rules say.
+# Last comes a table of the native runner's goals, each met or not.
 set -euo pipefail
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,7 +61,8 @@ started=$(date +%s)
 # --- what it needs ----------------------------------------------------------
 
 . "$top/scripts/packages.sh"
-ensure_packages rsync python3 cmake ninja-build g++-mingw-w64-x86-64 wine wine64
+. "$top/scripts/native.sh"
+ensure_packages rsync python3 cmake ninja-build g++ g++-mingw-w64-x86-64 wine wine64
 
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DBUILD_TESTING=OFF \
@@ -69,6 +75,12 @@ cmake --build "$build" --target dyadexc >"$work/BUILD.LOG" 2>&1 || {
 }
 exe=$build/bin/dyadexc.exe
 [ -f "$exe" ] || die "the build made no $exe"
+build_native "$build" dyadexc -DBUILD_TESTING=OFF >"$work/NATIVE.LOG" 2>&1 || {
+  tail -n 30 "$work/NATIVE.LOG" >&2
+  die "building the native dyadexc in $build/native failed"
+}
+native_exe=$build/bin/dyadexc
+[ -x "$native_exe" ] || die "the native build made no $native_exe"
 old_exe=""
 if [ -n "$earlier" ]; then
   old_exe=$earlier/bin/dyadexc.exe
@@ -102,6 +114,7 @@ mkdir -p "$w"
 # --- helpers ------------------------------------------------------------------
 
 declare -A ms            # milliseconds of each timed step
+declare -A goal          # the native runner's time over its peer's
 failures=()              # results that disagree, printed after the table
 
 # timed NAME command...: runs the command and keeps its time; a failure ends
@@ -137,6 +150,9 @@ dyadexc() {
 }
 dyadexc_old() {
   wine "$old_exe" "$@" </dev/null >"$work/LAST.OUT" 2>"$work/LAST.ERR"
+}
+native() {
+  "$native_exe" "$@" </dev/null >"$work/LAST.OUT" 2>"$work/LAST.ERR"
 }
 peer() {
   "$@" >"$work/LAST.OUT" 2>"$work/LAST.ERR"
@@ -196,6 +212,7 @@ if [ -n "$old_exe" ]; then echo "earlier build beside it: $old_exe"; fi
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 best startup_cmd 5 peer wine cmd /c exit
 best startup_help 5 dyadexc /?
+best startup_native 5 native /?
 startup=${ms[startup_help]}
 
 # --- the disk ---------------------------------------------------------------------
@@ -216,23 +233,32 @@ write_script "$work/BIGP.DYX" BIG1 BIG2
 preview() {   # preview KEY ONE TWO SCRIPT LST
   local key=$1 one=$2 two=$3 script=$4 lst=$5 i
   echo "preview: $one and $two, best of $rounds"
-  ms[pv_dyx_$key]=""; ms[pv_rsy_$key]=""; ms[pv_old_$key]=""
+  ms[pv_dyx_$key]=""; ms[pv_rsy_$key]=""; ms[pv_old_$key]=""; ms[pv_nat_$key]=""
   for ((i = 0; i < rounds; i++)); do
-    local d r
+    local d r n
     if [ -n "$old_exe" ]; then
       timed pv_once dyadexc_old /preview "$win\\$script"
       if [ -z "${ms[pv_old_$key]}" ] || [ "${ms[pv_once]}" -lt "${ms[pv_old_$key]}" ]; then ms[pv_old_$key]=${ms[pv_once]}; fi
     fi
     timed pv_once dyadexc /preview "/report:$win\\PLAN.TXT" "$win\\$script"
     d=${ms[pv_once]}
+    timed pv_once native /preview "/report:$win\\NPLAN.TXT" "$win\\$script"
+    n=${ms[pv_once]}
     timed pv_once rsync_both "$one" "$two" -ai --dry-run --update
     r=${ms[pv_once]}
     if [ -z "${ms[pv_dyx_$key]}" ] || [ "$d" -lt "${ms[pv_dyx_$key]}" ]; then ms[pv_dyx_$key]=$d; fi
+    if [ -z "${ms[pv_nat_$key]}" ] || [ "$n" -lt "${ms[pv_nat_$key]}" ]; then ms[pv_nat_$key]=$n; fi
     if [ -z "${ms[pv_rsy_$key]}" ] || [ "$r" -lt "${ms[pv_rsy_$key]}" ]; then ms[pv_rsy_$key]=$r; fi
   done
   python3 "$helper" rsyncplan "$work/RSY_$key.PLN" "$work/R12.LOG" "$work/R21.LOG"
   python3 "$helper" dyxplan "$work/DYX_$key.PLN" "$work/PLAN.TXT"
+  python3 "$helper" dyxplan "$work/NAT_$key.PLN" "$work/NPLAN.TXT"
   check_plan "$work/DYX_$key.PLN" "$work/RSY_$key.PLN" "dyadexc /preview" "rsync --dry-run" "$gen/$lst"
+  check_plan "$work/NAT_$key.PLN" "$work/RSY_$key.PLN" "the native dyadexc /preview" "rsync --dry-run" "$gen/$lst"
+  if ! cmp -s "$work/PLAN.TXT" "$work/NPLAN.TXT"; then
+    diff "$work/PLAN.TXT" "$work/NPLAN.TXT" | head -n 20
+    failures+=("the reports of the Wine and the native dyadexc /preview differ (see above)")
+  fi
 }
 
 reset_pair ONE TWO BIG1 BIG2
@@ -261,6 +287,13 @@ drift() {   # drift KEY ONE TWO SCRIPT
   check_same "$work/RSY_${key}1.MAN" "$work/RSY_${key}2.MAN" "$one after rsync" "$two after rsync"
   check_same "$work/DYX_${key}1.MAN" "$work/RSY_${key}1.MAN" "$one after dyadexc" "$one after rsync"
   check_same "$work/DYX_${key}2.MAN" "$work/RSY_${key}2.MAN" "$two after dyadexc" "$two after rsync"
+  reset_pair "$one" "$two"
+  timed rc_nat_$key native "$win\\$script"
+  timed rc_nat_sync_$key sync
+  python3 "$helper" manifest "$w/$one" "$work/NAT_${key}1.MAN"
+  python3 "$helper" manifest "$w/$two" "$work/NAT_${key}2.MAN"
+  check_same "$work/NAT_${key}1.MAN" "$work/RSY_${key}1.MAN" "$one after the native dyadexc" "$one after rsync"
+  check_same "$work/NAT_${key}2.MAN" "$work/RSY_${key}2.MAN" "$two after the native dyadexc" "$two after rsync"
   if [ -n "$old_exe" ]; then
     reset_pair "$one" "$two"
     timed rc_old_$key dyadexc_old "$win\\$script"
@@ -277,7 +310,7 @@ updates_only() {
   local key=$1 one=$2 two=$3 script=$4 lst tool
   if [ "$key" = pair ]; then lst=$gen/ONE.LST; else lst=$gen/BIG1.LST; fi
   ms[up_n_$key]=$(awk '$2 == $3' "$lst" | wc -l)
-  for tool in dyadexc dyadexc_old; do
+  for tool in dyadexc native dyadexc_old; do
     if [ $tool = dyadexc_old ] && [ -z "$old_exe" ]; then continue; fi
     reset_pair "$one" "$two"
     awk -v w="$w" -v a="$one" -v b="$two" '$2 != $3 {
@@ -295,11 +328,13 @@ edge_cases() {
   local tool rc
   echo "edge cases: same time and other size, one second newer, half a second newer, two seconds newer"
   write_script "$work/EDGE.DYX" EG1 EG2
-  for tool in dyadexc rsync; do
+  for tool in dyadexc native rsync; do
     rm -rf "$w/EG1" "$w/EG2"
     python3 "$helper" edge make "$w"
     if [ $tool = dyadexc ]; then
       timed edge_dyx dyadexc "$win\\EDGE.DYX"
+    elif [ $tool = native ]; then
+      timed edge_nat native "$win\\EDGE.DYX"
     else
       timed edge_rsy rsync_both EG1 EG2 -a --update
     fi
@@ -342,6 +377,17 @@ fresh() {   # fresh KEY SOURCE
     done
   fi
   rm -rf "$w/OUT"
+  mkdir "$w/OUT"
+  settle "$w/$src"
+  timed fr_nat_$key native "$win\\FR_$key.DYX"
+  timed fr_nat_sync_$key sync
+  python3 "$helper" manifest "$w/OUT" "$work/FNT_$key.MAN"
+  if [ "$key" = large ]; then
+    for f in "$w/$src"/*; do
+      cmp -s "$f" "$w/OUT/${f##*/}" || failures+=("the native dyadexc's copy of ${f##*/} is not the same as its source")
+    done
+  fi
+  rm -rf "$w/OUT"
   if [ -n "$old_exe" ]; then
     mkdir "$w/OUT"
     settle "$w/$src"
@@ -355,6 +401,7 @@ fresh() {   # fresh KEY SOURCE
   python3 "$helper" manifest "$w/OUT" "$work/FCP_$key.MAN"
   check_same "$work/SRC_$key.MAN" "$work/FCP_$key.MAN" "$src" "cp -a's copy"
   check_same "$work/FDX_$key.MAN" "$work/FCP_$key.MAN" "dyadexc's copy" "cp -a's copy"
+  check_same "$work/FNT_$key.MAN" "$work/FCP_$key.MAN" "the native dyadexc's copy" "cp -a's copy"
   rm -rf "$w/OUT"
 }
 reset_pair ONE
@@ -376,46 +423,66 @@ old() { if [ -n "$old_exe" ]; then echo "$1"; else echo "-"; fi; }
 
 echo
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg); whole run $(( $(date +%s) - started )) s"
-echo "Wine start-up: wine cmd /c exit ${ms[startup_cmd]} ms, dyadexc /? ${ms[startup_help]} ms (best of 5;"
-echo "  the \"less start-up\" figures below take the latter off each dyadexc run)"
+echo "start-up: wine cmd /c exit ${ms[startup_cmd]} ms, dyadexc /? ${ms[startup_help]} ms under Wine, ${ms[startup_native]} ms natively (best of 5;"
+echo "  the \"less start-up\" figures below take the Wine one off each run under Wine)"
 echo "disk: write $(mb_s $((large_mb << 20)) "${ms[disk_write]}") MB/s (dd conv=fdatasync, $large_mb MB)," \
   "read $(mb_s $((large_mb << 20)) "${ms[disk_read]}") MB/s (the large files, pages dropped first)"
 echo
-echo "| run | dyadexc | peer | dyadexc / peer | less start-up | earlier build |"
-echo "|---|---|---|---|---|---|"
+echo "| run | native dyadexc | dyadexc under Wine | peer | native / peer | Wine / peer | Wine less start-up / peer | earlier build |"
+echo "|---|---|---|---|---|---|---|---|"
 for key in pair big; do
   if [ $key = pair ]; then gen_one=$gen/ONE gen_two=$gen/TWO label="1,500 directories"; else gen_one=$gen/BIG1 gen_two=$gen/BIG2 label="one 50,000-file directory"; fi
   count "$gen_one" "$gen_two"
   entries=$((files + dirs))
   planned=$(wc -l <"$work/RSY_$key.PLN")
-  d=${ms[pv_dyx_$key]} r=${ms[pv_rsy_$key]} dl=$(less_startup "${ms[pv_dyx_$key]}")
-  echo "| preview, $label ($entries entries, $planned to copy) | $(sec "$d") s, $(us_each "$dl" $entries) us/entry | rsync -ai --dry-run --update both ways: $(sec "$r") s, $(us_each "$r" $entries) us/entry | $(ratio "$d" "$r") | $(ratio "$dl" "$r") | $(old "$(sec "${ms[pv_old_$key]:-0}") s") |"
+  d=${ms[pv_dyx_$key]} r=${ms[pv_rsy_$key]} n=${ms[pv_nat_$key]} dl=$(less_startup "${ms[pv_dyx_$key]}")
+  goal[pv_$key]=$(ratio "$n" "$r")
+  echo "| preview, $label ($entries entries, $planned to copy) | $(sec "$n") s, $(us_each "$n" $entries) us/entry | $(sec "$d") s, $(us_each "$dl" $entries) us/entry | rsync -ai --dry-run --update both ways: $(sec "$r") s, $(us_each "$r" $entries) us/entry | ${goal[pv_$key]} | $(ratio "$d" "$r") | $(ratio "$dl" "$r") | $(old "$(sec "${ms[pv_old_$key]:-0}") s") |"
 done
 for key in pair big; do
   if [ $key = pair ]; then label="1,500 directories"; else label="one 50,000-file directory"; fi
   if [ -z "${ms[rc_dyx_$key]:-}" ]; then
-    echo "| reconcile both ways, $label | not run (DYADEX_COMPARE_BIG=0 left it out) | | | | |"
+    echo "| reconcile both ways, $label | not run (DYADEX_COMPARE_BIG=0 left it out) | | | | | | |"
     continue
   fi
   planned=$(wc -l <"$work/RSY_$key.PLN")
-  d=${ms[rc_dyx_$key]} r=${ms[rc_rsy_$key]} dl=$(less_startup "${ms[rc_dyx_$key]}")
-  echo "| reconcile both ways, $label ($planned copies) | $(sec "$d") s (+$(sec "${ms[rc_dyx_sync_$key]}") s sync), $(ms_each $((d - ms[pv_dyx_$key])) "$planned") ms/copy beyond its preview | rsync -a --update both ways: $(sec "$r") s (+$(sec "${ms[rc_rsy_sync_$key]}") s sync), $(ms_each $((r - ms[pv_rsy_$key])) "$planned") ms/copy beyond its dry run | $(ratio "$d" "$r") | $(ratio "$dl" "$r") | $(old "$(sec "${ms[rc_old_$key]:-0}") s, $(ms_each $((${ms[rc_old_$key]:-0} - ${ms[pv_old_$key]:-0})) "$planned") ms/copy") |"
+  d=${ms[rc_dyx_$key]} r=${ms[rc_rsy_$key]} n=${ms[rc_nat_$key]} dl=$(less_startup "${ms[rc_dyx_$key]}")
+  goal[rc_$key]=$(ratio "$n" "$r")
+  echo "| reconcile both ways, $label ($planned copies) | $(sec "$n") s (+$(sec "${ms[rc_nat_sync_$key]}") s sync), $(ms_each $((n - ms[pv_nat_$key])) "$planned") ms/copy beyond its preview | $(sec "$d") s (+$(sec "${ms[rc_dyx_sync_$key]}") s sync), $(ms_each $((d - ms[pv_dyx_$key])) "$planned") ms/copy beyond its preview | rsync -a --update both ways: $(sec "$r") s (+$(sec "${ms[rc_rsy_sync_$key]}") s sync), $(ms_each $((r - ms[pv_rsy_$key])) "$planned") ms/copy beyond its dry run | ${goal[rc_$key]} | $(ratio "$d" "$r") | $(ratio "$dl" "$r") | $(old "$(sec "${ms[rc_old_$key]:-0}") s, $(ms_each $((${ms[rc_old_$key]:-0} - ${ms[pv_old_$key]:-0})) "$planned") ms/copy") |"
 done
 # The cost of an update alone, beyond the preview, in each pair.
 for key in pair big; do
   if [ $key = pair ]; then label="1,500 directories"; else label="one 50,000-file directory"; fi
   [ -n "${ms[up_dyadexc_$key]:-}" ] || continue
-  n=${ms[up_n_$key]} d=${ms[up_dyadexc_$key]}
-  echo "| updates only, $label ($n updates) | $(sec "$d") s, $(ms_each $((d - ms[pv_dyx_$key])) "$n") ms/update beyond its preview | | | | $(old "$(sec "${ms[up_dyadexc_old_$key]:-0}") s, $(ms_each $((${ms[up_dyadexc_old_$key]:-0} - ${ms[pv_old_$key]:-0})) "$n") ms/update") |"
+  n=${ms[up_n_$key]} d=${ms[up_dyadexc_$key]} nt=${ms[up_native_$key]}
+  echo "| updates only, $label ($n updates) | $(sec "$nt") s, $(ms_each $((nt - ms[pv_nat_$key])) "$n") ms/update beyond its preview | $(sec "$d") s, $(ms_each $((d - ms[pv_dyx_$key])) "$n") ms/update beyond its preview | | | | | $(old "$(sec "${ms[up_dyadexc_old_$key]:-0}") s, $(ms_each $((${ms[up_dyadexc_old_$key]:-0} - ${ms[pv_old_$key]:-0})) "$n") ms/update") |"
 done
 for key in small large; do
   if [ $key = small ]; then count "$gen/ONE"; label="fresh copy, $files files in $dirs directories"; else count "$gen/LARGE"; label="fresh copy, $files large files"; fi
   mb=$((bytes >> 20))
-  d=${ms[fr_dyx_$key]} c=${ms[fr_cp_$key]} dl=$(less_startup "${ms[fr_dyx_$key]}")
-  ds=$((d + ms[fr_dyx_sync_$key])) cs=$((c + ms[fr_cp_sync_$key]))
-  if [ $key = small ]; then dn=", $(per_s "$files" "$d") files/s" cn=", $(per_s "$files" "$c") files/s"; else dn="" cn=""; fi
-  echo "| $label, $mb MB | $(sec "$d") s, $(mb_s "$bytes" "$d") MB/s$dn; with sync $(mb_s "$bytes" "$ds") MB/s | cp -a: $(sec "$c") s, $(mb_s "$bytes" "$c") MB/s$cn; with sync $(mb_s "$bytes" "$cs") MB/s | $(ratio "$d" "$c") (with sync $(ratio "$ds" "$cs")) | $(ratio "$dl" "$c") | $(old "$(sec "${ms[fr_old_$key]:-0}") s, $(mb_s "$bytes" "${ms[fr_old_$key]:-0}") MB/s") |"
+  d=${ms[fr_dyx_$key]} c=${ms[fr_cp_$key]} n=${ms[fr_nat_$key]} dl=$(less_startup "${ms[fr_dyx_$key]}")
+  ds=$((d + ms[fr_dyx_sync_$key])) cs=$((c + ms[fr_cp_sync_$key])) ns=$((n + ms[fr_nat_sync_$key]))
+  goal[fr_$key]=$(ratio "$n" "$c") goal[frs_$key]=$(ratio "$ns" "$cs")
+  if [ $key = small ]; then nn=", $(per_s "$files" "$n") files/s" dn=", $(per_s "$files" "$d") files/s" cn=", $(per_s "$files" "$c") files/s"; else nn="" dn="" cn=""; fi
+  echo "| $label, $mb MB | $(sec "$n") s, $(mb_s "$bytes" "$n") MB/s$nn; with sync $(mb_s "$bytes" "$ns") MB/s | $(sec "$d") s, $(mb_s "$bytes" "$d") MB/s$dn; with sync $(mb_s "$bytes" "$ds") MB/s | cp -a: $(sec "$c") s, $(mb_s "$bytes" "$c") MB/s$cn; with sync $(mb_s "$bytes" "$cs") MB/s | ${goal[fr_$key]} (with sync ${goal[frs_$key]}) | $(ratio "$d" "$c") (with sync $(ratio "$ds" "$cs")) | $(ratio "$dl" "$c") | $(old "$(sec "${ms[fr_old_$key]:-0}") s, $(mb_s "$bytes" "${ms[fr_old_$key]:-0}") MB/s") |"
 done
+
+# The native runner's goals: its time over its peer's at most so much.
+echo
+echo "| goal for the native dyadexc | native / peer | at most | met |"
+echo "|---|---|---|---|"
+goal_row() {   # goal_row TEXT RATIO LIMIT
+  local met
+  if [ "$2" = - ] || [ -z "$2" ]; then met="not measured"
+  elif awk -v r="$2" -v l="$3" 'BEGIN { exit !(r <= l) }'; then met=yes
+  else met=no; fi
+  echo "| $1 | $2 | $3 | $met |"
+}
+goal_row "preview of the 1,500 directories, against rsync's dry run both ways" "${goal[pv_pair]}" 1.5
+goal_row "reconcile both ways of the 1,500 directories, against rsync -a --update both ways" "${goal[rc_pair]}" 2
+goal_row "fresh copy of the small files, against cp -a (at least half as fast)" "${goal[fr_small]}" 2
+goal_row "reconcile of the 50,000-file directory, against rsync's" "${goal[rc_big]:--}" 3
+goal_row "fresh copy of the large files with sync, against cp -a with sync (at least 80%)" "${goal[frs_large]}" 1.25
 
 if [ ${#failures[@]} -gt 0 ]; then
   echo
@@ -424,5 +491,5 @@ if [ ${#failures[@]} -gt 0 ]; then
   exit 1
 fi
 echo
-echo "dyadexc's results and its peers' agree: the same files with the same sizes and modification times;"
+echo "the native and the Wine dyadexc's results and their peers' agree: the same files with the same sizes and modification times;"
 echo "on the edge cases each decided by its own rules, as expected."

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds Dyadex and runs every test under Wine and one Xvfb display.
+# Builds Dyadex and runs every test under Wine and one Xvfb display; then
+# builds the console runner and the logic's tests natively, in
+# build-dir/native, and runs those tests natively too.
 # On a fresh Debian machine it first installs what the build needs; run again,
 # it skips whatever is already in place. Usage: scripts/test.sh [build-dir]
 set -euo pipefail
@@ -10,10 +12,13 @@ build=$(realpath -m "${1:-$top/build}")
 
 . "$top/scripts/packages.sh"
 . "$top/scripts/wineprefix.sh"
+. "$top/scripts/native.sh"
 # Tests see the fonts users get: Wine's own (MS Sans Serif, Marlett for the
-# caption buttons) and Liberation Sans for Arial.
+# caption buttons) and Liberation Sans for Arial. The native build takes
+# the host compiler and GoogleTest; the native runner's test reads file
+# attributes with getfattr and copies a git repository.
 ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64 xvfb xauth googletest \
-  fonts-wine fonts-liberation
+  fonts-wine fonts-liberation g++ libgtest-dev attr git rsync
 
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all
@@ -47,6 +52,9 @@ if [ ! -f "$build/build.ninja" ]; then
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake"
 fi
 cmake --build "$build"
+# The Wine suite compares the native runner with the Wine one, so it is
+# built first.
+build_native "$build"
 
 # Inside one Xvfb display: start Wine's server, services and desktop window
 # first, with their output to /dev/null, so that no test leaves them holding
@@ -62,4 +70,6 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   status=$?
   wineserver -k >/dev/null 2>&1
   exit $status' bash "$build" || status=$?
+# The native tests need no display and no Wine.
+(cd "$build/native" && ctest --output-on-failure -j "$(nproc)") || status=$?
 exit $status

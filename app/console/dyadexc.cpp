@@ -2,7 +2,7 @@
 // line does and previews or reconciles it through the same run, with the
 // console as the user interface; see ConsoleUsageText for the switches and
 // exit codes.
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdio>
 #include <string>

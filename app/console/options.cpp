@@ -1,6 +1,6 @@
 #include "console/options.h"
 
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstring>
 

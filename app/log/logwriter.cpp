@@ -1,6 +1,6 @@
 #include "log/logwriter.h"
 
-#include <windows.h>
+#include "core/platform.h"
 
 #include <string>
 #include <unordered_map>

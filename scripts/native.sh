@@ -8,9 +8,8 @@ build_native() {
   local build=$1 target=${2:-} native=$1/native
   shift $(($# < 2 ? $# : 2))
   if [ ! -f "$native/build.ninja" ]; then
-    cmake -S "$top" -B "$native" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc "$@" || return 1
+    cmake -S "$top" -B "$native" -G Ninja -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
+      -DDYADEX_BIN_DIR="$build/bin" "$@" || return 1
   fi
-  cmake --build "$native" ${target:+--target "$target"} || return 1
-  mkdir -p "$build/bin"
-  ln -sfn ../native/bin/dyadexc "$build/bin/dyadexc"
+  cmake --build "$native" ${target:+--target "$target"}
 }

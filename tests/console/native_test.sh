@@ -13,7 +13,7 @@ native=${2:-$build/bin/dyadexc}
 exe=$build/bin/dyadexc.exe
 dir=/tmp/DXN$$
 failures=0
-trap 'rm -rf "$dir"' EXIT
+trap '[ -n "${DYADEX_KEEP:-}" ] || rm -rf "$dir"' EXIT
 
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 for f in "$exe" "$native"; do
@@ -22,6 +22,9 @@ done
 command -v getfattr >/dev/null || { echo "FAILED: getfattr is missing (package attr)"; exit 1; }
 command -v git >/dev/null || { echo "FAILED: git is missing"; exit 1; }
 
+# The build's own prefix unless the suite names one; the native runner
+# reads its drive letters there too.
+export WINEPREFIX=${WINEPREFIX:-$build/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 win=$(printf 'Z:%s' "${dir//\//\\}")
 low=${win,,}
 
@@ -144,11 +147,16 @@ script() {   # script FILE ONE TWO FLAGS [LOG]: a one-task script, tree paths be
 # No questions, both trees written, sub-directories made, hidden files
 # taken, every copy verified.
 script "$dir/S.DYX" T\\one T\\two 00011110101 run.log
+# The same without hidden files: they are listed as left out, in each tree
+# where the run finds them hidden.
+script "$dir/S2.DYX" T\\one T\\two 00011110001 run.log
 getfattr -n user.DOSATTRIB "$one/hidden.txt" >/dev/null 2>&1 ||
   fail "the fixture: this disk keeps no user.DOSATTRIB"
 
-# each RUNNER TAG: preview, reconcile, and reconcile again (nothing to do)
-# on a fresh copy of the pair; what it gives is kept under $dir/TAG.
+# each RUNNER TAG: preview, reconcile, and reconcile again without hidden
+# files (nothing to do) on a fresh copy of the pair; what it gives is kept
+# under $dir/TAG. Before the second run the copy of hidden.txt is made
+# newer, so that only the attribute the first run gave it leaves it alone.
 each() {
   local runner=$1 tag=$2 out=$dir/$2 code
   mkdir -p "$out"
@@ -158,7 +166,8 @@ each() {
   echo "preview $?" >"$out/codes"
   $runner "$out/reconcile.txt" /yes "/report:$win\\rec.rpt" "$win\\S.DYX"
   echo "reconcile $?" >>"$out/codes"
-  $runner "$out/again.txt" "$win\\S.DYX"
+  stamp "$dir/T/two/hidden.txt" "$new"
+  $runner "$out/again.txt" "$win\\S2.DYX"
   echo "again $?" >>"$out/codes"
   mv "$dir/pre.rpt" "$dir/rec.rpt" "$out/" 2>/dev/null
   untimed "$dir/run.log" >"$out/log"
@@ -168,6 +177,20 @@ each() {
 }
 each run_wine WINE
 each run_native NATIVE
+# across RUNNER TAG: the second run again, by the other runner on the trees
+# TAG left, must find what TAG's own found.
+across() {
+  mv "$dir/$2/T" "$dir/T"
+  $1 "$dir/$2/across.txt" "$win\\S2.DYX"
+  echo "across $?" >>"$dir/$2/codes"
+  mv "$dir/T" "$dir/$2/T"
+  unspaced "$dir/$2/again.txt" >"$dir/$2/again.cmp"
+  unspaced "$dir/$2/across.txt" >"$dir/$2/across.cmp"
+}
+across run_native WINE
+across run_wine NATIVE
+same "the native run on the Wine run's trees and the Wine one's own" "$dir/WINE/again.cmp" "$dir/WINE/across.cmp"
+same "the Wine run on the native run's trees and the native one's own" "$dir/NATIVE/again.cmp" "$dir/NATIVE/across.cmp"
 
 same "the exit codes" "$dir/WINE/codes" "$dir/NATIVE/codes"
 grep -qx "preview 0" "$dir/NATIVE/codes" && grep -qx "reconcile 0" "$dir/NATIVE/codes" &&
@@ -185,6 +208,8 @@ done
 t=$dir/NATIVE/T
 grep -qF "Nothing to do" "$dir/NATIVE/again.txt" || fail "the second reconcile found more to do:
 $(cat "$dir/NATIVE/again.txt")"
+grep -qF "hidden or system file in dir tree 2: hidden.txt" "$dir/NATIVE/again.txt" ||
+  fail "the second reconcile did not find hidden.txt hidden in tree 2"
 for f in "newer in one.txt" "A long name, with blanks; and more than eight.characters" \
   "naïve café — Ünïcødé.txt" nanos.txt readonly.txt hidden.txt .profile .config/app.conf \
   "Sub Dir with a long name/deeper/Ωmega.txt"; do

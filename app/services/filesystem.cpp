@@ -563,15 +563,8 @@ PackedDateTime PackInZone(const FILETIME& utc,
   if (!FileTimeToSystemTime(&utc, &universal) ||
       !SystemTimeToTzSpecificLocalTime(zone, &universal, &local))
     return 0x00210000u;  // 1 January 1980, midnight
-  if (local.wYear < 1980) return 0x00210000u;
-  if (local.wYear > 2107) return 0xFF9FBF7Du;  // 31 December 2107, 23:59:58
-  std::uint32_t date = (static_cast<std::uint32_t>(local.wYear - 1980) << 9) |
-                       (static_cast<std::uint32_t>(local.wMonth) << 5) |
-                       local.wDay;
-  std::uint32_t time = (static_cast<std::uint32_t>(local.wHour) << 11) |
-                       (static_cast<std::uint32_t>(local.wMinute) << 5) |
-                       (local.wSecond / 2u);
-  return (date << 16) | time;
+  return JoinPackedDateTime({local.wYear, local.wMonth, local.wDay,
+                             local.wHour, local.wMinute, local.wSecond});
 }
 
 }  // namespace
@@ -581,22 +574,15 @@ PackedDateTime PackFileTime(const FILETIME& utc) {
 }
 
 bool UnpackFileTime(PackedDateTime packed, FILETIME* utc) {
-  std::uint32_t date = packed >> 16, time = packed & 0xFFFFu;
+  PackedFields fields;
+  if (!SplitPackedDateTime(packed, &fields)) return false;
   SYSTEMTIME local = {};
-  local.wYear = static_cast<WORD>(1980 + (date >> 9));
-  local.wMonth = static_cast<WORD>((date >> 5) & 15);
-  local.wDay = static_cast<WORD>(date & 31);
-  local.wHour = static_cast<WORD>(time >> 11);
-  local.wMinute = static_cast<WORD>((time >> 5) & 63);
-  local.wSecond = static_cast<WORD>((time & 31) * 2);
-  if (local.wMonth < 1 || local.wMonth > 12 || local.wDay < 1 ||
-      local.wHour > 23 || local.wMinute > 59 || local.wSecond > 59)
-    return false;
-  static const WORD kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (local.wYear % 4 == 0 && local.wYear % 100 != 0) || local.wYear % 400 == 0;
-  WORD days = kDays[local.wMonth - 1];
-  if (local.wMonth == 2 && !leap) days = 28;
-  if (local.wDay > days) return false;
+  local.wYear = static_cast<WORD>(fields.Year);
+  local.wMonth = static_cast<WORD>(fields.Month);
+  local.wDay = static_cast<WORD>(fields.Day);
+  local.wHour = static_cast<WORD>(fields.Hours);
+  local.wMinute = static_cast<WORD>(fields.Minutes);
+  local.wSecond = static_cast<WORD>(fields.Seconds);
   SYSTEMTIME universal;
   return TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) &&
          SystemTimeToFileTime(&universal, utc);
@@ -669,3 +655,62 @@ bool ReadEntryIndex(const char* path, std::uint64_t* index) {
   *index = static_cast<std::uint64_t>(id.QuadPart);
   return true;
 }
+
+bool ReadEntryFacts(const char* path, EntryFacts* facts) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    return FailWith(GetLastError());
+  facts->Attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0xFF);
+  facts->Size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                data.nFileSizeLow;
+  facts->WriteTime = TicksOfFileTime(data.ftLastWriteTime);
+  return true;
+}
+
+bool SetFilePosition(FileHandle file, std::uint64_t position) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(position);
+  return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ? true
+                                                         : FailWith(GetLastError());
+}
+
+bool ReadFileSize(FileHandle file, std::uint64_t* size) {
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(file, &length)) return FailWith(GetLastError());
+  *size = static_cast<std::uint64_t>(length.QuadPart);
+  return true;
+}
+
+bool TruncateFileHere(FileHandle file) {
+  return SetEndOfFile(file) ? true : FailWith(GetLastError());
+}
+
+bool FlushFileData(FileHandle file) {
+  return FlushFileBuffers(file) ? true : FailWith(GetLastError());
+}
+
+bool ReadFileWriteTime(FileHandle file, FileTicks* time) {
+  FILETIME written;
+  if (!GetFileTime(file, nullptr, nullptr, &written))
+    return FailWith(GetLastError());
+  *time = TicksOfFileTime(written);
+  return true;
+}
+
+bool KeepPermissions(FileHandle, FileHandle) { return true; }
+
+bool ReadDiskSpelling(const char* path, char* dest, std::size_t destSize) {
+  const DWORD got = GetLongPathNameA(path, dest, static_cast<DWORD>(destSize));
+  if (got == 0) return FailWith(GetLastError());
+  if (got >= destSize) return FailWith(ERROR_INSUFFICIENT_BUFFER);
+  return true;
+}
+
+bool ProgramPathOfHostPath(const char* path, char* dest, std::size_t destSize) {
+  const std::size_t length = std::strlen(path);
+  if (length >= destSize) return FailWith(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(dest, path, length + 1);
+  return true;
+}
+
+std::uint32_t CurrentProcessNumber() { return GetCurrentProcessId(); }

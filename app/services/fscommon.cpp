@@ -160,6 +160,37 @@ bool Grow(T** items, std::size_t count, std::size_t* capacity,
 
 }  // namespace
 
+bool SplitPackedDateTime(PackedDateTime packed, PackedFields* fields) {
+  const std::uint32_t date = packed >> 16, time = packed & 0xFFFFu;
+  fields->Year = static_cast<int>(1980 + (date >> 9));
+  fields->Month = static_cast<int>((date >> 5) & 15);
+  fields->Day = static_cast<int>(date & 31);
+  fields->Hours = static_cast<int>(time >> 11);
+  fields->Minutes = static_cast<int>((time >> 5) & 63);
+  fields->Seconds = static_cast<int>((time & 31) * 2);
+  if (fields->Month < 1 || fields->Month > 12 || fields->Day < 1 ||
+      fields->Hours > 23 || fields->Minutes > 59 || fields->Seconds > 59)
+    return false;
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = fields->Year;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  int days = kDays[fields->Month - 1];
+  if (fields->Month == 2 && !leap) days = 28;
+  return fields->Day <= days;
+}
+
+PackedDateTime JoinPackedDateTime(const PackedFields& local) {
+  if (local.Year < 1980) return 0x00210000u;  // 1 January 1980, midnight
+  if (local.Year > 2107) return 0xFF9FBF7Du;  // 31 December 2107, 23:59:58
+  std::uint32_t date = (static_cast<std::uint32_t>(local.Year - 1980) << 9) |
+                       (static_cast<std::uint32_t>(local.Month) << 5) |
+                       static_cast<std::uint32_t>(local.Day);
+  std::uint32_t time = (static_cast<std::uint32_t>(local.Hours) << 11) |
+                       (static_cast<std::uint32_t>(local.Minutes) << 5) |
+                       (static_cast<std::uint32_t>(local.Seconds) / 2u);
+  return (date << 16) | time;
+}
+
 void StoreExtendedError(std::uint16_t error) { lastError = error; }
 
 std::uint16_t GetExtendedError() { return lastError; }

@@ -7,6 +7,16 @@
 
 #include "services/filesystem.h"
 
+// A packed date-time's fields; false for a value that names no valid date
+// or time.
+struct PackedFields {
+  int Year, Month, Day, Hours, Minutes, Seconds;
+};
+bool SplitPackedDateTime(PackedDateTime packed, PackedFields* fields);
+// The packed value of a local date and time, clamped into the years the
+// packed form holds.
+PackedDateTime JoinPackedDateTime(const PackedFields& fields);
+
 // Records error as the last failure of the layer.
 void StoreExtendedError(std::uint16_t error);
 

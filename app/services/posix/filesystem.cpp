@@ -22,6 +22,7 @@
 
 #include "services/fscommon.h"
 #include "services/posix/hostpaths.h"
+#include "services/posix/nativefile.h"
 
 namespace {
 
@@ -332,6 +333,37 @@ bool FailRename(int error) {
 }
 
 }  // namespace
+
+int FileDescriptor(FileHandle file) { return Open(file)->Descriptor; }
+
+std::uint16_t ErrorOfErrno(int error, bool missingIsPath) {
+  return ErrorOf(error, missingIsPath);
+}
+
+bool FailWithError(std::uint32_t error) { return FailWith(error); }
+
+bool FailMissingName(int error, const std::string& host) {
+  return FailMissing(error, host);
+}
+
+FileTicks TicksOfTime(const struct timespec& time) { return TicksOf(time); }
+
+bool MapProgramPath(const char* path, std::string* host) {
+  if (!MapPath(path, host)) return false;
+  if (access(host->c_str(), F_OK) != 0) HostPathCaseBlind(host);
+  return true;
+}
+
+bool StatProgramPath(const char* path, struct stat* info, std::string* host) {
+  if (WithHostPath(path, [&](const std::string& h) { return stat(h.c_str(), info); },
+                   host))
+    return true;
+  return FailMissing(errno, *host);
+}
+
+std::uint8_t AttributesOfEntry(const std::string& host, const struct stat& info) {
+  return AttributesOf(host, info);
+}
 
 // --- drives and directories ----------------------------------------------
 
@@ -723,8 +755,9 @@ bool MoveClosedFile(const char* from, const char* to, bool replace) {
 
 bool GetFileDateTime(FileHandle file, PackedDateTime* time) {
   if (FaultDue(FsCall::GetTime)) return false;
-  FileTicks ticks;
-  if (!ReadFileWriteTime(file, &ticks)) return false;
+  struct stat info;
+  if (fstat(Open(file)->Descriptor, &info) != 0) return FailWith(ErrorOf(errno, false));
+  const FileTicks ticks = TicksOf(info.st_mtim);
   FILETIME written;
   written.dwLowDateTime = static_cast<DWORD>(ticks);
   written.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
@@ -747,49 +780,6 @@ bool SetFileWriteTime(FileHandle file, FileTicks time) {
   const struct timespec times[2] = {{0, UTIME_OMIT}, TimeOfTicks(time)};
   return futimens(Open(file)->Descriptor, times) == 0 ? true
                                                      : FailWith(ErrorOf(errno, false));
-}
-
-bool ReadEntryFacts(const char* path, EntryFacts* facts) {
-  struct stat info;
-  std::string host;
-  if (!WithHostPath(path, [&](const std::string& h) { return stat(h.c_str(), &info); },
-                    &host))
-    return FailMissing(errno, host);
-  facts->Attr = AttributesOf(host, info);
-  facts->Size = S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size);
-  facts->WriteTime = TicksOf(info.st_mtim);
-  return true;
-}
-
-bool SetFilePosition(FileHandle file, std::uint64_t position) {
-  return lseek(Open(file)->Descriptor, static_cast<off_t>(position), SEEK_SET) >= 0
-             ? true
-             : FailWith(ErrorOf(errno, false));
-}
-
-bool ReadFileSize(FileHandle file, std::uint64_t* size) {
-  struct stat info;
-  if (fstat(Open(file)->Descriptor, &info) != 0) return FailWith(ErrorOf(errno, false));
-  *size = static_cast<std::uint64_t>(info.st_size);
-  return true;
-}
-
-bool TruncateFileHere(FileHandle file) {
-  const int descriptor = Open(file)->Descriptor;
-  const off_t here = lseek(descriptor, 0, SEEK_CUR);
-  return here >= 0 && ftruncate(descriptor, here) == 0 ? true
-                                                        : FailWith(ErrorOf(errno, false));
-}
-
-bool FlushFileData(FileHandle file) {
-  return fsync(Open(file)->Descriptor) == 0 ? true : FailWith(ErrorOf(errno, false));
-}
-
-bool ReadFileWriteTime(FileHandle file, FileTicks* time) {
-  struct stat info;
-  if (fstat(Open(file)->Descriptor, &info) != 0) return FailWith(ErrorOf(errno, false));
-  *time = TicksOf(info.st_mtim);
-  return true;
 }
 
 bool KeepPermissions(FileHandle source, FileHandle copy) {
@@ -820,40 +810,6 @@ bool ReadDiskSpelling(const char* path, char* dest, std::size_t destSize) {
   if (path[0] != '\0' && path[1] == ':') full[0] = path[0];
   if (full.size() >= destSize) return FailWith(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(dest, full.c_str(), full.size() + 1);
-  return true;
-}
-
-bool ProgramPathOfHostPath(const char* path, char* dest, std::size_t destSize) {
-  std::string result = path;
-  if (path[0] == '/') {
-    // Made absolute and plain first, as the shell would give it.
-    std::string plain;
-    for (std::size_t i = 0; path[i] != '\0'; ++i) {
-      if (path[i] == '/' && !plain.empty() && plain.back() == '/') continue;
-      plain += path[i];
-    }
-    if (!ProgramPathOfHost(plain, &result)) return FailWith(ERROR_PATH_NOT_FOUND);
-  }
-  if (result.size() >= destSize) return FailWith(ERROR_INSUFFICIENT_BUFFER);
-  std::memcpy(dest, result.c_str(), result.size() + 1);
-  return true;
-}
-
-std::uint32_t CurrentProcessNumber() { return static_cast<std::uint32_t>(getpid()); }
-
-bool TestFileExistence(const char* path, bool sharingTest) {
-  if (FaultDue(FsCall::Exists)) return false;
-  std::string host;
-  struct stat info;
-  if (!WithHostPath(path, [&](const std::string& h) { return stat(h.c_str(), &info); },
-                    &host))
-    return FailMissing(errno, host);
-  if (S_ISDIR(info.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
-  if (!sharingTest) return true;
-  // Linux keeps no sharing modes: a file that can be read passes.
-  const int descriptor = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return FailWith(ErrorOf(errno, false));
-  close(descriptor);
   return true;
 }
 

@@ -6,7 +6,7 @@
 // with 15 (not 2 or 3), making an existing directory or removing a full one
 // with 5, writing to a read-only file with 5.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -813,6 +813,22 @@ bool ReadDiskSpelling(const char* path, char* dest, std::size_t destSize) {
   return true;
 }
 
+bool TestFileExistence(const char* path, bool sharingTest) {
+  if (FaultDue(FsCall::Exists)) return false;
+  std::string host;
+  struct stat info;
+  if (!WithHostPath(path, [&](const std::string& h) { return stat(h.c_str(), &info); },
+                    &host))
+    return FailMissing(errno, host);
+  if (S_ISDIR(info.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
+  if (!sharingTest) return true;
+  // Linux keeps no sharing modes: a file that can be read passes.
+  const int descriptor = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return FailWith(ErrorOf(errno, false));
+  close(descriptor);
+  return true;
+}
+
 bool ReadEntryIdentity(const char* path, EntryIdentity* identity) {
   struct stat info;
   if (!WithHostPath(path, [&](const std::string& h) { return stat(h.c_str(), &info); }))

@@ -108,6 +108,8 @@ std::uint16_t ErrorOf(int error, bool missingIsPath) {
 // A missing name is "file not found" where its directory exists, as Win32
 // tells the two apart.
 bool FailMissing(int error, const std::string& host) {
+  // No Linux path: the mapping has recorded why (an unknown drive).
+  if (host.empty()) return false;
   if (error == ENOENT) {
     const std::size_t slash = host.rfind('/');
     const std::string parent = slash == 0 ? "/" : host.substr(0, slash);

@@ -287,7 +287,7 @@ bool NextWanted(FindState* state, DirEntry* entry) {
 }
 
 // The directory that will hold `directory`: itself, or the nearest one
-// above it that exists.
+// above it that exists. Empty, with the error recorded, when there is none.
 std::string ExistingDirectoryOf(const char* directory) {
   std::string host;
   if (!MapPath(directory, &host)) return std::string();
@@ -295,7 +295,10 @@ std::string ExistingDirectoryOf(const char* directory) {
   while (stat(host.c_str(), &info) != 0) {
     if (!HostPathCaseBlind(&host)) {
       const std::size_t slash = host.rfind('/');
-      if (slash == std::string::npos || host == "/") return std::string();
+      if (slash == std::string::npos || host == "/") {
+        FailWith(ERROR_PATH_NOT_FOUND);
+        return std::string();
+      }
       host = slash == 0 ? "/" : host.substr(0, slash);
     }
   }
@@ -304,7 +307,7 @@ std::string ExistingDirectoryOf(const char* directory) {
 
 bool SpaceOf(const std::string& host, DriveSpace* space) {
   struct statvfs info;
-  if (host.empty()) return FailWith(ERROR_PATH_NOT_FOUND);
+  if (host.empty()) return false;
   if (statvfs(host.c_str(), &info) != 0) return FailWith(ErrorOf(errno, true));
   // Clusters of the file system's block size, in sectors of 512 bytes, as
   // Wine reports them.
@@ -582,8 +585,8 @@ bool GetDriveSpace(int drive, DriveSpace* space) {
 bool GetFileSystemId(const char* baseDir, FileSystemId* id) {
   std::string host = ExistingDirectoryOf(baseDir);
   struct stat info;
-  if (host.empty() || stat(host.c_str(), &info) != 0)
-    return FailWith(ERROR_PATH_NOT_FOUND);
+  if (host.empty()) return false;
+  if (stat(host.c_str(), &info) != 0) return FailWith(ERROR_PATH_NOT_FOUND);
   // Up to where the file system is mounted: the last directory above that
   // is still on its device.
   while (host != "/") {

@@ -151,7 +151,8 @@ bool SetFileWriteTime(FileHandle file, FileTicks time);
 
 // A copy gets its source's permission bits where the platform keeps them
 // apart from the attributes (natively on Linux: the executable bits above
-// all); elsewhere there is nothing to do.
+// all); elsewhere there is nothing to do. Natively the copy's last-write
+// time, when set to its source's, is then its source's to the nanosecond.
 bool KeepPermissions(FileHandle source, FileHandle copy);
 
 // A path as the disk spells it, every component in its case on disk. Fails

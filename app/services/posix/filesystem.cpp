@@ -34,6 +34,10 @@ constexpr std::uint8_t KeptInAttrib = AttrHidden | AttrSystem;
 struct OpenFile {
   int Descriptor;
   std::string Host;
+  // A copy's source's last-write time to the nanosecond, from
+  // KeepPermissions: the stamp set in ticks then keeps its last digits.
+  bool HasSourceTime = false;
+  struct timespec SourceTime {};
 };
 
 OpenFile* Open(FileHandle file) { return static_cast<OpenFile*>(file); }
@@ -175,6 +179,13 @@ bool ReadOnlyFile(const std::string& host) {
 
 FileHandle NewHandle(int descriptor, const std::string& host) {
   return new OpenFile{descriptor, host};
+}
+
+// The time to set for ticks: the source's own where it is that time.
+struct timespec StampOf(const OpenFile* file, FileTicks ticks) {
+  if (file->HasSourceTime && TicksOf(file->SourceTime) == ticks)
+    return file->SourceTime;
+  return TimeOfTicks(ticks);
 }
 
 // --- searches ------------------------------------------------------------
@@ -774,15 +785,15 @@ bool SetFileDateTime(FileHandle file, PackedDateTime time) {
   if (FaultDue(FsCall::SetTime)) return false;
   FILETIME written;
   if (!UnpackFileTime(time, &written)) return FailWith(ERROR_INVALID_PARAMETER);
-  const struct timespec times[2] = {{0, UTIME_OMIT},
-                                    TimeOfTicks(TicksOfFileTime(written))};
+  const struct timespec times[2] = {
+      {0, UTIME_OMIT}, StampOf(Open(file), TicksOfFileTime(written))};
   return futimens(Open(file)->Descriptor, times) == 0 ? true
                                                      : FailWith(ErrorOf(errno, false));
 }
 
 bool SetFileWriteTime(FileHandle file, FileTicks time) {
   if (FaultDue(FsCall::SetTime)) return false;
-  const struct timespec times[2] = {{0, UTIME_OMIT}, TimeOfTicks(time)};
+  const struct timespec times[2] = {{0, UTIME_OMIT}, StampOf(Open(file), time)};
   return futimens(Open(file)->Descriptor, times) == 0 ? true
                                                      : FailWith(ErrorOf(errno, false));
 }
@@ -792,6 +803,8 @@ bool KeepPermissions(FileHandle source, FileHandle copy) {
   if (fstat(Open(source)->Descriptor, &info) != 0 ||
       fchmod(Open(copy)->Descriptor, info.st_mode & 07777) != 0)
     return FailWith(ErrorOf(errno, false));
+  Open(copy)->HasSourceTime = true;
+  Open(copy)->SourceTime = info.st_mtim;
   return true;
 }
 

@@ -108,6 +108,8 @@ std::uint16_t ErrorOf(int error, bool missingIsPath) {
 // A missing name is "file not found" where its directory exists, as Win32
 // tells the two apart.
 bool FailMissing(int error, const std::string& host) {
+  // No Linux path: the mapping has recorded why (an unknown drive).
+  if (host.empty()) return false;
   if (error == ENOENT) {
     const std::size_t slash = host.rfind('/');
     const std::string parent = slash == 0 ? "/" : host.substr(0, slash);
@@ -285,7 +287,7 @@ bool NextWanted(FindState* state, DirEntry* entry) {
 }
 
 // The directory that will hold `directory`: itself, or the nearest one
-// above it that exists.
+// above it that exists. Empty, with the error recorded, when there is none.
 std::string ExistingDirectoryOf(const char* directory) {
   std::string host;
   if (!MapPath(directory, &host)) return std::string();
@@ -293,7 +295,10 @@ std::string ExistingDirectoryOf(const char* directory) {
   while (stat(host.c_str(), &info) != 0) {
     if (!HostPathCaseBlind(&host)) {
       const std::size_t slash = host.rfind('/');
-      if (slash == std::string::npos || host == "/") return std::string();
+      if (slash == std::string::npos || host == "/") {
+        FailWith(ERROR_PATH_NOT_FOUND);
+        return std::string();
+      }
       host = slash == 0 ? "/" : host.substr(0, slash);
     }
   }
@@ -302,7 +307,7 @@ std::string ExistingDirectoryOf(const char* directory) {
 
 bool SpaceOf(const std::string& host, DriveSpace* space) {
   struct statvfs info;
-  if (host.empty()) return FailWith(ERROR_PATH_NOT_FOUND);
+  if (host.empty()) return false;
   if (statvfs(host.c_str(), &info) != 0) return FailWith(ErrorOf(errno, true));
   // Clusters of the file system's block size, in sectors of 512 bytes, as
   // Wine reports them.
@@ -580,8 +585,8 @@ bool GetDriveSpace(int drive, DriveSpace* space) {
 bool GetFileSystemId(const char* baseDir, FileSystemId* id) {
   std::string host = ExistingDirectoryOf(baseDir);
   struct stat info;
-  if (host.empty() || stat(host.c_str(), &info) != 0)
-    return FailWith(ERROR_PATH_NOT_FOUND);
+  if (host.empty()) return false;
+  if (stat(host.c_str(), &info) != 0) return FailWith(ERROR_PATH_NOT_FOUND);
   // Up to where the file system is mounted: the last directory above that
   // is still on its device.
   while (host != "/") {
@@ -810,6 +815,22 @@ bool ReadDiskSpelling(const char* path, char* dest, std::size_t destSize) {
   if (path[0] != '\0' && path[1] == ':') full[0] = path[0];
   if (full.size() >= destSize) return FailWith(ERROR_INSUFFICIENT_BUFFER);
   std::memcpy(dest, full.c_str(), full.size() + 1);
+  return true;
+}
+
+bool TestFileExistence(const char* path, bool sharingTest) {
+  if (FaultDue(FsCall::Exists)) return false;
+  std::string host;
+  struct stat info;
+  if (!WithHostPath(path, [&](const std::string& h) { return stat(h.c_str(), &info); },
+                    &host))
+    return FailMissing(errno, host);
+  if (S_ISDIR(info.st_mode)) return FailWith(ERROR_ACCESS_DENIED);
+  if (!sharingTest) return true;
+  // Linux keeps no sharing modes: a file that can be read passes.
+  const int descriptor = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return FailWith(ErrorOf(errno, false));
+  close(descriptor);
   return true;
 }
 

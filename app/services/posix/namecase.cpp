@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <cwctype>
 #include <vector>
 
 #include "services/posix/utf8.h"
@@ -114,7 +113,7 @@ SortKey MakeSortKey(const char* text) {
       const std::int32_t upper = UpperChar(c);
       const bool latin = upper >= 0xC0 && upper < 0x180 &&
                          LatinBases[upper - 0xC0] != '*';
-      if (latin || iswalpha(static_cast<wint_t>(c)) || UpperChar(c) != c ||
+      if (latin || IsLetterChar(c) || UpperChar(c) != c ||
           LowerChar(c) != c) {
         AddLetter(&key, upper);
       } else {

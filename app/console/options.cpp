@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/consoleplatform.h"
 #include "services/namecase.h"
 
 namespace {
@@ -21,6 +22,12 @@ bool SwitchStarts(const char* word, const char* prefix, std::size_t length) {
          SamePrefixIgnoringCase(word + 1, prefix, length);
 }
 
+bool KnownSwitch(const char* word) {
+  for (const char* name : {"?", "help", "preview", "yes", "no"})
+    if (SwitchIs(word, name)) return true;
+  return SwitchStarts(word, kReportSwitch, sizeof kReportSwitch - 1);
+}
+
 }  // namespace
 
 ConsoleOptions ParseConsoleArguments(int count, const char* const* words) {
@@ -30,7 +37,8 @@ ConsoleOptions ParseConsoleArguments(int count, const char* const* words) {
   for (int i = 0; i < count; ++i) {
     const char* word = words[i];
     if (word == nullptr || word[0] == '\0') continue;
-    if (!IsSwitch(word)) {
+    if (!IsSwitch(word) ||
+        (!KnownSwitch(word) && UnknownSwitchIsHostPath(word))) {
       if (!options.script.empty()) {
         if (options.error.empty())
           options.error = std::string("more than one script: ") + word;

@@ -7,7 +7,6 @@
 #include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/namecase.h"
-#include "services/paths.h"
 #include "services/profile.h"
 #include "services/profiletext.h"
 
@@ -273,8 +272,7 @@ void LoadImage(const char* path) {
     return;
   }
   char disk[MAX_PATH];
-  ResolvePathSpelling(path, disk, sizeof disk);
-  if (disk[0] != '\0') Image.DiskPath = disk;
+  if (ReadDiskSpelling(path, disk, sizeof disk)) Image.DiskPath = disk;
   Image.File = file;
   Image.Size = size;
   Image.Time = time;

@@ -527,6 +527,10 @@ Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
     GetUserInterface().StepProgress(owner);
     GetUserInterface().PumpMessages(owner);
   }
+  // Where the platform keeps permission bits beside the attributes (the
+  // executable bits natively), the copy gets its source's; a file system
+  // that keeps none leaves the copy as good as it is.
+  KeepPermissions(in, out);
   CloseQuietly(&in);
 
   if (verify) {

@@ -234,17 +234,30 @@ for f in copy.BAK Temp old.txt; do [ ! -e "$t/two/$f" ] || fail "copied though l
 
 # --- the native runner's own cases --------------------------------------------
 
-# expect <case> <exit code> <text the output holds> -- <arguments>
-expect() {
-  local name=$1 code=$2 text=$3
+# expect_native <case> <exit code> <text the output holds> -- <arguments>
+expect_native() {
+  local name=$1 code=$2 text=$3 got
   shift 4
   run_native "$dir/out.txt" "$@"
-  local got=$?
-  [ "$got" -eq "$code" ] || fail "$name: exit code $got, not $code"
-  grep -qF -- "$text" "$dir/out.txt" "$dir/out.txt.err" || fail "$name: no \"$text\" in the output"
+  got=$?
   if [ "$got" -ne "$code" ] || ! grep -qF -- "$text" "$dir/out.txt" "$dir/out.txt.err"; then
+    fail "$name: exit code $got (not $code), or no \"$text\" in the output:"
     cat "$dir/out.txt" "$dir/out.txt.err"
+    return 1
   fi
+}
+# expect: the same, and the Wine dyadexc given the same arguments (which
+# write nothing) must end with the same code and print the same.
+expect() {
+  local name=$1 code=$2 got
+  expect_native "$@" || return 0
+  shift 4
+  run_wine "$dir/wine.txt" "$@"
+  got=$?
+  [ "$got" -eq "$code" ] || fail "$name: the Wine dyadexc ends with $got"
+  unspaced "$dir/out.txt" >"$dir/out.cmp"
+  unspaced "$dir/wine.txt" >"$dir/wine.cmp"
+  same "$name: the output" "$dir/wine.cmp" "$dir/out.cmp"
 }
 rm -rf "$dir/C"
 mkdir -p "$dir/C/one" "$dir/C/two"
@@ -253,7 +266,8 @@ script "$dir/C/RUN.DYX" C\\one C\\two 00011110000
 script "$dir/C/ASK.DYX" C\\one C\\two 10011111000
 expect "done" 0 "Needs copying to dir tree 2: a.txt" -- /preview "$win\\C\\RUN.DYX"
 # The script named by its Linux path, relative to the current directory.
-(cd "$dir/C" && expect "a Linux path" 0 "Copied to dir tree 2: a.txt" -- RUN.DYX)
+(cd "$dir/C" && expect_native "a Linux path" 0 "Copied to dir tree 2: a.txt" -- RUN.DYX) ||
+  failures=$((failures + 1))
 [ "$(cat "$dir/C/two/a.txt" 2>/dev/null)" = a ] || fail "a Linux path: nothing copied"
 printf 'b' >"$dir/C/one/b.txt"
 printf 'B' >"$dir/C/one/B.TXT"
@@ -262,13 +276,14 @@ rm "$dir/C/one/B.TXT"
 expect "a question with nobody to answer" 2 "Not answered:" -- "$win\\C\\ASK.DYX"
 [ ! -e "$dir/C/two/b.txt" ] || fail "a question with nobody to answer: it wrote into tree 2"
 expect "no such script" 3 "Message 209" -- "$win\\C\\NONE.DYX"
-# A drive letter that the Wine prefix does not map.
+# Drive letters that the Wine prefix does not map: the script's own, and
+# a base directory's (a drive not there, as under Wine).
+expect "a script on an unknown drive" 3 "q:\\c\\run.dyx" -- "Q:\\C\\RUN.DYX"
 script "$dir/C/Q.DYX" C\\one C\\two 00011110000
 sed -i "s/^RecDir2=.*/RecDir2=Q:\\\\nowhere\r/" "$dir/C/Q.DYX"
-expect "an unknown drive letter" 3 "Q:" -- /yes "$win\\C\\Q.DYX"
-run_native "$dir/out.txt" /yes "$win\\C\\Q.DYX"
+expect "a base directory on an unknown drive" 1 "Message 129: Cannot find drive Q:" -- /yes "$win\\C\\Q.DYX"
 [ ! -e "$dir/C/two/b.txt" ] || fail "an unknown drive letter: it copied"
-expect "an unknown switch" 4 "unknown switch /fast" -- /fast "$win\\C\\RUN.DYX"
+expect "an unknown switch" 4 "unknown switch -fast" -- -fast "$win\\C\\RUN.DYX"
 
 # --- a git repository, .git included ------------------------------------------
 
@@ -298,7 +313,7 @@ checked() {
   [ "$(git -C "$g/copy" rev-parse HEAD)" = "$(git -C "$g/repo" rev-parse HEAD)" ] ||
     fail "$what: the copy's HEAD is not the repository's"
 }
-expect "a git repository" 0 "Summary" -- "$win\\G\\G.DYX"
+expect_native "a git repository" 0 "Summary" -- "$win\\G\\G.DYX"
 checked "$g/repo" "a fresh copy of a repository"
 # Another commit, and the copy brought up to date; two seconds later,
 # since dates have two-second steps.
@@ -306,7 +321,7 @@ sleep 2
 printf 'int helper(void);\n' >"$g/repo/src/helper.h"
 printf 'echo again\n' >>"$g/repo/build.sh"
 git_in "$g/repo" add -A && git_in "$g/repo" commit -qm third
-expect "a git repository updated" 0 "Summary" -- "$win\\G\\G.DYX"
+expect_native "a git repository updated" 0 "Summary" -- "$win\\G\\G.DYX"
 checked "$g/repo" "an updated copy of a repository"
 
 [ "$failures" -eq 0 ] && echo "native dyadexc: all cases passed"

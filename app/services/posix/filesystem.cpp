@@ -461,10 +461,12 @@ bool FindFirstEntry(const char* searchText, std::uint8_t mask,
 
   std::string host;
   if (!MapPath(dirLength != 0 ? state->Directory : ".", &host)) return false;
+  // A directory that is not there is a path not found, as for Win32.
   struct stat info;
   if (stat(host.c_str(), &info) != 0 &&
       !(HostPathCaseBlind(&host) && stat(host.c_str(), &info) == 0))
-    return FailMissing(errno, host);
+    return FailWith(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                        : ErrorOf(errno, true));
   if (!S_ISDIR(info.st_mode)) return FailWith(ERROR_PATH_NOT_FOUND);
   if (host.back() != '/') host += '/';
 

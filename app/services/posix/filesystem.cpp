@@ -196,6 +196,7 @@ struct Search {
   std::string Pattern;   // empty: every entry
   int Dots = 0;          // "." and ".." given so far
   bool Single = false;   // one name, already given
+  bool Matched = false;  // an entry has matched the pattern
 };
 
 bool HasWildcard(const std::string& text) {
@@ -267,16 +268,20 @@ bool NextWanted(FindState* state, DirEntry* entry) {
       // The directory itself stands for "." and "..", as only its own
       // facts are ever read from them.
       name = search->Dots++ == 0 ? "." : "..";
+      search->Matched = true;
       host = search->Host;
       if (stat(host.c_str(), &info) != 0) continue;
     } else {
       dirent* found = search->Directory != nullptr ? readdir(search->Directory) : nullptr;
-      if (found == nullptr) return FailWith(ERROR_NO_MORE_FILES);
+      // A pattern that matched nothing is "file not found", as for Win32.
+      if (found == nullptr)
+        return FailWith(search->Matched ? ERROR_NO_MORE_FILES : ERROR_FILE_NOT_FOUND);
       name = found->d_name;
       if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
       if (!search->Pattern.empty() && !Matches(name, search->Pattern.c_str()))
         continue;
       host = search->Host + name;
+      search->Matched = true;
       if (fstatat(dirfd(search->Directory), name, &info, 0) != 0) {
         // A link that leads nowhere is no entry, as under Wine.
         continue;
@@ -390,8 +395,13 @@ bool SetCurrentDrive(int drive) {
   std::string root, host;
   if (!DriveHostRoot(drive, &root)) return FailWith(ERROR_INVALID_DRIVE);
   SetCurrentDriveNumber(drive);
-  if (HostPathOf(DriveCurrentDirectory(drive), &host) && chdir(host.c_str()) != 0)
+  if (HostPathOf(DriveCurrentDirectory(drive), &host) && chdir(host.c_str()) != 0) {
+    // Its directory has gone since: the drive is entered at its root.
+    std::string top = "A:\\";
+    top[0] = static_cast<char>('A' + drive - 1);
+    SetDriveCurrentDirectory(drive, top);
     (void)chdir(root.c_str());
+  }
   return true;
 }
 
@@ -461,10 +471,12 @@ bool FindFirstEntry(const char* searchText, std::uint8_t mask,
 
   std::string host;
   if (!MapPath(dirLength != 0 ? state->Directory : ".", &host)) return false;
+  // A directory that is not there is a path not found, as for Win32.
   struct stat info;
   if (stat(host.c_str(), &info) != 0 &&
       !(HostPathCaseBlind(&host) && stat(host.c_str(), &info) == 0))
-    return FailMissing(errno, host);
+    return FailWith(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                        : ErrorOf(errno, true));
   if (!S_ISDIR(info.st_mode)) return FailWith(ERROR_PATH_NOT_FOUND);
   if (host.back() != '/') host += '/';
 
@@ -630,26 +642,20 @@ FileHandle OpenExistingFile(const char* path, FileAccess access) {
   std::string host;
   int descriptor = -1;
   if (!WithHostPath(path, [&](const std::string& h) {
-        descriptor = open(h.c_str(), O_RDONLY | O_CLOEXEC);
+        descriptor = open(h.c_str(), flags | O_CLOEXEC);
         return descriptor < 0 ? -1 : 0;
       }, &host)) {
     FailMissing(errno, host);
     return NoFile;
   }
+  // A directory is no file to open, and a read-only file is not written,
+  // also where Linux would let its owner or root write it.
   struct stat info;
   if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode) ||
       (access != FileAccess::Read && !Writable(info))) {
     close(descriptor);
     FailWith(ERROR_ACCESS_DENIED);
     return NoFile;
-  }
-  if (flags != O_RDONLY) {
-    close(descriptor);
-    descriptor = open(host.c_str(), flags | O_CLOEXEC);
-    if (descriptor < 0) {
-      FailMissing(errno, host);
-      return NoFile;
-    }
   }
   return NewHandle(descriptor, host);
 }
@@ -666,7 +672,8 @@ bool ProbeExistingFile(const char* path, FileAccess access) {
         return descriptor < 0 ? -1 : 0;
       }, &host))
     return FailMissing(errno, host);
-  close(descriptor);
+  // The open alone answers; a failed close loses nothing.
+  CloseFileHandle(NewHandle(descriptor, host));
   return true;
 }
 

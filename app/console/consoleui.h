@@ -6,7 +6,7 @@
 // then stops before its reconcile pass). Progress goes to standard error
 // when that is a terminal.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,11 +2,11 @@
 // line does and previews or reconciles it through the same run, with the
 // console as the user interface; see ConsoleUsageText for the switches and
 // exit codes.
-#include <windows.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "console/consoleplatform.h"
 #include "console/consoleui.h"
 #include "console/options.h"
 #include "console/report.h"
@@ -23,35 +23,24 @@
 #include "scan/space.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
+#include "script/commandline.h"
 #include "script/scriptfile.h"
 #include "services/datetime.h"
+#include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 #include "services/profile.h"
 #include "settings/settings.h"
-#include "shell/scriptcmds.h"
 
 namespace {
-
-bool IsConsole(DWORD which) {
-  DWORD mode = 0;
-  return GetConsoleMode(GetStdHandle(which), &mode) != 0;
-}
-
-BOOL WINAPI OnControlKey(DWORD key) {
-  if (key != CTRL_C_EVENT && key != CTRL_BREAK_EVENT) return FALSE;
-  // The passes poll it: the preview stops, the reconcile pass copies
-  // nothing more and marks what was left.
-  CancelRequested = true;
-  return TRUE;
-}
 
 // Gives the program's start-up state: paths, the default task, the date
 // order, the copy buffer and the first task. False after a fatal fault.
 // The step that failed is named, so that a run that never started is not
 // taken for one that did nothing.
 bool StartUp() {
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  QuietPlatformErrors();
   SetProgramPaths();
   InstallTaskTrees();
   const char* failed = nullptr;
@@ -78,10 +67,9 @@ bool SameFile(const std::string& a, const std::string& b) {
       ReadEntryIdentity(b.c_str(), &second))
     return first == second;
   char fullA[MAX_PATH], fullB[MAX_PATH];
-  const DWORD lengthA = GetFullPathNameA(a.c_str(), sizeof fullA, fullA, nullptr);
-  const DWORD lengthB = GetFullPathNameA(b.c_str(), sizeof fullB, fullB, nullptr);
-  return lengthA > 0 && lengthA < sizeof fullA && lengthB > 0 &&
-         lengthB < sizeof fullB && lstrcmpiA(fullA, fullB) == 0;
+  return MakeFullPathName(a.c_str(), fullA, sizeof fullA, nullptr) &&
+         MakeFullPathName(b.c_str(), fullB, sizeof fullB, nullptr) &&
+         CompareNames(fullA, fullB) == 0;
 }
 
 // The report is written to a file of its own beside its destination and
@@ -91,20 +79,22 @@ class ReportFile {
  public:
   ~ReportFile() {
     if (file_ != nullptr) std::fclose(file_);
-    if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+    if (!temporary_.empty()) RemoveFile(temporary_.c_str());
   }
   bool Open(const std::string& destination) {
     char full[MAX_PATH];
-    char* name = nullptr;
-    const DWORD length =
-        GetFullPathNameA(destination.c_str(), sizeof full, full, &name);
-    if (length == 0 || length >= sizeof full || name == nullptr) return false;
+    std::size_t name = 0;
+    if (!MakeFullPathName(destination.c_str(), full, sizeof full, &name) ||
+        full[name] == '\0')
+      return false;
     destination_ = full;
-    *name = '\0';
-    char temporary[MAX_PATH];
-    if (GetTempFileNameA(full, "dxr", 0, temporary) == 0) return false;
+    full[name] = '\0';
+    char temporary[MAX_PATH], host[MAX_PATH];
+    if (!MakeTemporaryFile(full, "dxr", temporary, sizeof temporary))
+      return false;
     temporary_ = temporary;
-    file_ = std::fopen(temporary, "wb");
+    if (!MakeHostPath(temporary, host, sizeof host)) return false;
+    file_ = std::fopen(host, "wb");
     return file_ != nullptr;
   }
   std::FILE* File() const { return file_; }
@@ -113,8 +103,7 @@ class ReportFile {
     const bool written = std::fclose(file_) == 0;
     file_ = nullptr;
     if (!written ||
-        !MoveFileExA(temporary_.c_str(), destination_.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        !MoveClosedFile(temporary_.c_str(), destination_.c_str(), true))
       return false;
     temporary_.clear();
     return true;
@@ -235,17 +224,27 @@ int ExitCodeOf(Result result, const RunTally& tally, const TaskTally& tasks,
   return ExitDone;
 }
 
+// A path of the command line as the program names it: natively a Linux
+// path becomes its Windows form; one that does not fit is kept as given,
+// to be refused where it is used.
+std::string ProgramPathOf(const std::string& given) {
+  char path[MAX_PATH];
+  return MakeProgramPath(given.c_str(), path, sizeof path) ? path : given;
+}
+
 int Run(const ConsoleOptions& options) {
+  const std::string script = ProgramPathOf(options.script);
+  const std::string reportFile = ProgramPathOf(options.reportFile);
   ReportFile report;
   std::FILE* plan = nullptr;
   if (!options.reportFile.empty()) {
     // The run reads the script: a report written over it would destroy it.
-    if (SameFile(options.reportFile, options.script)) {
+    if (SameFile(reportFile, script)) {
       std::fprintf(stderr, "dyadexc: the report file %s is the script\n",
                    options.reportFile.c_str());
       return ExitUsage;
     }
-    if (!report.Open(options.reportFile)) {
+    if (!report.Open(reportFile)) {
       std::fprintf(stderr, "dyadexc: cannot write the report file %s\n",
                    options.reportFile.c_str());
       return ExitUsage;
@@ -253,16 +252,16 @@ int Run(const ConsoleOptions& options) {
     plan = report.File();
   }
 
-  ConsoleUserInterface ui(options.answers, IsConsole(STD_INPUT_HANDLE),
-                          IsConsole(STD_ERROR_HANDLE), stdout, stderr);
+  ConsoleUserInterface ui(options.answers, StandardInputIsTerminal(),
+                          StandardErrorIsTerminal(), stdout, stderr);
   InstallConsoleUserInterface(&ui);
-  SetConsoleCtrlHandler(OnControlKey, TRUE);
+  CatchCancelKeys();
 
   int exitCode = ExitSomeFailed;
   if (StartUp()) {
     // The same opening as the program's command line: one word, quoted.
-    const std::string line = "\"" + options.script + "\"";
-    const Result opened = OpenCommandLineScript(nullptr, line.c_str());
+    const std::string line = "\"" + script + "\"";
+    const Result opened = ReadCommandLineScript(nullptr, line.c_str());
     ui.FlushMessage();
     // What the script asks for, before a question may have turned it off.
     char logOn[4] = "";
@@ -332,10 +331,8 @@ int Run(const ConsoleOptions& options) {
 // wrong does. The launcher names a file in DYADEXC_STATUS_FILE, and only a
 // run that reached its end writes its exit code there.
 int Ended(int exitCode) {
-  char path[MAX_PATH];
-  const DWORD length =
-      GetEnvironmentVariableA("DYADEXC_STATUS_FILE", path, sizeof path);
-  if (length > 0 && length < sizeof path) {
+  const char* path = std::getenv("DYADEXC_STATUS_FILE");
+  if (path != nullptr && path[0] != '\0') {
     std::fflush(stdout);
     if (std::FILE* status = std::fopen(path, "wb")) {
       std::fprintf(status, "%d\n", exitCode);

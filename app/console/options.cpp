@@ -1,8 +1,8 @@
 #include "console/options.h"
 
-#include <windows.h>
-
 #include <cstring>
+
+#include "services/namecase.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ bool IsSwitch(const char* word) { return word[0] == '/' || word[0] == '-'; }
 
 // The switch's name without its lead character matches `name`, any case.
 bool SwitchIs(const char* word, const char* name) {
-  return lstrcmpiA(word + 1, name) == 0;
+  return CompareNames(word + 1, name) == 0;
 }
 
 constexpr char kReportSwitch[] = "report:";
@@ -18,9 +18,7 @@ constexpr char kReportSwitch[] = "report:";
 // The switch's name starts with `prefix`, any case.
 bool SwitchStarts(const char* word, const char* prefix, std::size_t length) {
   return std::strlen(word + 1) >= length &&
-         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, word + 1,
-                        static_cast<int>(length), prefix,
-                        static_cast<int>(length)) == CSTR_EQUAL;
+         SamePrefixIgnoringCase(word + 1, prefix, length);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // for all tasks, the drive-space table, and the plan as tab-separated
 // lines for scripts.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 #include <cstdio>

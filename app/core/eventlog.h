@@ -3,7 +3,7 @@
 // confirmations), so it installs itself here; until it does, nothing is
 // logged.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 

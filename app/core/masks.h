@@ -2,7 +2,7 @@
 // linked list of directory-mask/file-mask pairs kept in upper case, and the
 // wildcard matcher the preview pass applies them with.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // caller's Ref tag and ends in ResultFatal; a failed allocation in
 // ResultNoMemory.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 #include <cstdint>

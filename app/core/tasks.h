@@ -1,7 +1,7 @@
 // Tasks: a pair of directory trees with its masks, date window and options,
 // kept in one doubly linked list, and the default task new tasks copy.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 #include <cstdint>

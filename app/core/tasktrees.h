@@ -3,7 +3,7 @@
 // installs the real implementation at start-up; until it does, a task gets
 // no tree and there is nothing to free.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include "core/memory.h"
 #include "core/results.h"

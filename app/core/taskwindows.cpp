@@ -6,14 +6,6 @@ bool TaskWindows::GetTaskWindowPlacement(HWND, RECT*, int*) { return false; }
 void TaskWindows::ActivateTaskWindow(HWND) {}
 bool TaskWindows::ActiveTaskWindowMaximised() { return false; }
 
-void TaskWindows::SendTaskWindowCommand(HWND window, UINT command) {
-  if (window != nullptr) SendMessageA(window, WM_COMMAND, command, 0);
-}
-
-void TaskWindows::PostTaskWindowCommand(HWND window, UINT command) {
-  if (window != nullptr) PostMessageA(window, WM_COMMAND, command, 0);
-}
-
 namespace {
 
 // Before the shell exists there are no task windows: tasks get no window and

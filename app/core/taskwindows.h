@@ -1,7 +1,7 @@
 // How the task list reaches task windows. The application shell installs the
 // real MDI implementation; until it does, the one in use makes no windows.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include "core/memory.h"
 #include "core/results.h"

@@ -1,5 +1,7 @@
 #include "core/userinterface.h"
 
+#include "core/messagebox.h"
+
 bool CancelRequested = false;
 
 namespace {
@@ -8,7 +10,7 @@ class FallbackUserInterface final : public UserInterface {
  public:
   int ShowMessage(HWND owner, const char* text, const char* caption,
                   UINT style) override {
-    return MessageBoxA(owner, text, caption, style);
+    return ShowPlatformMessageBox(owner, text, caption, style);
   }
   Result ConfirmUpdateFile(HWND, TaskRecord*, SubDirRecord*,
                            FileRecord*) override {

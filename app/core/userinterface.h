@@ -4,7 +4,7 @@
 // installs its real windows; tests and window-less front ends install their
 // own implementation.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 

@@ -318,16 +318,14 @@ bool LogSessionComplete(bool ended) {
   ReleaseLogFile();
   // Read from the disk itself, past anything the platform's profile
   // routines may hold of the file.
-  HANDLE file = CreateFileA(LogSettings.LogFileName, GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  FileHandle file = OpenExistingFile(LogSettings.LogFileName, FileAccess::Read);
+  if (file == NoFile) return false;
   std::string text;
   char buffer[16384];
-  DWORD done = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &done, nullptr) && done > 0)
+  std::uint32_t done = 0;
+  while (ReadFromFile(file, buffer, sizeof buffer, &done) && done > 0)
     text.append(buffer, done);
-  CloseHandle(file);
+  CloseFileHandle(file);
   const std::string header = std::string("[") + LogWriter.SessionSection + "]";
   const std::size_t start = text.find(header);
   if (start == std::string::npos) return false;

@@ -2,7 +2,7 @@
 // "DyadexLogFile" and one section per run ("Session1", "Session2", ...), and
 // LogEvent, through which every module records what a run did.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 #include <cstdint>

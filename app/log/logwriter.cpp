@@ -1,12 +1,15 @@
 #include "log/logwriter.h"
 
-#include <windows.h>
-
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "services/filedetails.h"
 #include "services/filesystem.h"
+#include "services/namecase.h"
+#include "services/paths.h"
+#include "services/profile.h"
+#include "services/profiletext.h"
 
 namespace {
 
@@ -14,20 +17,13 @@ const char LineEnd[] = "\r\n";
 constexpr std::size_t LineEndLength = sizeof LineEnd - 1;
 
 // Names are matched as the platform matches them: without regard to case.
-std::wstring Folded(const char* text, std::size_t length) {
-  std::wstring wide;
-  if (length == 0) return wide;
-  const int size = MultiByteToWideChar(CP_ACP, 0, text,
-                                       static_cast<int>(length), nullptr, 0);
-  if (size <= 0) return wide;
-  wide.resize(static_cast<std::size_t>(size));
-  MultiByteToWideChar(CP_ACP, 0, text, static_cast<int>(length), wide.data(),
-                      size);
-  CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-  return wide;
+std::string Folded(const char* text, std::size_t length) {
+  std::string folded(text, length);
+  LowerCaseChars(folded.data(), folded.size());
+  return folded;
 }
 
-std::wstring Folded(const std::string& text) {
+std::string Folded(const std::string& text) {
   return Folded(text.data(), text.size());
 }
 
@@ -35,7 +31,7 @@ struct LogSection {
   std::string Name;
   bool Header = false;  // false only for lines before the first header
   std::vector<std::string> Lines;  // key lines without their line end
-  std::unordered_map<std::wstring, std::size_t> Keys;  // first line of a name
+  std::unordered_map<std::string, std::size_t> Keys;  // first line of a name
   std::uint64_t Bytes = 0;  // header and lines with their line ends
 
   std::uint64_t HeaderBytes() const {
@@ -62,9 +58,9 @@ struct LogImage {
   // Open from the last write until ReleaseLogFile, or none.
   FileHandle File = NoFile;
   std::vector<LogSection> Sections;
-  std::unordered_map<std::wstring, std::size_t> Index;  // first of a name
+  std::unordered_map<std::string, std::size_t> Index;  // first of a name
   std::uint64_t Size = 0;
-  FILETIME Time{};
+  FileTicks Time = 0;
 
   void Clear() {
     Known = false;
@@ -129,14 +125,7 @@ bool PlainName(const char* name) {
 
 // A code page in which the platform's writer keeps a file line for line as
 // this one does: a single-byte one, or UTF-8.
-bool LineForLineCodePage() {
-  static const bool known = [] {
-    if (GetACP() == CP_UTF8) return true;
-    CPINFO info{};
-    return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 1;
-  }();
-  return known;
-}
+bool LineForLineCodePage() { return ProfileKeepsLines(); }
 
 // True when the text survives the platform's conversion to wide characters
 // and back unchanged.
@@ -145,29 +134,7 @@ bool RoundTrips(const char* text, std::size_t length) {
   for (std::size_t i = 0; i < length; ++i) {
     if (static_cast<unsigned char>(text[i]) >= 0x80) ascii = false;
   }
-  if (ascii) return true;
-  const std::wstring wide = [&] {
-    std::wstring w(length, L'\0');
-    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text,
-                                      static_cast<int>(length), w.data(),
-                                      static_cast<int>(w.size()));
-    w.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    return w;
-  }();
-  if (wide.empty()) return false;
-  std::string back(length * 2, '\0');
-  BOOL lossy = FALSE;
-  const int n = WideCharToMultiByte(
-      CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), back.data(),
-      static_cast<int>(back.size()), nullptr, &lossy);
-  return !lossy && n == static_cast<int>(length) &&
-         back.compare(0, length, text, length) == 0;
-}
-
-bool BlankOrControl(WCHAR wide) {
-  WORD type = 0;
-  return !GetStringTypeW(CT_CTYPE1, &wide, 1, &type) ||
-         (type & (C1_SPACE | C1_CNTRL)) != 0;
+  return ascii || ProfileRoundTrips(text, length);
 }
 
 // An end character the platform's reader might take for a blank and drop.
@@ -182,13 +149,7 @@ bool MaybeBlankEnds(const char* text, std::size_t length) {
     return true;
   }
   if (plain(first) && plain(last)) return false;
-  std::wstring wide(length, L'\0');
-  const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text,
-                                    static_cast<int>(length), wide.data(),
-                                    static_cast<int>(wide.size()));
-  if (n <= 0) return true;
-  return BlankOrControl(wide[0]) ||
-         BlankOrControl(wide[static_cast<std::size_t>(n) - 1]);
+  return ProfileMayDropEnds(text, length);
 }
 
 // A value that reads back from the file exactly as written: one line, no
@@ -259,13 +220,11 @@ bool ParseImage(const std::string& bytes, LogImage* image) {
   return true;
 }
 
-bool ReadStamp(FileHandle file, std::uint64_t* size, FILETIME* time) {
-  LARGE_INTEGER length{};
-  if (!GetFileSizeEx(file, &length) ||
-      !GetFileTime(file, nullptr, nullptr, time)) {
-    return false;
-  }
-  *size = static_cast<std::uint64_t>(length.QuadPart);
+bool ReadStamp(FileHandle file, std::uint64_t* size, FileTicks* time) {
+  FileFacts facts;
+  if (!ReadOpenFileFacts(file, &facts)) return false;
+  *size = facts.Size;
+  *time = facts.WriteTime;
   return true;
 }
 
@@ -275,24 +234,19 @@ bool ReadStamp(FileHandle file, std::uint64_t* size, FILETIME* time) {
 // is not written through a handle to what is no longer there.
 bool StillMine(const char* path, bool kept) {
   std::uint64_t size = 0;
-  FILETIME time{};
+  FileTicks time = 0;
   if (!ReadStamp(Image.File, &size, &time) || size != Image.Size ||
-      CompareFileTime(&time, &Image.Time) != 0) {
+      time != Image.Time) {
     return false;
   }
   if (!kept) return true;
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(Image.DiskPath.empty() ? path
-                                                   : Image.DiskPath.c_str(),
-                            GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  FileFacts facts;
+  if (!ReadPathFacts(Image.DiskPath.empty() ? path : Image.DiskPath.c_str(),
+                     &facts) ||
+      (facts.Attr & AttrDirectory) != 0) {
     return false;
   }
-  const std::uint64_t pathSize =
-      (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-      data.nFileSizeLow;
-  return pathSize == Image.Size &&
-         CompareFileTime(&data.ftLastWriteTime, &Image.Time) == 0;
+  return facts.Size == Image.Size && facts.WriteTime == Image.Time;
 }
 
 // Takes the writer's picture of the file from the file itself, and keeps
@@ -311,7 +265,7 @@ void LoadImage(const char* path) {
     bytes.append(buffer, done);
   } while (ok && done == sizeof buffer);
   std::uint64_t size = 0;
-  FILETIME time{};
+  FileTicks time = 0;
   ok = ok && ReadStamp(file, &size, &time);
   if (!ok || size != bytes.size() || !ParseImage(bytes, &Image)) {
     CloseFileHandle(file);
@@ -319,8 +273,8 @@ void LoadImage(const char* path) {
     return;
   }
   char disk[MAX_PATH];
-  const DWORD length = GetLongPathNameA(path, disk, sizeof disk);
-  if (length > 0 && length < sizeof disk) Image.DiskPath = disk;
+  ResolvePathSpelling(path, disk, sizeof disk);
+  if (disk[0] != '\0') Image.DiskPath = disk;
   Image.File = file;
   Image.Size = size;
   Image.Time = time;
@@ -332,18 +286,14 @@ bool PlatformWrite(const char* section, const char* key, const char* value,
   Image.Clear();
   // The platform may hold the file from an earlier call; it must read what
   // is on disk now.
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
-  const bool written =
-      WritePrivateProfileStringA(section, key, value, file) != FALSE;
-  if (!written) RecordExtendedError(GetLastError());
-  return written;
+  return WriteProfileTextAsGiven(section, key, value, file);
 }
 
 enum class Outcome { Written, Failed, NotMine };
 
 Outcome FastWrite(const char* section, const char* key, const char* value,
                   const char* path) {
-  if (!Image.Known || lstrcmpiA(Image.Path.c_str(), path) != 0)
+  if (!Image.Known || CompareNames(Image.Path.c_str(), path) != 0)
     return Outcome::NotMine;
   const bool kept = Image.File != NoFile;
   if (!kept) {
@@ -400,18 +350,12 @@ Outcome FastWrite(const char* section, const char* key, const char* value,
   }
 
   const std::uint64_t newSize = offset + tail.size();
-  LARGE_INTEGER position{};
-  position.QuadPart = static_cast<LONGLONG>(offset);
   std::uint32_t done = 0;
-  bool ok = SetFilePointerEx(file, position, nullptr, FILE_BEGIN) != FALSE;
-  if (!ok) RecordExtendedError(GetLastError());
+  bool ok = SeekFile(file, offset);
   ok = ok && WriteToFile(file, tail.data(),
                          static_cast<std::uint32_t>(tail.size()), &done);
   WrittenBytes += done;
-  if (ok && newSize < Image.Size && !SetEndOfFile(file)) {
-    RecordExtendedError(GetLastError());
-    ok = false;
-  }
+  if (ok && newSize < Image.Size && !CutFileHere(file)) ok = false;
   ok = ok && ReadStamp(file, &Image.Size, &Image.Time) &&
        Image.Size == newSize;
   if (!ok) {
@@ -443,15 +387,13 @@ bool WriteLogValue(const char* section, const char* key, const char* value,
     } else {
       Image.Clear();
     }
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (written && GetFileAttributesExA(file, GetFileExInfoStandard, &data))
-      WrittenBytes += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                      data.nFileSizeLow;
+    FileFacts facts;
+    if (written && ReadPathFacts(file, &facts)) WrittenBytes += facts.Size;
     outcome = written ? Outcome::Written : Outcome::Failed;
   }
   if (!keepOpen) ReleaseLogFile();
   if (!MirrorPath.empty())
-    WritePrivateProfileStringA(section, key, value, MirrorPath.c_str());
+    WriteProfileTextAsGiven(section, key, value, MirrorPath.c_str());
   return outcome == Outcome::Written;
 }
 
@@ -463,10 +405,8 @@ void ReleaseLogFile() {
 void ForgetLogLines() {
   Image.Clear();
   if (!MirrorPath.empty()) {
-    HANDLE mirror = CreateFileA(MirrorPath.c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (mirror != INVALID_HANDLE_VALUE) CloseHandle(mirror);
+    FileHandle mirror = CreateTruncatedFile(MirrorPath.c_str());
+    if (mirror != NoFile) CloseFileHandle(mirror);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "reconcile/copy.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/eventlog.h"
@@ -12,9 +13,11 @@
 #include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "scan/subdirs.h"
+#include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "services/paths.h"
+#include "services/programplaces.h"
 
 std::uint8_t* CopyBuffer = nullptr;
 
@@ -95,23 +98,18 @@ Result DestinationAsExpected(HWND owner, const char* path,
                              const ExpectedDestination& expected, bool* same,
                              std::uint8_t* attr, std::uint16_t* error) {
   for (;;) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
-      const std::uint64_t size =
-          (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-          data.nFileSizeLow;
-      *attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0xFF);
-      *same = !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-              size == expected.size &&
-              TicksOfFileTime(data.ftLastWriteTime) == expected.time;
+    FileFacts facts;
+    if (ReadPathFacts(path, &facts)) {
+      *attr = facts.Attr;
+      *same = !(facts.Attr & AttrDirectory) && facts.Size == expected.size &&
+              facts.WriteTime == expected.time;
       return ResultOk;
     }
-    const DWORD why = GetLastError();
+    const DWORD why = GetExtendedError();
     if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) {
       *same = false;
       return ResultOk;
     }
-    RecordExtendedError(why);
     const DriveErrorResult report = ReportDriveError(owner, path);
     if (report.result != ResultRetry) return Failed(report, error);
   }
@@ -153,7 +151,7 @@ Result ReplaceDestination(HWND owner, const char* temp, const char* path,
       if (tried) HandleRenames = false;
       return ResultOk;
     }
-    const DWORD why = GetLastError();
+    const DWORD why = GetExtendedError();
     if ((!replacing && IsExistsError(why)) ||
         (staged && why == ERROR_NOT_SAME_DEVICE)) {
       *otherVolume = why == ERROR_NOT_SAME_DEVICE;
@@ -193,9 +191,8 @@ constexpr int kTempNameTries = 64;
 
 bool NextTempPath(const char* dir, char* dest, std::size_t destSize) {
   char name[16];
-  wsprintfA(name, "~DYX%04X.%03X",
-            static_cast<unsigned>(GetCurrentProcessId() & 0xFFFF),
-            TempSerial++ & 0xFFF);
+  std::snprintf(name, sizeof name, "~DYX%04X.%03X",
+                CurrentProcessNumber() & 0xFFFF, TempSerial++ & 0xFFF);
   return JoinPath(dest, destSize, dir, "", name);
 }
 
@@ -295,9 +292,7 @@ Result SetCopiedFileStamp(HWND owner, FileHandle out, const char* temp,
 // Reads the copy back, through the handle that wrote it, into a checksum.
 Result ChecksumOfCopy(HWND owner, FileHandle file, const char* shownPath,
                       std::uint16_t* checksum, std::uint16_t* error) {
-  LARGE_INTEGER start{};
-  while (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
-    RecordExtendedError(GetLastError());
+  while (!SeekFile(file, 0)) {
     const DriveErrorResult report = ReportDriveError(owner, shownPath);
     if (report.result != ResultRetry) return Failed(report, error);
   }
@@ -575,7 +570,7 @@ Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
     const bool cleared = ClearReadOnly(dest, replacing, destAttr);
     placed = RenameOpenFile(out, dest, replacing);
     if (!placed) {
-      const DWORD why = GetLastError();
+      const DWORD why = GetExtendedError();
       if (cleared) SetFileAttributeByte(dest, destAttr);
       if (!replacing && IsExistsError(why))
         return abandonQuietly(ResultDriveError);

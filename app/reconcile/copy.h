@@ -12,7 +12,7 @@
 // the rename deletes just the temporary file and leaves the destination as
 // it was.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // task, sub-directory by sub-directory, file by file. After Cancel it copies
 // and creates nothing more but runs to its end, marking what was left.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include "core/results.h"
 

@@ -4,7 +4,7 @@
 // after an error or Cancel. The progress dialog and the console runner both
 // run it; each does only its own display work around the steps.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // question asked for each file, through the user-interface seam, and the
 // run's Yes-to-All flags that stop a kind of question being asked again.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 

@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "scan/recordcodes.h"
 #include "scan/subdirs.h"
+#include "services/namecase.h"
 
 namespace {
 
@@ -151,33 +152,13 @@ bool ListNames::Place(ListOrderKey key, std::uint32_t id, bool last,
 
 int CompareListNames(const char* fullA, const char* upperFullA,
                      const char* fullB, const char* upperFullB) {
-  int order = lstrcmpiA(fullA, fullB);
+  int order = CompareNames(fullA, fullB);
   if (order != 0) return order;
   return std::strcmp(upperFullA, upperFullB);
 }
 
 bool MakeListSortKey(const char* fullName, std::string* sortKey) {
-  // The locale, code page and case rule lstrcmpiA compares with, so that the
-  // keys give its order.
-  const LCID locale = GetThreadLocale();
-  const DWORD flags = LCMAP_SORTKEY | NORM_IGNORECASE | LOCALE_USE_CP_ACP;
-  try {
-    char room[256];
-    int length = LCMapStringA(locale, flags, fullName, -1, room, sizeof room);
-    if (length > 0) {
-      sortKey->assign(room, static_cast<std::size_t>(length));
-      return true;
-    }
-    length = LCMapStringA(locale, flags, fullName, -1, nullptr, 0);
-    if (length <= 0) return false;
-    sortKey->resize(static_cast<std::size_t>(length));
-    length = LCMapStringA(locale, flags, fullName, -1, sortKey->data(), length);
-    if (length <= 0) return false;
-    sortKey->resize(static_cast<std::size_t>(length));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  return MakeNameSortKey(fullName, sortKey);
 }
 
 bool MakeUpperFullName(const char* fullName, std::string* upperFull) {
@@ -186,9 +167,7 @@ bool MakeUpperFullName(const char* fullName, std::string* upperFull) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (!upperFull->empty()) {
-    CharUpperBuffA(upperFull->data(), static_cast<DWORD>(upperFull->size()));
-  }
+  UpperCaseChars(upperFull->data(), upperFull->size());
   return true;
 }
 

@@ -2,7 +2,7 @@
 // tree, shared by both sides, kept in one store for all tasks and linked
 // into each sub-directory's list sorted by full name.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 #include <cstdint>

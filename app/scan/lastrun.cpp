@@ -1,7 +1,5 @@
 #include "scan/lastrun.h"
 
-#include <shlobj.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +15,10 @@
 #include "scan/filerecords.h"
 #include "scan/recordcodes.h"
 #include "scan/subdirs.h"
+#include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/paths.h"
+#include "services/programplaces.h"
 
 namespace {
 
@@ -58,9 +58,7 @@ bool RecordFolder(char* dest, std::size_t destSize) {
     return true;
   }
   char appData[MAX_PATH];
-  if (SHGetFolderPathA(nullptr, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE,
-                       nullptr, SHGFP_TYPE_CURRENT, appData) != S_OK)
-    return false;
+  if (!GetLocalAppDataPath(appData, sizeof appData)) return false;
   return JoinPath(dest, destSize, appData, kFolderName, nullptr);
 }
 
@@ -174,7 +172,7 @@ bool WriteAll(FileHandle file, const std::string& text) {
   std::size_t written = 0;
   while (written < text.size()) {
     if (endAfterBytes != 0 && written >= endAfterBytes)
-      TerminateProcess(GetCurrentProcess(), 3);
+      std::_Exit(3);
     std::size_t size = text.size() - written;
     if (size > kBlock) size = kBlock;
     std::uint32_t done = 0;
@@ -199,7 +197,8 @@ bool SaveRecord(const PairRecord& record) {
   if (!GetFileAttributeByte(folder, &attr) && !MakeDirectory(folder))
     return false;
   char temporary[MAX_PATH];
-  if (GetTempFileNameA(folder, "DYR", 0, temporary) == 0) return false;
+  if (!MakeTemporaryFile(folder, "DYR", temporary, sizeof temporary))
+    return false;
 
   std::string text;
   bool saved = false;
@@ -221,12 +220,10 @@ bool SaveRecord(const PairRecord& record) {
   FileHandle file = saved ? CreateTruncatedFile(temporary) : NoFile;
   saved = file != NoFile && WriteAll(file, text);
   if (file != NoFile) {
-    if (saved) saved = FlushFileBuffers(file) != 0;
+    if (saved) saved = FlushFile(file);
     if (!CloseFileHandle(file)) saved = false;
   }
-  if (saved && MoveFileExA(temporary, path,
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
+  if (saved && MoveClosedFile(temporary, path, true)) return true;
   RemoveFile(temporary);
   return false;
 }

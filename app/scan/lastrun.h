@@ -4,7 +4,7 @@
 // sizes. With it a preview tells a file changed in one tree from one changed
 // in both, instead of trusting the dates alone.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 #include <string>

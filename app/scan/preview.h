@@ -3,7 +3,7 @@
 // status decisions mark each of them. It reports into the three progress
 // lines and polls CancelRequested once per directory entry.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 

@@ -9,7 +9,7 @@
 #include "scan/lastrun.h"
 #include "scan/space.h"
 #include "scan/status.h"
-#include "services/dialogs.h"
+#include "services/fieldfit.h"
 
 std::uint16_t ReconcileMode = PreviewMode;
 std::int16_t RunOutcome = RunNone;
@@ -37,7 +37,6 @@ void ShowShortPath(HWND dialog, const char* path) {
   if (length >= sizeof shown) length = sizeof shown - 1;
   std::memcpy(shown, path, length);
   shown[length] = '\0';
-  if (dialog != nullptr)
-    FitPathToControl(GetDlgItem(dialog, ProgressDirectoryLine), shown);
+  FitPathToDialogItem(dialog, ProgressDirectoryLine, shown);
   GetUserInterface().ShowProgressLine(dialog, ProgressDirectoryLine, shown);
 }

@@ -1,7 +1,7 @@
 // The state of a Preview or Reconcile run that the displays read after it,
 // and the preparation every run starts with.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 

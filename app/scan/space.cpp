@@ -1,5 +1,6 @@
 #include "scan/space.h"
 
+#include <cstdio>
 #include <limits>
 
 #include "core/tasks.h"
@@ -9,6 +10,7 @@
 #include "scan/subdirs.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 
 MemHandle SpaceList = 0;
 std::uint16_t InsufficientSpace = 0;
@@ -36,7 +38,7 @@ void AddClamped(std::int32_t* field, std::int64_t amount) {
 
 char UpperLetter(char c) {
   char text[2] = {c, '\0'};
-  CharUpperA(text);
+  UpperCaseText(text);
   return text[0];
 }
 
@@ -61,7 +63,7 @@ Result QueryFileSystem(HWND owner, const char* baseDir, FileSystemId* id) {
 }
 
 bool SameFileSystem(const FileSystemId& a, const FileSystemId& b) {
-  return a.Serial == b.Serial && lstrcmpiA(a.Root, b.Root) == 0;
+  return a.Serial == b.Serial && CompareNames(a.Root, b.Root) == 0;
 }
 
 // A record for a file system met for the first time, after those of its
@@ -84,7 +86,7 @@ Result MakeSpaceRecord(HWND owner, char letter, const FileSystemId& id,
     const bool ofLetter = record->DriveLetter[0] == letter;
     if (current == *handle) {
       record->FileSystem = id;
-      lstrcpynA(record->BaseDir, baseDir, sizeof record->BaseDir);
+      std::snprintf(record->BaseDir, sizeof record->BaseDir, "%s", baseDir);
     }
     if (ofLetter && shared) record->SharedLetter = 1;
     result = UnlockGlobalMemory(owner, "MakeSpaceRecord (2)", current);
@@ -335,11 +337,11 @@ Result FindFileSystemSpace(HWND owner, char letter, const FileSystemId& id,
 void SpaceRecordName(const SpaceRecord& record, char* dest,
                      std::size_t destSize) {
   if (record.SharedLetter != 0) {
-    lstrcpynA(dest, record.BaseDir, static_cast<int>(destSize));
+    std::snprintf(dest, destSize, "%s", record.BaseDir);
     return;
   }
   const char drive[3] = {record.DriveLetter[0], ':', '\0'};
-  lstrcpynA(dest, drive, static_cast<int>(destSize));
+  std::snprintf(dest, destSize, "%s", drive);
 }
 
 Result DeleteAllSpace(HWND owner) {

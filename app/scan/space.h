@@ -4,7 +4,7 @@
 // planned copy to its destination drive and marks a file that does not fit;
 // the figures stay until the next run begins.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 

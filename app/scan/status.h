@@ -2,7 +2,7 @@
 // side and to every file, the texts that show those decisions, and the six
 // counters kept per sub-directory, per task and for all tasks.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 

@@ -7,6 +7,7 @@
 #include "core/tasks.h"
 #include "core/tasktrees.h"
 #include "scan/recordcodes.h"
+#include "services/namecase.h"
 #include "services/paths.h"
 
 namespace {
@@ -101,7 +102,7 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
   static_assert(sizeof(name) == sizeof(entry->ShortName));
   std::memcpy(name, entry->ShortName, sizeof(name));
   name[sizeof(name) - 1] = '\0';
-  CharLowerBuffA(name, static_cast<DWORD>(std::strlen(name)));
+  LowerCaseText(name);
   const char* fullName = EntryFullName(entry);
   const int other = 1 - side;
 

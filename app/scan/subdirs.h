@@ -2,7 +2,7 @@
 // in either tree, children of a parent chained in sorted order, walked in
 // pre-order from the task's BaseSubDir.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 #include <cstdint>

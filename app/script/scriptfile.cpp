@@ -10,8 +10,10 @@
 #include "log/logfile.h"
 #include "resources/resource.h"
 #include "services/datetime.h"
+#include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 #include "services/names.h"
 #include "services/paths.h"
 #include "services/profile.h"
@@ -128,7 +130,7 @@ int ReadBaseDirectory(HWND owner, const char* section, const char* key,
     dest[0] = '\0';
     return IDS_ERR_DIR_EMPTY;
   }
-  CharLowerA(value);
+  LowerCaseText(value);
   // As the Edit task dialog stores it: c:\data\ is c:\data, c:\ stays.
   if (length > 3 && value[length - 1] == '\\') value[--length] = '\0';
   bool fits = length < destSize;
@@ -393,7 +395,7 @@ Result ParseVersionTwoMask(HWND owner, TaskRecord* task, const char* value,
                            int set) {
   char text[kLongValueSize];
   CopyCut(text, sizeof text, value);
-  CharUpperA(text);
+  UpperCaseText(text);
   char* cursor = text;
   const char* dirMask = NextItem(&cursor, '|');
   const char* fileMask = NextItem(&cursor, '|');
@@ -419,7 +421,7 @@ Result ParseVersionOneMasks(HWND owner, const char* text, int set,
   }
   char list[kMaskListValueSize];
   CopyCut(list, sizeof list, text);
-  CharUpperA(list);
+  UpperCaseText(list);
   char* cursor = list;
   while (const char* item = NextItem(&cursor, ',')) {
     bool all = std::strcmp(item, "*.*") == 0;
@@ -703,7 +705,7 @@ Result CheckScriptLogFile(HWND owner, const char* path) {
     if (name[0] != '\0') ScriptModified = 1;
     return ResultNoLogging;
   }
-  CharLowerA(full);
+  LowerCaseText(full);
   Result answer = CheckLogFile(owner, full, LogSettings.EraseOldLogs);
   if (answer == ResultOk) {
     LogSettings.LogFileChosen = 1;
@@ -834,7 +836,7 @@ Result SaveScriptFile(HWND owner, const char* path) {
                   (attributes & AttrReadOnly) != 0;
   bool made = !readOnly &&
               ParentDirectory(path, directory, sizeof directory) &&
-              GetTempFileNameA(directory, "DYX", 0, temporary) != 0;
+              MakeTemporaryFile(directory, "DYX", temporary, sizeof temporary);
   if (!made) {
     ReportNotWritten(owner, path);
     return ResultDriveError;
@@ -846,12 +848,9 @@ Result SaveScriptFile(HWND owner, const char* path) {
     result = WriteScriptText(owner, file, &written);
     if (!CloseFileHandle(file)) written = false;
   }
-  if (written &&
-      MoveFileExA(temporary, path,
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return result;
+  if (written && MoveClosedFile(temporary, path, true)) return result;
   // The old script stays as it was; the half-written copy goes.
-  if (!RemoveFile(temporary)) DeleteFileA(temporary);
+  RemoveFile(temporary);
   if (result != ResultOk) return result;
   ReportNotWritten(owner, path);
   return ResultDriveError;

@@ -2,7 +2,7 @@
 // (one section per task) is what the program writes; version one (a single
 // task in the section "Dyadex") is still read into the first task.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 #include <cstdint>

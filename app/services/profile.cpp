@@ -178,3 +178,14 @@ std::size_t ReadProfileKeys(const char* section, char* dest,
   std::free(list);
   return count;
 }
+
+bool WriteProfileTextAsGiven(const char* section, const char* key,
+                             const char* value, const char* file) {
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
+  return Written(WritePrivateProfileStringA(section, key, value, file));
+}
+
+bool WriteProfileSection(const char* section, const char* pairs,
+                         const char* file) {
+  return Written(WritePrivateProfileSectionA(section, pairs, file));
+}

@@ -37,3 +37,15 @@ bool RemoveProfileKey(const char* section, const char* key, const char* file);
 // out with all that follow. Gives the number of keys stored.
 std::size_t ReadProfileKeys(const char* section, char* dest,
                             std::size_t destSize, const char* file);
+
+// The platform's writer with the value as given (no quotes added), after
+// the platform has let go of any copy of the file it keeps: for a writer of
+// its own that leaves lines to the platform.
+bool WriteProfileTextAsGiven(const char* section, const char* key,
+                             const char* value, const char* file);
+
+// Replaces a section's keys with `pairs` ("key=value" strings one after
+// another, the list ended by an empty one) in one write, so that a write
+// that fails leaves the old section whole.
+bool WriteProfileSection(const char* section, const char* pairs,
+                         const char* file);

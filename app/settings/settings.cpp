@@ -10,11 +10,14 @@
 #include "log/logfile.h"
 #include "resources/resource.h"
 #include "script/scriptfile.h"
-#include "services/dialogs.h"
+#include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 #include "services/paths.h"
 #include "services/profile.h"
+#include "services/programplaces.h"
+#include "settings/settingsfile.h"
 
 char ProgramDir[MAX_PATH] = "";
 char HelpFile[MAX_PATH] = "";
@@ -35,35 +38,15 @@ namespace {
 
 constexpr char kHelpFileName[] = "DYADEX16.HLP";
 constexpr char kIniFileName[] = "DYADEX.INI";
-constexpr char kViewerName[] = "notepad.exe";
 constexpr char kNameKey[] = "TaskName";
-
-// Values of section "Dyadex" are read with room for 143 characters; paths
-// get a whole path's room.
-constexpr std::size_t kValueSize = 144;
-
-void CopyCut(char* dest, std::size_t size, const char* text) {
-  std::snprintf(dest, size, "%s", text);
-}
 
 // The 8.3 form of a path, lower case: base directories are typed and
 // checked in that form, and the program directory is their default.
 void ShortLowerPath(char* path, std::size_t size) {
   char shortPath[MAX_PATH];
-  DWORD length = GetShortPathNameA(path, shortPath, sizeof shortPath);
-  if (length > 0 && length < sizeof shortPath) CopyCut(path, size, shortPath);
-  CharLowerA(path);
-}
-
-void ReadDefault(const char* key, const char* defaultValue, char* dest,
-                 std::size_t size) {
-  ReadProfileText(kScriptSection, key, defaultValue, dest, size, IniFile);
-}
-
-void WriteNumber(const char* key, long value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%ld", value);
-  WriteProfileText(kScriptSection, key, text, IniFile);
+  if (MakeShortPathName(path, shortPath, sizeof shortPath))
+    CopyCut(path, size, shortPath);
+  LowerCaseText(path);
 }
 
 // Collects a section as the platform's whole-section writer takes it:
@@ -109,8 +92,7 @@ class SectionBuffer : public TaskSectionWriter {
 
 void SetProgramPaths() {
   char module[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, module, sizeof module);
-  if (length == 0 || length >= sizeof module) module[0] = '\0';
+  GetProgramFilePath(module, sizeof module);
   ShortLowerPath(module, sizeof module);
   char* last = std::strrchr(module, '\\');
   if (last != nullptr) *last = '\0';
@@ -206,93 +188,6 @@ void FormatFontText(const LOGFONTA* font, char* dest, std::size_t destSize) {
                 font->lfPitchAndFamily, font->lfFaceName);
 }
 
-void IniReadDefaults() {
-  char value[MAX_PATH];
-  char key[32];
-
-  // Pieces the value lacks keep the default's.
-  int rect[4] = {};
-  ReadScriptNumbers(LoadText(IDS_DEFAULT_MAIN_WND_SIZE), rect, 4);
-  ReadDefault(LoadText(IDS_KEY_MAIN_WND_SIZE),
-              LoadText(IDS_DEFAULT_MAIN_WND_SIZE), value, kValueSize);
-  ReadScriptNumbers(value, rect, 4);
-  MainWindowRect = {static_cast<std::int16_t>(rect[0]),
-                    static_cast<std::int16_t>(rect[1]),
-                    static_cast<std::int16_t>(rect[2]),
-                    static_cast<std::int16_t>(rect[3])};
-
-  ReadDefault(LoadText(IDS_KEY_SHOW_MAIN_WINDOW), "1", value, kValueSize);
-  MainWindowShow = ReadScriptNumber(value);
-  ReadDefault(LoadText(IDS_KEY_VERT_SEP_POS), "120", value, kValueSize);
-  SeparatorDefault = ReadScriptNumber(value);
-
-  // Pieces the value lacks keep the default font's.
-  std::memset(&DisplayFontDesc, 0, sizeof DisplayFontDesc);
-  ParseFontText(LoadText(IDS_DEFAULT_CURR_FONT), &DisplayFontDesc);
-  ReadDefault(LoadText(IDS_KEY_CURR_FONT), LoadText(IDS_DEFAULT_CURR_FONT),
-              value, kValueSize);
-  ParseFontText(value, &DisplayFontDesc);
-  RebuildDisplayFont();
-
-  for (int i = 0; i < RecentScriptCount; ++i) {
-    std::snprintf(key, sizeof key, LoadText(IDS_KEY_FILE_LIST), i);
-    ReadDefault(key, "", RecentScripts[i], sizeof RecentScripts[i]);
-  }
-
-  ReadDefault(LoadText(IDS_KEY_LOG_VIEWER), "", value, sizeof value);
-  if (std::strchr(value, '\\') != nullptr) {
-    CopyCut(LogViewerPath, sizeof LogViewerPath, value);
-  } else {
-    char windows[MAX_PATH];
-    UINT length = GetWindowsDirectoryA(windows, sizeof windows);
-    if (length == 0 || length >= sizeof windows ||
-        !JoinPath(LogViewerPath, sizeof LogViewerPath, windows, "",
-                  kViewerName))
-      CopyCut(LogViewerPath, sizeof LogViewerPath, kViewerName);
-  }
-
-  ReadDefault(LoadText(IDS_KEY_WIN95_NO_WARN), "-1", value, kValueSize);
-  NoWin95Warning = ReadScriptNumber(value) == 1 ? 1 : 0;
-  ReadDefault(LoadText(IDS_KEY_WINNT_NO_WARN), "-1", value, kValueSize);
-  NoWinNTWarning = ReadScriptNumber(value) == 1 ? 1 : 0;
-}
-
-Result IniWriteDefaults(HWND owner) {
-  WINDOWPLACEMENT placement{};
-  placement.length = sizeof placement;
-  if (owner != nullptr && IsWindow(owner) &&
-      GetWindowPlacement(owner, &placement)) {
-    MainWindowShow = static_cast<std::int16_t>(placement.showCmd);
-    const RECT& r = placement.rcNormalPosition;
-    MainWindowRect = {static_cast<std::int16_t>(r.left),
-                      static_cast<std::int16_t>(r.top),
-                      static_cast<std::int16_t>(r.right),
-                      static_cast<std::int16_t>(r.bottom)};
-  }
-  char value[MAX_PATH];
-  WriteNumber(LoadText(IDS_KEY_SHOW_MAIN_WINDOW), MainWindowShow);
-  std::snprintf(value, sizeof value, "%d,%d,%d,%d", MainWindowRect.left,
-                MainWindowRect.top, MainWindowRect.right,
-                MainWindowRect.bottom);
-  WriteProfileText(kScriptSection, LoadText(IDS_KEY_MAIN_WND_SIZE), value,
-                   IniFile);
-  WriteNumber(LoadText(IDS_KEY_VERT_SEP_POS), SeparatorDefault);
-  FormatFontText(&DisplayFontDesc, value, sizeof value);
-  WriteProfileText(kScriptSection, LoadText(IDS_KEY_CURR_FONT), value,
-                   IniFile);
-  // Keys after the first empty entry are left as the file has them.
-  for (int i = 0; i < RecentScriptCount && RecentScripts[i][0] != '\0'; ++i) {
-    char key[32];
-    std::snprintf(key, sizeof key, LoadText(IDS_KEY_FILE_LIST), i);
-    WriteProfileText(kScriptSection, key, RecentScripts[i], IniFile);
-  }
-  WriteProfileText(kScriptSection, LoadText(IDS_KEY_LOG_VIEWER), LogViewerPath,
-                   IniFile);
-  WriteNumber(LoadText(IDS_KEY_WIN95_NO_WARN), NoWin95Warning == 1 ? 1 : 0);
-  WriteNumber(LoadText(IDS_KEY_WINNT_NO_WARN), NoWinNTWarning == 1 ? 1 : 0);
-  return ResultOk;
-}
-
 Result IniWriteTaskDefaults(HWND owner) {
   TaskRecord* task = nullptr;
   Result result =
@@ -314,8 +209,8 @@ Result IniWriteTaskDefaults(HWND owner) {
   // One call replaces the whole section, so a write that fails leaves the
   // old section on disk rather than an emptied one.
   if (!collected ||
-      !WritePrivateProfileSectionA(LoadText(IDS_SECTION_DEFAULTS),
-                                   section.Text(), IniFile)) {
+      !WriteProfileSection(LoadText(IDS_SECTION_DEFAULTS), section.Text(),
+                           IniFile)) {
     ShowMessageBox(owner, IDS_ERR_CANT_WRITE, LoadText(IDS_FILE_KIND_INI),
                    IniFile,
                    MessageUpperText1 | MessageUpperText2 | MessageShortenText2,

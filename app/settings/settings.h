@@ -3,7 +3,7 @@
 // task new tasks copy. Read once while the frame window is made, written
 // once when it goes.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 #include <cstdint>

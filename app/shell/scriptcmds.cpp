@@ -13,6 +13,7 @@
 #include "resources/resource.h"
 #include "scan/consent.h"
 #include "scan/runstate.h"
+#include "script/commandline.h"
 #include "script/scriptfile.h"
 #include "services/choosers.h"
 #include "services/messages.h"
@@ -30,8 +31,6 @@ constexpr int kRecentMenuPosition = 6;
 constexpr int kRecentMenuItems = RecentScriptCount + 1;
 // Width the recent entries' paths are shortened to, in the system font.
 constexpr int kRecentEntryWidth = 150;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Paths name the same file whatever the case of their letters; an entry
 // typed into the settings file by hand need not be lower case.
@@ -225,63 +224,11 @@ Result OpenNamedScript(HWND frame, const char* path) {
   return ReadScript(frame, path, version.major, true);
 }
 
-int SplitCommandLine(const char* commandLine, char* first,
-                     std::size_t firstSize, bool* fits) {
-  if (firstSize > 0) first[0] = '\0';
-  *fits = firstSize > 0;
-  if (commandLine == nullptr) return 0;
-  int words = 0;
-  const char* p = commandLine;
-  for (;;) {
-    while (IsBlank(*p)) ++p;
-    if (*p == '\0') return words;
-    ++words;
-    std::size_t length = 0;
-    bool quoted = false;
-    // A quote opens or closes a stretch in which blanks belong to the word.
-    for (; *p != '\0' && (quoted || !IsBlank(*p)); ++p) {
-      if (*p == '"') {
-        quoted = !quoted;
-        continue;
-      }
-      if (words != 1 || !*fits) continue;
-      if (length + 1 >= firstSize) {
-        *fits = false;
-        first[0] = '\0';
-        continue;
-      }
-      first[length++] = *p;
-      first[length] = '\0';
-    }
-  }
-}
-
 Result OpenCommandLineScript(HWND frame, const char* commandLine) {
-  char word[MAX_PATH];
-  bool fits = false;
-  const int words = SplitCommandLine(commandLine, word, sizeof word, &fits);
-  if (words == 0) return ResultNoArgument;
-  if (words > 1) {
-    ShowMessageBox(frame, IDS_ERR_TOO_MANY_ARGUMENTS, nullptr, nullptr, 0,
-                   MB_OK | MB_ICONINFORMATION);
-    return ResultTooManyArguments;
-  }
-  if (fits && word[0] == '\0') return ResultNoArgument;  // just ""
-
-  // A path that does not fit is refused whole: a cut one could name
-  // another file.
-  char path[MAX_PATH];
-  if (!fits || !MakeFullPath(path, sizeof path, word, StartupDir)) {
-    ShowMessageBox(frame, IDS_ERR_FILENAME_TOO_LONG, fits ? word : commandLine,
-                   nullptr, MessageShortenText1, MB_OK | MB_ICONEXCLAMATION);
-    return ResultNoScript;
-  }
-  CharLowerA(path);
-
-  const ScriptVersion version = CheckScriptVersion(frame, path);
-  if (version.result != ResultOk) return version.result;
-  const Result read = ScriptLoaders(version.major)(frame, path);
+  const Result read = ReadCommandLineScript(frame, commandLine);
   if (read != ResultOk) return read;
+  char path[MAX_PATH];
+  CopyPath(path, CurrentScript);
   return FinishScriptOpen(frame, path, false);
 }
 

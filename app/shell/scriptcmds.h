@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "core/results.h"
+#include "script/commandline.h"
 
 // The frame's caption while the task set has no script.
 inline constexpr char kFrameTitle[] = "Dyadex";
@@ -46,23 +47,9 @@ void ScriptChooserStart(char* dir, std::size_t dirSize);
 // ResultOk, ResultFatal, or the version check's result.
 Result OpenNamedScript(HWND frame, const char* path);
 
-// The words of a command line: split at blanks and tabs, a pair of double
-// quotes keeping blanks inside one word (the quotes are not part of it).
-// Gives the number of words; the first is copied into `first`, which is
-// left empty when it does not fit (*fits false) or there is none.
-int SplitCommandLine(const char* commandLine, char* first,
-                     std::size_t firstSize, bool* fits);
-
-// Opens the script the command line names: ResultNoArgument for an empty
-// command line; ResultTooManyArguments after message 218 for more than one
-// word; ResultNoScript after message 370 when the word or its full path
-// does not fit a path buffer (a path is never cut). The word is made a full
-// path against StartupDir and lower-cased; CheckScriptVersion and the
-// reader follow, and any result of theirs but ResultOk is given back with
-// nothing else done. On ResultOk the script is current and named, and the
-// frame (when there is one: `frame` may be nullptr) shows it as after Open
-// script; the recent list is left alone.
-// The task list must hold only the first task, with its standard settings.
+// Opens the script the command line names (ReadCommandLineScript); on
+// ResultOk the frame (when there is one: `frame` may be nullptr) shows it
+// as after Open script; the recent list is left alone.
 Result OpenCommandLineScript(HWND frame, const char* commandLine);
 
 // Save script (103): writes the task set to CurrentScript when the script

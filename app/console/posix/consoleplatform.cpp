@@ -1,0 +1,27 @@
+#include "console/consoleplatform.h"
+
+#include <csignal>
+#include <unistd.h>
+
+#include "core/userinterface.h"
+
+namespace {
+
+void OnCancelSignal(int) { CancelRequested = true; }
+
+}  // namespace
+
+bool StandardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+void CatchCancelKeys() {
+  struct sigaction action {};
+  action.sa_handler = OnCancelSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
+}
+
+// Linux shows no box of its own for a failed disk.
+void QuietPlatformErrors() {}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 #include "scan/space.h"
 #include "scan/subdirs.h"
 #include "services/filesystem.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
 
@@ -31,7 +33,7 @@ const PackedDateTime kOther = PackDate(1999, 1, 2, 3, 4, 6);
 
 std::string Upper(std::string text, bool upper = true) {
   if (upper)
-    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+    UpperCaseChars(text.data(), text.size());
   else
     CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
   return text;
@@ -121,10 +123,10 @@ class CopyPass : public testing::Test {
               ResultOk);
     TaskRecord* task = nullptr;
     ASSERT_EQ(LockGlobalMemory(nullptr, "test", task_, &task), ResultOk);
-    lstrcpynA(task->TaskName, "Copy", sizeof task->TaskName);
+    std::snprintf(task->TaskName, sizeof task->TaskName, "%s", "Copy");
     // Base directories are held in lower case, as typed.
-    lstrcpynA(task->RecDir1, Upper(one_, false).c_str(), sizeof task->RecDir1);
-    lstrcpynA(task->RecDir2, Upper(two_, false).c_str(), sizeof task->RecDir2);
+    std::snprintf(task->RecDir1, sizeof task->RecDir1, "%s", Upper(one_, false).c_str());
+    std::snprintf(task->RecDir2, sizeof task->RecDir2, "%s", Upper(two_, false).c_str());
     for (int option : {UpdateDir1, UpdateDir2, BackupSubs, CreateNewSubs})
       task->Options[option] = 1;
     task->EndTimeLimit = 0xFFFFFFFFu;
@@ -1015,7 +1017,7 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
   const LogSettingsRecord settings = LogSettings;
   const std::string log = scratch_.Path("RUN.LOG");
   LogSettings.LoggingOn = 1;
-  lstrcpynA(LogSettings.LogFileName, log.c_str(), sizeof LogSettings.LogFileName);
+  std::snprintf(LogSettings.LogFileName, sizeof LogSettings.LogFileName, "%s", log.c_str());
   ASSERT_EQ(LogEvent(nullptr, EventSessionStart), ResultOk);
   Preview();
   // Bad.txt comes first in the list: its temporary file cannot be made,

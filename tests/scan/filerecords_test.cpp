@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "scan/subdirs.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
 
 namespace {
@@ -18,8 +20,8 @@ DirEntry File(const char* shortName, const char* fullName,
               std::uint64_t size = 0, PackedDateTime time = 0,
               std::uint8_t attr = AttrArchive) {
   DirEntry entry{};
-  lstrcpynA(entry.ShortName, shortName, sizeof(entry.ShortName));
-  lstrcpynA(entry.FullName, fullName, sizeof(entry.FullName));
+  std::snprintf(entry.ShortName, sizeof(entry.ShortName), "%s", shortName);
+  std::snprintf(entry.FullName, sizeof(entry.FullName), "%s", fullName);
   entry.Size = size;
   entry.Time = time;
   entry.Attr = attr;
@@ -289,7 +291,7 @@ struct Named {
 
 std::string Upper(const std::string& name) {
   std::string upper = name;
-  if (!upper.empty()) CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+  if (!upper.empty()) UpperCaseChars(upper.data(), upper.size());
   return upper;
 }
 
@@ -452,8 +454,8 @@ TEST_F(FileRecordsTest, FiftyThousandEntriesStaySortedAndPaired) {
       char upperPrevious[MAX_PATH], upperThis[MAX_PATH];
       lstrcpyA(upperPrevious, p.full[0].c_str());
       lstrcpyA(upperThis, l.full[0].c_str());
-      CharUpperA(upperPrevious);
-      CharUpperA(upperThis);
+      UpperCaseText(upperPrevious);
+      UpperCaseText(upperThis);
       // By full name without regard to case.
       ASSERT_LT(CompareListNames(p.full[0].c_str(), upperPrevious,
                                  l.full[0].c_str(), upperThis),

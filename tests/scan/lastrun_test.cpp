@@ -75,8 +75,7 @@ class LastRunTest : public testing::Test {
     LogSettings = {};
     LogWriter = {};
     LogSettings.LoggingOn = 1;
-    lstrcpynA(LogSettings.LogFileName, log_.c_str(),
-              sizeof LogSettings.LogFileName);
+    std::snprintf(LogSettings.LogFileName, sizeof LogSettings.LogFileName, "%s", log_.c_str());
     InstallEventLogging();
   }
   std::string LogText() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,6 +22,7 @@
 #include "scan/subdirs.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 #include "services/paths.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
@@ -125,10 +127,9 @@ class PreviewTest : public testing::Test {
               ResultOk);
     TaskRecord* task = nullptr;
     EXPECT_EQ(LockGlobalMemory(nullptr, "test", handle, &task), ResultOk);
-    lstrcpynA(task->TaskName, ("Task " + std::to_string(tasks_.size() + 1)).c_str(),
-              sizeof task->TaskName);
-    lstrcpynA(task->RecDir1, setup.dir1.c_str(), sizeof task->RecDir1);
-    lstrcpynA(task->RecDir2, setup.dir2.c_str(), sizeof task->RecDir2);
+    std::snprintf(task->TaskName, sizeof task->TaskName, "%s", ("Task " + std::to_string(tasks_.size() + 1)).c_str());
+    std::snprintf(task->RecDir1, sizeof task->RecDir1, "%s", setup.dir1.c_str());
+    std::snprintf(task->RecDir2, sizeof task->RecDir2, "%s", setup.dir2.c_str());
     task->Options[UpdateDir1] = 1;
     task->Options[UpdateDir2] = 1;
     task->Options[BackupSubs] = setup.backupSubs ? 1 : 0;
@@ -199,8 +200,8 @@ class PreviewTest : public testing::Test {
 
   static const FileSeen* FindFile(const SubDirSeen& dir, const std::string& full) {
     for (const FileSeen& file : dir.files) {
-      if (lstrcmpiA(file.fullName[0].c_str(), full.c_str()) == 0 ||
-          lstrcmpiA(file.fullName[1].c_str(), full.c_str()) == 0)
+      if (CompareNames(file.fullName[0].c_str(), full.c_str()) == 0 ||
+          CompareNames(file.fullName[1].c_str(), full.c_str()) == 0)
         return &file;
     }
     return nullptr;
@@ -347,7 +348,7 @@ TEST_F(PreviewTest, MaskTestsLeaveAnEarlierExclusionAlone) {
   } cases[] = {{"A.TXT", 0, 0}, {"A.DOC", 0, 2}, {"A.TXT", 3, 3}, {"A.DOC", 1, 1}};
   for (const Case& c : cases) {
     FileRecord file{};
-    lstrcpynA(file.FileName, c.name, sizeof file.FileName);
+    std::snprintf(file.FileName, sizeof file.FileName, "%s", c.name);
     file.Exclusion = c.before;
     EXPECT_EQ(TestFileMaskExclusions(nullptr, &task, &dir, &file), ResultOk);
     EXPECT_EQ(file.Exclusion, c.after) << c.name << " from " << int(c.before);

@@ -17,6 +17,7 @@
 #include "scan/subdirs.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
 
 namespace {
@@ -141,8 +142,8 @@ class SpaceTest : public testing::Test {
     for (int side = 0; side < 2; ++side) {
       if (sizes[side] < 0) continue;
       DirEntry entry{};
-      lstrcpynA(entry.ShortName, name, sizeof entry.ShortName);
-      lstrcpynA(entry.FullName, name, sizeof entry.FullName);
+      std::snprintf(entry.ShortName, sizeof entry.ShortName, "%s", name);
+      std::snprintf(entry.FullName, sizeof entry.FullName, "%s", name);
       entry.Size = static_cast<std::uint64_t>(sizes[side]);
       entry.Attr = AttrArchive;
       EXPECT_EQ(InsertIntoFileList(nullptr, dir, &entry, side, nullptr),
@@ -525,8 +526,8 @@ TEST_F(SpaceTest, TasksShareOneRecordPerDriveWhateverOrderTheyMeetThem) {
     filesystem_testing::FailNthCall(FsCall::FreeSpace, 3, 21);
     TaskRecord tasks[2]{};
     for (int t = 0; t < 2; ++t) {
-      lstrcpynA(tasks[t].RecDir1, c.dirs[t][0], sizeof tasks[t].RecDir1);
-      lstrcpynA(tasks[t].RecDir2, c.dirs[t][1], sizeof tasks[t].RecDir2);
+      std::snprintf(tasks[t].RecDir1, sizeof tasks[t].RecDir1, "%s", c.dirs[t][0]);
+      std::snprintf(tasks[t].RecDir2, sizeof tasks[t].RecDir2, "%s", c.dirs[t][1]);
       EXPECT_EQ(SetupSpaceData(nullptr, &tasks[t]), ResultOk);
     }
     EXPECT_TRUE(responder_.Messages().empty());
@@ -535,7 +536,7 @@ TEST_F(SpaceTest, TasksShareOneRecordPerDriveWhateverOrderTheyMeetThem) {
     for (int t = 0; t < 2; ++t) {
       for (int side = 0; side < 2; ++side) {
         char upper[2] = {c.dirs[t][side][0], '\0'};
-        CharUpperA(upper);
+        UpperCaseText(upper);
         MemHandle expected = 0;
         EXPECT_EQ(FindSpace(nullptr, upper[0], &expected), ResultOk);
         EXPECT_NE(expected, 0u);
@@ -602,7 +603,7 @@ TEST_F(SpaceTest, AFailedFreeSpaceQueryIsReportedAndRetriedAtTheUsersWord) {
     for (int answer : c.answers) responder_.Answer(answer);
     filesystem_testing::FailNthCall(FsCall::FreeSpace, 1, c.error, c.failures);
     TaskRecord task{};
-    lstrcpynA(task.RecDir1, "c:\\windows", sizeof task.RecDir1);
+    std::snprintf(task.RecDir1, sizeof task.RecDir1, "%s", "c:\\windows");
     lstrcpynA(task.RecDir2, "C:\\", sizeof task.RecDir2);
     EXPECT_EQ(SetupSpaceData(nullptr, &task), c.result);
 
@@ -653,7 +654,7 @@ TEST_F(SpaceTest, FailedAllocationsEndInTheMemoryMessages) {
   responder_.Clear();
   TaskRecord task{};
   lstrcpynA(task.RecDir1, "C:\\", sizeof task.RecDir1);
-  lstrcpynA(task.RecDir2, "Z:\\tmp", sizeof task.RecDir2);
+  std::snprintf(task.RecDir2, sizeof task.RecDir2, "%s", "Z:\\tmp");
   memory_testing::FailNthAllocation(2);
   EXPECT_EQ(SetupSpaceData(nullptr, &task), ResultFatal);
   EXPECT_EQ(Letters(), "C");

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/tasks.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
 
 namespace {
@@ -16,8 +18,8 @@ namespace {
 DirEntry Directory(const char* shortName, const char* fullName,
                    PackedDateTime time = 0, std::uint8_t attr = AttrDirectory) {
   DirEntry entry{};
-  lstrcpynA(entry.ShortName, shortName, sizeof(entry.ShortName));
-  lstrcpynA(entry.FullName, fullName, sizeof(entry.FullName));
+  std::snprintf(entry.ShortName, sizeof(entry.ShortName), "%s", shortName);
+  std::snprintf(entry.FullName, sizeof(entry.FullName), "%s", fullName);
   entry.Attr = attr;
   entry.Time = time;
   return entry;
@@ -240,7 +242,7 @@ TEST_F(SubDirsTest, SiblingsFollowCompareListNames) {
   for (const DirEntry& e : entries) {
     Expected x{e.ShortName, e.FullName, e.FullName};
     CharLowerA(x.name.data());
-    CharUpperA(x.upperFull.data());
+    UpperCaseText(x.upperFull.data());
     expected.push_back(x);
   }
   std::sort(expected.begin(), expected.end(),

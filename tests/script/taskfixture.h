@@ -2,7 +2,7 @@
 // task windows in a scratch directory, readers of its records, and a check
 // that a shown message is a given string-table text.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ struct SubDirSeen {
 
 // Base directories are held in lower case, as typed.
 inline std::string LowerCase(std::string text) {
-  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  LowerCaseChars(text.data(), text.size());
   return text;
 }
 // The log and the status texts name paths in upper case.

@@ -416,8 +416,8 @@ TEST_F(FileRecordsTest, FiftyThousandEntriesStaySortedAndPaired) {
   for (int i = 0; i < kCount; ++i) {
     int n = static_cast<int>((static_cast<long long>(i) * kStride) % kCount);
     char shortName[13], fullName[64];
-    wsprintfA(shortName, "F%05d.TXT", n);
-    wsprintfA(fullName, "File number %05d.txt", n);
+    std::snprintf(shortName, sizeof shortName, "F%05d.TXT", n);
+    std::snprintf(fullName, sizeof fullName, "File number %05d.txt", n);
     ASSERT_EQ(Add(dir.get(), File(shortName, fullName, n, n), 0, &index),
               ResultOk);
   }
@@ -429,12 +429,12 @@ TEST_F(FileRecordsTest, FiftyThousandEntriesStaySortedAndPaired) {
   int paired = 0, separate = 0;
   for (int n = kCount - 1; n >= 0; --n) {
     char shortName[13], fullName[64];
-    wsprintfA(shortName, "F%05d.TXT", n);
+    std::snprintf(shortName, sizeof shortName, "F%05d.TXT", n);
     if (n % 2 == 0) {
-      wsprintfA(fullName, "FILE NUMBER %05d.TXT", n);
+      std::snprintf(fullName, sizeof fullName, "FILE NUMBER %05d.TXT", n);
       ++paired;
     } else if (n % 50 == 1) {
-      wsprintfA(fullName, "Other file %05d.txt", n);
+      std::snprintf(fullName, sizeof fullName, "Other file %05d.txt", n);
       ++separate;
     } else {
       continue;
@@ -452,8 +452,8 @@ TEST_F(FileRecordsTest, FiftyThousandEntriesStaySortedAndPaired) {
     if (i > 0) {
       const Listed& p = list[i - 1];
       char upperPrevious[MAX_PATH], upperThis[MAX_PATH];
-      lstrcpyA(upperPrevious, p.full[0].c_str());
-      lstrcpyA(upperThis, l.full[0].c_str());
+      std::strcpy(upperPrevious, p.full[0].c_str());
+      std::strcpy(upperThis, l.full[0].c_str());
       UpperCaseText(upperPrevious);
       UpperCaseText(upperThis);
       // By full name without regard to case.

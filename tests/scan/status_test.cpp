@@ -873,6 +873,8 @@ TEST_F(FilesOnDiskTest, FilesAreReachedByTheirFullNames) {
   EXPECT_GT(Space(1)->SpaceNeeded, 0);
 }
 
+#ifdef _WIN32
+// Linux has no share modes: a file another program holds is no fault there.
 TEST_F(FilesOnDiskTest, FileHeldOpenByAnotherProgramIsASharingError) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("held.txt", "n").At(kNew),
                                               File("free.txt", "n").At(kNew)}));
@@ -902,6 +904,7 @@ TEST_F(FilesOnDiskTest, FileHeldOpenByAnotherProgramIsASharingError) {
   EXPECT_EQ(AllTaskCounts[CountCopied], 1u);
   ExpectTotalIsSum(AllTaskCounts, "all tasks");
 }
+#endif
 
 TEST_F(FilesOnDiskTest, CancelledFileKeepsItsMarkAndIsNotCounted) {
   task_->Options[ConfirmCopies] = 1;

@@ -241,7 +241,7 @@ TEST_F(SubDirsTest, SiblingsFollowCompareListNames) {
   std::vector<Expected> expected;
   for (const DirEntry& e : entries) {
     Expected x{e.ShortName, e.FullName, e.FullName};
-    CharLowerA(x.name.data());
+    LowerCaseText(x.name.data());
     UpperCaseText(x.upperFull.data());
     expected.push_back(x);
   }
@@ -415,7 +415,7 @@ TEST_F(SubDirsTest, ManySiblingsStaySortedAndPaired) {
   constexpr int kCount = 3000;
   auto nameOf = [](int i) {
     char name[13];
-    wsprintfA(name, "D%05d", (i * 7919) % kCount);
+    std::snprintf(name, sizeof name, "D%05d", (i * 7919) % kCount);
     return std::string(name);
   };
   SubDirNameIndex index;
@@ -434,7 +434,7 @@ TEST_F(SubDirsTest, ManySiblingsStaySortedAndPaired) {
   ASSERT_EQ(names.size(), kCount + 2u);
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
                              [](const std::string& a, const std::string& b) {
-                               return lstrcmpA(a.c_str(), b.c_str()) < 0;
+                               return std::strcmp(a.c_str(), b.c_str()) < 0;
                              }));
   EXPECT_EQ(names.front(), "c0");
   EXPECT_EQ(names.back(), "e0");

@@ -199,6 +199,16 @@ bool DiskList(const std::string& dir, std::vector<DiskEntry>* entries) {
   return true;
 }
 
+bool DiskFreeSpace(const std::string& root, std::uint32_t* clusterSize,
+                   std::uint64_t* freeClusters, std::uint64_t* totalClusters) {
+  DWORD sectors = 0, bytes = 0, free = 0, total = 0;
+  if (!GetDiskFreeSpaceA(root.c_str(), &sectors, &bytes, &free, &total)) return false;
+  *clusterSize = sectors * bytes;
+  *freeClusters = free;
+  *totalClusters = total;
+  return true;
+}
+
 bool LocalToTicks(const SYSTEMTIME& local, FileTicks* utc) {
   FILETIME localTime, time;
   if (!SystemTimeToFileTime(&local, &localTime) ||

@@ -61,6 +61,11 @@ bool DiskReadFile(const std::string& path, std::string* content);
 // Every entry but "." and "..", in the platform's order.
 bool DiskList(const std::string& dir, std::vector<DiskEntry>* entries);
 
+// The platform's figures for the disk that holds `root`: the size of its
+// clusters and how many there are free and in all.
+bool DiskFreeSpace(const std::string& root, std::uint32_t* clusterSize,
+                   std::uint64_t* freeClusters, std::uint64_t* totalClusters);
+
 // Local time and UTC ticks, converted as the platform converts them.
 bool LocalToTicks(const SYSTEMTIME& local, FileTicks* utc);
 SYSTEMTIME TicksToLocal(FileTicks utc);

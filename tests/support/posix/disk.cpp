@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -243,6 +244,18 @@ bool DiskList(const std::string& dir, std::vector<DiskEntry>* entries) {
     entries->push_back(std::move(entry));
   }
   closedir(listing);
+  return true;
+}
+
+bool DiskFreeSpace(const std::string& root, std::uint32_t* clusterSize,
+                   std::uint64_t* freeClusters, std::uint64_t* totalClusters) {
+  std::string unix = UnixPath(root);
+  struct statvfs figures;
+  if (unix.empty() || statvfs(unix.c_str(), &figures) != 0) return false;
+  *clusterSize = static_cast<std::uint32_t>(figures.f_frsize ? figures.f_frsize
+                                                             : figures.f_bsize);
+  *freeClusters = figures.f_bavail;
+  *totalClusters = figures.f_blocks;
   return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "services/namecase.h"
+#include "services/casing.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ bool IsSwitch(const char* word) { return word[0] == '/' || word[0] == '-'; }
 
 // The switch's name without its lead character matches `name`, any case.
 bool SwitchIs(const char* word, const char* name) {
-  return CompareNames(word + 1, name) == 0;
+  return CompareNamesNoCase(word + 1, name) == 0;
 }
 
 constexpr char kReportSwitch[] = "report:";
@@ -18,7 +18,7 @@ constexpr char kReportSwitch[] = "report:";
 // The switch's name starts with `prefix`, any case.
 bool SwitchStarts(const char* word, const char* prefix, std::size_t length) {
   return std::strlen(word + 1) >= length &&
-         SamePrefixIgnoringCase(word + 1, prefix, length);
+         SameTextNoCase(word + 1, prefix, length);
 }
 
 }  // namespace

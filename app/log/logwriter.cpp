@@ -4,10 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "services/filedetails.h"
 #include "services/filesystem.h"
-#include "services/namecase.h"
-#include "services/paths.h"
+#include "services/casing.h"
 #include "services/profile.h"
 #include "services/profiletext.h"
 
@@ -19,7 +17,7 @@ constexpr std::size_t LineEndLength = sizeof LineEnd - 1;
 // Names are matched as the platform matches them: without regard to case.
 std::string Folded(const char* text, std::size_t length) {
   std::string folded(text, length);
-  LowerCaseChars(folded.data(), folded.size());
+  LowerTextPart(folded.data(), folded.size());
   return folded;
 }
 
@@ -221,11 +219,7 @@ bool ParseImage(const std::string& bytes, LogImage* image) {
 }
 
 bool ReadStamp(FileHandle file, std::uint64_t* size, FileTicks* time) {
-  FileFacts facts;
-  if (!ReadOpenFileFacts(file, &facts)) return false;
-  *size = facts.Size;
-  *time = facts.WriteTime;
-  return true;
+  return ReadFileSize(file, size) && ReadFileWriteTime(file, time);
 }
 
 // Whether the file is still the one the writer left: the same size and
@@ -240,9 +234,9 @@ bool StillMine(const char* path, bool kept) {
     return false;
   }
   if (!kept) return true;
-  FileFacts facts;
-  if (!ReadPathFacts(Image.DiskPath.empty() ? path : Image.DiskPath.c_str(),
-                     &facts) ||
+  EntryFacts facts;
+  if (!ReadEntryFacts(Image.DiskPath.empty() ? path : Image.DiskPath.c_str(),
+                      &facts) ||
       (facts.Attr & AttrDirectory) != 0) {
     return false;
   }
@@ -273,8 +267,7 @@ void LoadImage(const char* path) {
     return;
   }
   char disk[MAX_PATH];
-  ResolvePathSpelling(path, disk, sizeof disk);
-  if (disk[0] != '\0') Image.DiskPath = disk;
+  if (ReadDiskSpelling(path, disk, sizeof disk)) Image.DiskPath = disk;
   Image.File = file;
   Image.Size = size;
   Image.Time = time;
@@ -293,7 +286,7 @@ enum class Outcome { Written, Failed, NotMine };
 
 Outcome FastWrite(const char* section, const char* key, const char* value,
                   const char* path) {
-  if (!Image.Known || CompareNames(Image.Path.c_str(), path) != 0)
+  if (!Image.Known || CompareNamesNoCase(Image.Path.c_str(), path) != 0)
     return Outcome::NotMine;
   const bool kept = Image.File != NoFile;
   if (!kept) {
@@ -351,11 +344,11 @@ Outcome FastWrite(const char* section, const char* key, const char* value,
 
   const std::uint64_t newSize = offset + tail.size();
   std::uint32_t done = 0;
-  bool ok = SeekFile(file, offset);
+  bool ok = SetFilePosition(file, offset);
   ok = ok && WriteToFile(file, tail.data(),
                          static_cast<std::uint32_t>(tail.size()), &done);
   WrittenBytes += done;
-  if (ok && newSize < Image.Size && !CutFileHere(file)) ok = false;
+  if (ok && newSize < Image.Size && !TruncateFileHere(file)) ok = false;
   ok = ok && ReadStamp(file, &Image.Size, &Image.Time) &&
        Image.Size == newSize;
   if (!ok) {
@@ -387,8 +380,8 @@ bool WriteLogValue(const char* section, const char* key, const char* value,
     } else {
       Image.Clear();
     }
-    FileFacts facts;
-    if (written && ReadPathFacts(file, &facts)) WrittenBytes += facts.Size;
+    EntryFacts facts;
+    if (written && ReadEntryFacts(file, &facts)) WrittenBytes += facts.Size;
     outcome = written ? Outcome::Written : Outcome::Failed;
   }
   if (!keepOpen) ReleaseLogFile();

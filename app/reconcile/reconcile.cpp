@@ -14,7 +14,7 @@
 #include "scan/runstate.h"
 #include "scan/subdirs.h"
 #include "services/messages.h"
-#include "services/namecase.h"
+#include "services/casing.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void ShowCopyAction(HWND owner, const TaskRecord* task,
                                    : IDS_PROGRESS_UPDATING;
   const char* destDir = TaskBaseDir(task, WrittenSide(file));
   char drive[2] = {destDir[0], '\0'};
-  UpperCaseChars(drive, 1);
+  UpperTextPart(drive, 1);
   char action[MAX_PATH + 64];
   FillMessageText(action, sizeof action, LoadText(text),
                   FileFullName(file, SourceSide(file)), drive);

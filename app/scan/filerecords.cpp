@@ -11,7 +11,8 @@
 #include "core/memory.h"
 #include "scan/recordcodes.h"
 #include "scan/subdirs.h"
-#include "services/namecase.h"
+#include "services/casing.h"
+#include "services/sortkey.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ bool ListNames::Place(ListOrderKey key, std::uint32_t id, bool last,
 
 int CompareListNames(const char* fullA, const char* upperFullA,
                      const char* fullB, const char* upperFullB) {
-  int order = CompareNames(fullA, fullB);
+  int order = CompareNamesNoCase(fullA, fullB);
   if (order != 0) return order;
   return std::strcmp(upperFullA, upperFullB);
 }
@@ -167,7 +168,7 @@ bool MakeUpperFullName(const char* fullName, std::string* upperFull) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  UpperCaseChars(upperFull->data(), upperFull->size());
+  UpperTextPart(upperFull->data(), upperFull->size());
   return true;
 }
 

@@ -1,6 +1,6 @@
 // One entry of a directory search, as the file-system layer gives it.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstdint>
 

@@ -3,19 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "services/fscommon.h"
+
 namespace {
-
-std::uint16_t lastError = 0;
-
-struct Fault {
-  unsigned countdown;  // calls left before the first failure; 0 = off
-  unsigned remaining;  // failures left once due; 0 = unlimited
-  bool due;
-  std::uint16_t error;
-};
-Fault faults[static_cast<int>(FsCall::Kinds)];
-
-bool ignoreShortNames = false;
 
 // Asking for the time zone costs more under Wine than the rest of reading
 // an entry, so each search asks once, when it starts, and packs the times
@@ -33,15 +23,8 @@ PackedDateTime PackInZone(const FILETIME& utc,
 
 // True when the fault switch makes this call fail; the error is recorded.
 bool FaultDue(FsCall kind) {
-  Fault& fault = faults[static_cast<int>(kind)];
-  if (!fault.due) {
-    if (fault.countdown == 0) return false;
-    if (--fault.countdown > 0) return false;
-    fault.due = true;
-  }
-  lastError = fault.error;
-  SetLastError(fault.error);
-  if (fault.remaining != 0 && --fault.remaining == 0) fault.due = false;
+  if (!FaultFires(kind)) return false;
+  SetLastError(GetExtendedError());
   return true;
 }
 
@@ -85,13 +68,13 @@ std::uint16_t DosError(DWORD error, const char* path) {
 bool Fail(const char* path) {
   DWORD error = GetLastError();
   if (error == ERROR_SUCCESS) error = ERROR_GEN_FAILURE;
-  lastError = DosError(error, path);
-  SetLastError(lastError);
+  StoreExtendedError(DosError(error, path));
+  SetLastError(GetExtendedError());
   return false;
 }
 
 bool FailWith(DWORD error) {
-  lastError = static_cast<std::uint16_t>(error);
+  StoreExtendedError(static_cast<std::uint16_t>(error));
   SetLastError(error);
   return false;
 }
@@ -124,256 +107,33 @@ void RememberedDirectory(int drive, char* dest, std::size_t destSize) {
   if (destSize >= sizeof root) std::memcpy(dest, root, sizeof root);
 }
 
-// --- 8.3 names -----------------------------------------------------------
-
-bool IsNameChar(char c) {
-  if (static_cast<unsigned char>(c) <= ' ') return false;
-  return std::strchr("\"*+,./:;<=>?[\\]|", c) == nullptr;
-}
-
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// The name itself, upper-cased, when it already is a valid 8.3 name.
-bool NaturalShortName(const char* name, char (&dest)[13]) {
-  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-    std::strcpy(dest, name);
-    return true;
-  }
-  std::size_t base = 0, ext = 0, out = 0;
-  bool inExt = false;
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (*p == '.') {
-      if (inExt || base == 0) return false;
-      inExt = true;
-      dest[out++] = '.';
-      continue;
-    }
-    if (!IsNameChar(*p)) return false;
-    if (inExt ? ++ext > 3 : ++base > 8) return false;
-    dest[out++] = Upper(*p);
-  }
-  if (base == 0 || (inExt && ext == 0)) return false;
-  dest[out] = '\0';
-  return true;
-}
-
-void EntryShortName(const WIN32_FIND_DATAA& data, char (&dest)[13],
-                    bool* natural) {
-  *natural = true;
-  if (!ignoreShortNames && data.cAlternateFileName[0] != '\0') {
-    std::size_t i = 0;
-    for (; i + 1 < sizeof dest && data.cAlternateFileName[i] != '\0'; ++i)
-      dest[i] = Upper(data.cAlternateFileName[i]);
-    dest[i] = '\0';
-    return;
-  }
-  if (NaturalShortName(data.cFileName, dest)) return;
-  *natural = false;
-  dest[0] = '\0';
-}
-
-// Base (up to 6 characters here, fewer as the number grows) and extension
-// (up to 3) of the short name formed for a long name.
-void ShortNameParts(const char* name, char (&base)[7], char (&ext)[4]) {
-  while (*name == '.') ++name;
-  const char* dot = std::strrchr(name, '.');
-  std::size_t b = 0;
-  for (const char* p = name; *p != '\0' && p != dot && b < 6; ++p) {
-    if (*p == '.' || *p == ' ') continue;
-    base[b++] = IsNameChar(*p) ? Upper(*p) : '_';
-  }
-  if (b == 0) base[b++] = '_';
-  base[b] = '\0';
-  std::size_t e = 0;
-  if (dot != nullptr) {
-    for (const char* p = dot + 1; *p != '\0' && e < 3; ++p) {
-      if (*p == ' ') continue;
-      ext[e++] = IsNameChar(*p) ? Upper(*p) : '_';
-    }
-  }
-  ext[e] = '\0';
-}
-
-void ComposeShortName(const char* base, const char* ext, std::uint32_t n,
-                      char (&dest)[13]) {
-  if (n > 9999999u) n = 9999999u;  // "~" and the number still fit 8
-  char digits[8];
-  int d = 0;
-  do {
-    digits[d++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  std::size_t keep = std::strlen(base);
-  std::size_t room = 8 - 1 - static_cast<std::size_t>(d);
-  if (keep > room) keep = room;
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < keep; ++i) dest[out++] = base[i];
-  dest[out++] = '~';
-  while (d > 0) dest[out++] = digits[--d];
-  if (ext[0] != '\0') {
-    dest[out++] = '.';
-    for (const char* p = ext; *p != '\0'; ++p) dest[out++] = *p;
-  }
-  dest[out] = '\0';
-}
-
-// Open-addressing table of 8.3 names, each with a number.
-struct NameSlot {
-  char Name[13];
-  std::uint32_t Value;
-};
-struct NameTable {
-  NameSlot* Slots = nullptr;
-  std::size_t Capacity = 0;
-};
-
-std::size_t HashName(const char* name) {
-  std::size_t hash = 2166136261u;
-  for (; *name != '\0'; ++name)
-    hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
-  return hash;
-}
-
-bool InitTable(NameTable* table, std::size_t entries) {
-  std::size_t capacity = 16;
-  while (capacity < entries * 2 + 1) capacity *= 2;
-  table->Slots = static_cast<NameSlot*>(std::calloc(capacity, sizeof(NameSlot)));
-  table->Capacity = capacity;
-  return table->Slots != nullptr;
-}
-
-// The slot holding name, or the empty slot where it would go.
-NameSlot* FindSlot(NameTable* table, const char* name) {
-  std::size_t i = HashName(name) & (table->Capacity - 1);
-  while (table->Slots[i].Name[0] != '\0' &&
-         std::strcmp(table->Slots[i].Name, name) != 0)
-    i = (i + 1) & (table->Capacity - 1);
-  return &table->Slots[i];
-}
-
-}  // namespace
-
-struct FormedName {
-  char FullName[MAX_PATH];
-  char ShortName[13];
-};
-
-namespace {
-
-int CompareFormed(const void* a, const void* b) {
-  return std::strcmp(static_cast<const FormedName*>(a)->FullName,
-                     static_cast<const FormedName*>(b)->FullName);
-}
-
-// Forms a short name for every entry of the directory that has none, in the
-// directory's own order, so that a one-name search and a full listing agree
-// and no two entries share a name.
+// Forms a short name for every entry of the directory that has none.
 bool BuildFormedNames(FindState* state) {
   char pattern[MAX_PATH];
   std::size_t dirLength = std::strlen(state->Directory);
   if (dirLength + 4 > sizeof pattern) return FailWith(ERROR_PATH_NOT_FOUND);
   std::memcpy(pattern, state->Directory, dirLength);
   std::memcpy(pattern + dirLength, "*.*", 4);
-
-  char(*natural)[13] = nullptr;
-  std::size_t naturalCount = 0, naturalCapacity = 0;
-  FormedName* formed = nullptr;
-  std::size_t formedCount = 0, formedCapacity = 0;
-  bool ok = true;
-
+  ShortNameForming forming;
   WIN32_FIND_DATAA data;
   HANDLE search = FindFirstFileA(pattern, &data);
   if (search != INVALID_HANDLE_VALUE) {
-    do {
-      char name[13];
-      bool isNatural;
-      EntryShortName(data, name, &isNatural);
-      if (isNatural) {
-        if (naturalCount == naturalCapacity) {
-          naturalCapacity = naturalCapacity ? naturalCapacity * 2 : 64;
-          void* grown = std::realloc(natural, naturalCapacity * sizeof *natural);
-          if (grown == nullptr) { ok = false; break; }
-          natural = static_cast<char(*)[13]>(grown);
-        }
-        std::memcpy(natural[naturalCount++], name, sizeof name);
-      } else {
-        if (formedCount == formedCapacity) {
-          formedCapacity = formedCapacity ? formedCapacity * 2 : 16;
-          void* grown = std::realloc(formed, formedCapacity * sizeof *formed);
-          if (grown == nullptr) { ok = false; break; }
-          formed = static_cast<FormedName*>(grown);
-        }
-        std::memcpy(formed[formedCount].FullName, data.cFileName,
-                    sizeof data.cFileName);
-        formedCount++;
-      }
-    } while (FindNextFileA(search, &data));
+    while (forming.Add(data.cFileName, data.cAlternateFileName) &&
+           FindNextFileA(search, &data)) {
+    }
     FindClose(search);
   }
-
-  NameTable taken, next;
-  if (ok) ok = InitTable(&taken, naturalCount + formedCount) &&
-               InitTable(&next, formedCount);
-  if (ok) {
-    for (std::size_t i = 0; i < naturalCount; ++i)
-      std::memcpy(FindSlot(&taken, natural[i])->Name, natural[i], 13);
-    for (std::size_t i = 0; i < formedCount; ++i) {
-      char base[7], ext[4], key[13];
-      ShortNameParts(formed[i].FullName, base, ext);
-      std::strcpy(key, base);
-      std::strcat(key, ".");
-      std::strcat(key, ext);
-      NameSlot* counter = FindSlot(&next, key);
-      if (counter->Name[0] == '\0') {
-        std::memcpy(counter->Name, key, sizeof key);
-        counter->Value = 1;
-      }
-      char candidate[13];
-      for (;;) {
-        ComposeShortName(base, ext, counter->Value++, candidate);
-        NameSlot* slot = FindSlot(&taken, candidate);
-        if (slot->Name[0] == '\0') {
-          std::memcpy(slot->Name, candidate, sizeof candidate);
-          break;
-        }
-      }
-      std::memcpy(formed[i].ShortName, candidate, sizeof candidate);
-    }
-    std::qsort(formed, formedCount, sizeof *formed, CompareFormed);
-  }
-  std::free(taken.Slots);
-  std::free(next.Slots);
-  std::free(natural);
-  if (!ok) {
-    std::free(formed);
-    return FailWith(ERROR_NOT_ENOUGH_MEMORY);
-  }
-  state->Formed = formed;
-  state->FormedCount = static_cast<std::uint32_t>(formedCount);
-  return true;
+  if (forming.Finish(state)) return true;
+  SetLastError(GetExtendedError());
+  return false;
 }
 
 bool FillEntry(FindState* state, const WIN32_FIND_DATAA& data,
                DirEntry* entry) {
-  bool natural;
-  EntryShortName(data, entry->ShortName, &natural);
-  if (!natural) {
+  if (!EntryShortName(data.cFileName, data.cAlternateFileName,
+                      entry->ShortName)) {
     if (state->Formed == nullptr && !BuildFormedNames(state)) return false;
-    FormedName key;
-    std::memcpy(key.FullName, data.cFileName, sizeof data.cFileName);
-    const void* found = std::bsearch(&key, state->Formed, state->FormedCount,
-                                     sizeof key, CompareFormed);
-    // An entry made since the table was built gets a name formed alone.
-    if (found != nullptr) {
-      std::memcpy(entry->ShortName, static_cast<const FormedName*>(found)->ShortName,
-                  sizeof entry->ShortName);
-    } else {
-      char base[7], ext[4];
-      ShortNameParts(data.cFileName, base, ext);
-      ComposeShortName(base, ext, 1, entry->ShortName);
-    }
+    LookUpFormedName(state, data.cFileName, entry->ShortName);
   }
   std::memcpy(entry->FullName, data.cFileName, sizeof entry->FullName);
   entry->Attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0x37);
@@ -544,9 +304,7 @@ bool FindNextEntry(FindState* state, DirEntry* entry) {
 void EndFind(FindState* state) {
   if (state->Search != INVALID_HANDLE_VALUE) FindClose(state->Search);
   state->Search = INVALID_HANDLE_VALUE;
-  std::free(state->Formed);
-  state->Formed = nullptr;
-  state->FormedCount = 0;
+  FreeFormedNames(state);
 }
 
 // --- attributes, deletion, free space ---------------------------------------
@@ -642,14 +400,6 @@ bool GetDirectorySpace(const char* baseDir, DriveSpace* space) {
   space->SectorsPerCluster = sectors;
   space->BytesPerSector = bytes;
   return true;
-}
-
-std::uint16_t GetExtendedError() { return lastError; }
-
-void ClearExtendedError() { lastError = 0; }
-
-void RecordExtendedError(DWORD win32Error) {
-  lastError = static_cast<std::uint16_t>(win32Error);
 }
 
 // --- open files --------------------------------------------------------------
@@ -813,15 +563,8 @@ PackedDateTime PackInZone(const FILETIME& utc,
   if (!FileTimeToSystemTime(&utc, &universal) ||
       !SystemTimeToTzSpecificLocalTime(zone, &universal, &local))
     return 0x00210000u;  // 1 January 1980, midnight
-  if (local.wYear < 1980) return 0x00210000u;
-  if (local.wYear > 2107) return 0xFF9FBF7Du;  // 31 December 2107, 23:59:58
-  std::uint32_t date = (static_cast<std::uint32_t>(local.wYear - 1980) << 9) |
-                       (static_cast<std::uint32_t>(local.wMonth) << 5) |
-                       local.wDay;
-  std::uint32_t time = (static_cast<std::uint32_t>(local.wHour) << 11) |
-                       (static_cast<std::uint32_t>(local.wMinute) << 5) |
-                       (local.wSecond / 2u);
-  return (date << 16) | time;
+  return JoinPackedDateTime({local.wYear, local.wMonth, local.wDay,
+                             local.wHour, local.wMinute, local.wSecond});
 }
 
 }  // namespace
@@ -831,47 +574,19 @@ PackedDateTime PackFileTime(const FILETIME& utc) {
 }
 
 bool UnpackFileTime(PackedDateTime packed, FILETIME* utc) {
-  std::uint32_t date = packed >> 16, time = packed & 0xFFFFu;
+  PackedFields fields;
+  if (!SplitPackedDateTime(packed, &fields)) return false;
   SYSTEMTIME local = {};
-  local.wYear = static_cast<WORD>(1980 + (date >> 9));
-  local.wMonth = static_cast<WORD>((date >> 5) & 15);
-  local.wDay = static_cast<WORD>(date & 31);
-  local.wHour = static_cast<WORD>(time >> 11);
-  local.wMinute = static_cast<WORD>((time >> 5) & 63);
-  local.wSecond = static_cast<WORD>((time & 31) * 2);
-  if (local.wMonth < 1 || local.wMonth > 12 || local.wDay < 1 ||
-      local.wHour > 23 || local.wMinute > 59 || local.wSecond > 59)
-    return false;
-  static const WORD kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (local.wYear % 4 == 0 && local.wYear % 100 != 0) || local.wYear % 400 == 0;
-  WORD days = kDays[local.wMonth - 1];
-  if (local.wMonth == 2 && !leap) days = 28;
-  if (local.wDay > days) return false;
+  local.wYear = static_cast<WORD>(fields.Year);
+  local.wMonth = static_cast<WORD>(fields.Month);
+  local.wDay = static_cast<WORD>(fields.Day);
+  local.wHour = static_cast<WORD>(fields.Hours);
+  local.wMinute = static_cast<WORD>(fields.Minutes);
+  local.wSecond = static_cast<WORD>(fields.Seconds);
   SYSTEMTIME universal;
   return TzSpecificLocalTimeToSystemTime(nullptr, &local, &universal) &&
          SystemTimeToFileTime(&universal, utc);
 }
-
-// --- fault switch ---------------------------------------------------------------
-
-namespace filesystem_testing {
-
-void FailNthCall(FsCall kind, unsigned n, std::uint16_t error, unsigned count) {
-  Fault& fault = faults[static_cast<int>(kind)];
-  fault.countdown = n;
-  fault.remaining = count;
-  fault.due = false;
-  fault.error = error;
-}
-
-void ClearFaults() {
-  for (Fault& fault : faults) fault = Fault{};
-  ignoreShortNames = false;
-}
-
-void IgnoreShortNames(bool ignore) { ignoreShortNames = ignore; }
-
-}  // namespace filesystem_testing
 
 bool ReadEntryIdentity(const char* path, EntryIdentity* identity) {
   // Backup semantics open a directory as well as a file.
@@ -941,8 +656,61 @@ bool ReadEntryIndex(const char* path, std::uint64_t* index) {
   return true;
 }
 
-const char StagingDirName[] = "~DYXSTAG.TMP";
-
-bool IsStagingDirName(const char* name) {
-  return name != nullptr && lstrcmpiA(name, StagingDirName) == 0;
+bool ReadEntryFacts(const char* path, EntryFacts* facts) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    return FailWith(GetLastError());
+  facts->Attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0xFF);
+  facts->Size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                data.nFileSizeLow;
+  facts->WriteTime = TicksOfFileTime(data.ftLastWriteTime);
+  return true;
 }
+
+bool SetFilePosition(FileHandle file, std::uint64_t position) {
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(position);
+  return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ? true
+                                                         : FailWith(GetLastError());
+}
+
+bool ReadFileSize(FileHandle file, std::uint64_t* size) {
+  LARGE_INTEGER length;
+  if (!GetFileSizeEx(file, &length)) return FailWith(GetLastError());
+  *size = static_cast<std::uint64_t>(length.QuadPart);
+  return true;
+}
+
+bool TruncateFileHere(FileHandle file) {
+  return SetEndOfFile(file) ? true : FailWith(GetLastError());
+}
+
+bool FlushFileData(FileHandle file) {
+  return FlushFileBuffers(file) ? true : FailWith(GetLastError());
+}
+
+bool ReadFileWriteTime(FileHandle file, FileTicks* time) {
+  FILETIME written;
+  if (!GetFileTime(file, nullptr, nullptr, &written))
+    return FailWith(GetLastError());
+  *time = TicksOfFileTime(written);
+  return true;
+}
+
+bool KeepPermissions(FileHandle, FileHandle) { return true; }
+
+bool ReadDiskSpelling(const char* path, char* dest, std::size_t destSize) {
+  const DWORD got = GetLongPathNameA(path, dest, static_cast<DWORD>(destSize));
+  if (got == 0) return FailWith(GetLastError());
+  if (got >= destSize) return FailWith(ERROR_INSUFFICIENT_BUFFER);
+  return true;
+}
+
+bool ProgramPathOfHostPath(const char* path, char* dest, std::size_t destSize) {
+  const std::size_t length = std::strlen(path);
+  if (length >= destSize) return FailWith(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(dest, path, length + 1);
+  return true;
+}
+
+std::uint32_t CurrentProcessNumber() { return GetCurrentProcessId(); }

@@ -2,7 +2,7 @@
 // operations. Every message the program shows is a string-table text,
 // filled with at most two strings, shown with the caption "Dyadex".
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Path texts (joining, full paths, parents, shortening for display) and the
 // tests and actions on drives and directories that every module shares.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <cstddef>
 

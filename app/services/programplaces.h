@@ -1,6 +1,6 @@
 // Where the program is and where the user's platform keeps things: the
 // program file's own path, the system's Windows directory, the user's local
-// application-data folder; and the number of the running process.
+// application-data folder.
 #pragma once
 #include <cstddef>
 
@@ -10,5 +10,3 @@ bool GetProgramFilePath(char* dest, std::size_t destSize);
 bool GetWindowsDirectoryPath(char* dest, std::size_t destSize);
 // Made when it is missing.
 bool GetLocalAppDataPath(char* dest, std::size_t destSize);
-
-unsigned CurrentProcessNumber();

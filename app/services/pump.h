@@ -3,7 +3,7 @@
 // once per entry but looks at the queue only when its interval has passed
 // since it last did; Cancel and repaints still come through within it.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 class MessagePump {
  public:

@@ -20,8 +20,8 @@
 #include "scan/runstate.h"
 #include "scan/space.h"
 #include "scan/subdirs.h"
+#include "services/casing.h"
 #include "services/filesystem.h"
-#include "services/namecase.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
 
@@ -33,7 +33,7 @@ const PackedDateTime kOther = PackDate(1999, 1, 2, 3, 4, 6);
 
 std::string Upper(std::string text, bool upper = true) {
   if (upper)
-    UpperCaseChars(text.data(), text.size());
+    UpperTextPart(text.data(), text.size());
   else
     CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
   return text;

@@ -257,7 +257,7 @@ std::string UpperName(std::string text) {
   return text;
 }
 
-int CompareNamesNoCase(const std::string& a, const std::string& b) {
+int CompareDiskNames(const std::string& a, const std::string& b) {
   return lstrcmpiA(a.c_str(), b.c_str());
 }
 

@@ -77,7 +77,7 @@ std::string DiskScratchParent();
 std::uint32_t TestProcessId();
 // Upper case and the case-blind order the tests sort and match names by.
 std::string UpperName(std::string text);
-int CompareNamesNoCase(const std::string& a, const std::string& b);
+int CompareDiskNames(const std::string& a, const std::string& b);
 
 // A second drive letter for a directory, in the test prefix: Wine's mount
 // manager under Wine, a DOS device on Windows, a link in the prefix's

@@ -84,7 +84,7 @@ testing::AssertionResult ReadDir(const std::string& base, const std::string& bel
   if (!DiskList(dir, &entries))
     return testing::AssertionFailure() << "cannot list " << dir << ": " << DiskError();
   std::sort(entries.begin(), entries.end(), [](const DiskEntry& a, const DiskEntry& b) {
-    return CompareNamesNoCase(a.name, b.name) < 0;
+    return CompareDiskNames(a.name, b.name) < 0;
   });
   for (const DiskEntry& data : entries) {
     TreeEntry entry;

@@ -307,7 +307,7 @@ std::string UpperName(std::string text) {
   return text;
 }
 
-int CompareNamesNoCase(const std::string& a, const std::string& b) {
+int CompareDiskNames(const std::string& a, const std::string& b) {
   int order = UpperName(a).compare(UpperName(b));
   return order < 0 ? -1 : order > 0;
 }

@@ -141,8 +141,11 @@ bool DiskGetWriteTime(const std::string& path, FileTicks* utc) {
 
 bool DiskWriteFile(const std::string& path, const std::string& content,
                    std::uint64_t size) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Shared as another program's write would be, so that it reaches a file
+  // the code under test keeps open.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   bool ok = content.empty() ||

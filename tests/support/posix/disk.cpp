@@ -318,8 +318,8 @@ bool DiskMapDrive(char letter, const std::string& directory, std::string* error)
   mkdir(PrefixDevices().substr(0, PrefixDevices().rfind('/')).c_str(), 0777);
   mkdir(PrefixDevices().c_str(), 0777);
   if (target.empty() || symlink(target.c_str(), link.c_str()) != 0) {
-    *error = std::string(errno == EEXIST ? "drive in use: " : "cannot map: ") + link +
-             ": " + DiskError();
+    *error = errno == EEXIST ? "drive " + std::string(1, letter) + ": is already in use"
+                             : "cannot map " + link + ": " + DiskError();
     return false;
   }
   return true;

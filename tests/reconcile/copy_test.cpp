@@ -23,6 +23,7 @@
 #include "services/casing.h"
 #include "services/filesystem.h"
 #include "support/message_responder.h"
+#include "support/profileref.h"
 #include "support/trees.h"
 
 namespace {
@@ -35,7 +36,7 @@ std::string Upper(std::string text, bool upper = true) {
   if (upper)
     UpperTextPart(text.data(), text.size());
   else
-    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+    LowerTextPart(text.data(), text.size());
   return text;
 }
 
@@ -228,17 +229,16 @@ class CopyPass : public testing::Test {
   }
 
   // The name of the first file (not directory) a pattern finds, or "".
+  // The pattern's last name is a beginning and "*".
   static std::string FirstFile(const std::string& pattern) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return "";
-    std::string name;
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        name = found.cFileName;
-    } while (name.empty() && FindNextFileA(search, &found));
-    FindClose(search);
-    return name;
+    const std::size_t slash = pattern.rfind('\\');
+    const std::string begins = Upper(pattern.substr(slash + 1, pattern.size() - slash - 2));
+    std::vector<DiskEntry> entries;
+    if (!DiskList(pattern.substr(0, slash), &entries)) return "";
+    for (const DiskEntry& entry : entries) {
+      if (!entry.directory && Upper(entry.name).rfind(begins, 0) == 0) return entry.name;
+    }
+    return "";
   }
 
   // The path of the one file in tree 2's staging directory, or "".
@@ -780,12 +780,19 @@ struct InterferenceCase {
   Result result;
 };
 
+#ifdef _WIN32
 HANDLE Hold(const std::string& path, DWORD share) {
   return CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+#endif
 
 void Redate(const std::string& path, PackedDateTime when) {
+#ifndef _WIN32
+  FileTicks time;
+  ASSERT_TRUE(LocalToTicks(UnpackDate(when), &time));
+  EXPECT_TRUE(DiskSetWriteTime(path, time));
+#else
   SYSTEMTIME local = UnpackDate(when), utc;
   FILETIME time;
   HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
@@ -796,22 +803,14 @@ void Redate(const std::string& path, PackedDateTime when) {
   ASSERT_TRUE(SystemTimeToFileTime(&utc, &time));
   EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
   CloseHandle(file);
+#endif
 }
 
 // Moves a file's last-write time by `ticks`, keeping its size.
 void Nudge(const std::string& path, std::int64_t ticks) {
-  HANDLE file = CreateFileA(path.c_str(),
-                            FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  FILETIME time;
-  EXPECT_TRUE(GetFileTime(file, nullptr, nullptr, &time));
-  ULARGE_INTEGER value{{time.dwLowDateTime, time.dwHighDateTime}};
-  value.QuadPart += ticks;
-  time = {value.LowPart, value.HighPart};
-  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
-  CloseHandle(file);
+  FileTicks time = 0;
+  ASSERT_TRUE(DiskGetWriteTime(path, &time));
+  EXPECT_TRUE(DiskSetWriteTime(path, time + ticks));
 }
 
 const char kInUse[] =
@@ -845,20 +844,22 @@ const InterferenceCase kInterference[] = {
     // Refused as its probe would have been, had it been read-only then.
     {"destination made read-only during the copy", true, false, 1,
      [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
-       EXPECT_TRUE(SetFileAttributesA(dest.c_str(), FILE_ATTRIBUTE_READONLY));
+       EXPECT_TRUE(DiskSetAttr(dest, AttrReadOnly));
      },
      {File("Data File.bin", "older copy").At(kOld).WithAttr(AttrReadOnly)},
      kDenied, 3, ResultOk},
     {"destination deleted", true, false, 3,
      [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
-       EXPECT_TRUE(DeleteFileA(dest.c_str()));
+       EXPECT_TRUE(DiskDeleteFile(dest));
      },
      {}, "", 2, ResultDriveError},
     {"source deleted after the preview", true, false, 0,
      [](const std::string& source, const std::string&, std::vector<HANDLE>*) {
-       EXPECT_TRUE(DeleteFileA(source.c_str()));
+       EXPECT_TRUE(DiskDeleteFile(source));
      },
      {File("Data File.bin", "older copy").At(kOld)}, "", 2, ResultDriveError},
+#ifdef _WIN32
+    // Linux has no share modes: a file another program holds is no fault there.
     {"destination held open", true, false, 0,
      [](const std::string&, const std::string& dest, std::vector<HANDLE>* held) {
        held->push_back(Hold(dest, 0));
@@ -876,6 +877,7 @@ const InterferenceCase kInterference[] = {
      },
      {File("Data File.bin", "older copy").At(kOld).WithAttr(AttrReadOnly)},
      kDenied, 3, ResultOk},
+#endif
 };
 
 TEST_F(CopyTest, ChangesByOthersDuringTheRunAreLeftAlone) {
@@ -899,10 +901,12 @@ TEST_F(CopyTest, ChangesByOthersDuringTheRunAreLeftAlone) {
     auto copied = CopyAll();
     ui_.hook = nullptr;
     ui_.hookStep = 0;
+#ifdef _WIN32
     for (HANDLE handle : held) {
       EXPECT_NE(handle, INVALID_HANDLE_VALUE);
       CloseHandle(handle);
     }
+#endif
 
     ASSERT_EQ(copied.size(), 1u);
     const Copied& result = copied.begin()->second;
@@ -939,28 +943,20 @@ TEST_F(CopyTest, CopiesCarryTheFullLastWriteTime) {
       {"Before 1980.txt", {1975, 6, 0, 1, 12, 30, 0, 0}},
   };
   MakeTrees({File(stamps[0].name, "odd"), File(stamps[1].name, "old")}, {});
-  std::map<std::string, FILETIME> times;
+  std::map<std::string, FileTicks> times;
   for (const Stamp& s : stamps) {
-    FILETIME time;
-    ASSERT_TRUE(SystemTimeToFileTime(&s.utc, &time)) << s.name;
+    FileTicks time;
+    ASSERT_TRUE(UtcToTicks(s.utc, &time)) << s.name;
     times[s.name] = time;
-    HANDLE file = CreateFileA((one_ + "\\" + s.name).c_str(),
-                              FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
-    CloseHandle(file);
+    EXPECT_TRUE(DiskSetWriteTime(one_ + "\\" + s.name, time));
   }
   Preview();
   auto copied = CopyAll();
   ASSERT_EQ(copied.size(), 2u);
   for (const auto& [name, time] : times) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    ASSERT_TRUE(GetFileAttributesExA((two_ + "\\" + name).c_str(),
-                                     GetFileExInfoStandard, &data))
-        << name;
-    EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, time.dwHighDateTime) << name;
-    EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, time.dwLowDateTime) << name;
+    FileTicks copied = 0;
+    ASSERT_TRUE(DiskGetWriteTime(two_ + "\\" + name, &copied)) << name;
+    EXPECT_EQ(copied, time) << name;
   }
   ForgetRun();
   Preview();
@@ -983,14 +979,9 @@ TEST_F(CopyTest, VerificationErrorKeepsTheOlderCopy) {
     ui_.hook = [&] {
       // The copy holds it open for renaming too, so only an open that
       // shares deletion gets in.
-      HANDLE temp = CreateFileA(
-          StagedTemp().c_str(), GENERIC_WRITE,
-          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      ASSERT_NE(temp, INVALID_HANDLE_VALUE);
-      DWORD put = 0;
-      EXPECT_TRUE(WriteFile(temp, "X", 1, &put, nullptr));
-      CloseHandle(temp);
+      // The copy holds it open for renaming too, so only an open that
+      // shares deletion gets in.
+      EXPECT_TRUE(DiskPatchFile(StagedTemp(), "X"));
     };
     auto copied = CopyAll();
     ASSERT_EQ(copied.size(), 1u);
@@ -1035,10 +1026,10 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
   ASSERT_EQ(copied.size(), 2u);
   EXPECT_EQ(copied["Bad.txt"].record.FileError, 2);
   EXPECT_EQ(copied["Good.txt"].record.FileDone, 1);
-  char entries[2][512];
+  std::string entries[2];
   for (int i = 0; i < 2; ++i) {
-    GetPrivateProfileStringA(section.c_str(), ("File" + std::to_string(i + 1)).c_str(),
-                             "", entries[i], sizeof entries[i], log.c_str());
+    entries[i] = PlatformReadProfile(section.c_str(), ("File" + std::to_string(i + 1)).c_str(),
+                                     "", log.c_str());
   }
   const std::string bad = Upper(entries[0]), good = Upper(entries[1]);
   EXPECT_NE(bad.find("BAD.TXT"), std::string::npos) << bad;
@@ -1048,7 +1039,9 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
 }
 
 // ---------------------------------------------------------------------------
-// A copying process killed in the middle of a copy
+// A copying process killed in the middle of a copy (the child is started and
+// signalled through the Windows build's own calls)
+#ifdef _WIN32
 
 // Names the trees and the event of a child copy: "ONE|TWO|EVENT".
 const char kChildVariable[] = "DYADEX_COPY_CHILD";
@@ -1174,6 +1167,7 @@ TEST_F(CopyTest, KilledAfterItsFirstBlockTheOlderCopyStays) {
   EXPECT_TRUE(TreeIs(two_, {File("Data File.bin", content).At(kNew)}));
   EXPECT_TRUE(NoTempFile(two_));
 }
+#endif
 
 // ---------------------------------------------------------------------------
 // Sub-directories

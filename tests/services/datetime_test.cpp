@@ -493,6 +493,8 @@ TEST_F(DateTimeTest, TodayAndNowAreTheLocalDateAndTime) {
 
 // ---- international settings ----
 
+// They are read from the Windows build's win.ini.
+#ifdef _WIN32
 class IntlSettingsTest : public DateTimeTest {
  protected:
   void SetUp() override {
@@ -532,5 +534,7 @@ TEST_F(IntlSettingsTest, TheShortDatePictureSetsTheDateOrder) {
     EXPECT_EQ(DateOrder, c.after);
   }
 }
+
+#endif
 
 }  // namespace

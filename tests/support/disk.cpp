@@ -180,6 +180,20 @@ bool DiskReadFile(const std::string& path, std::string* content) {
   return ok;
 }
 
+bool DiskPatchFile(const std::string& path, const std::string& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
+            put == bytes.size();
+  DWORD error = GetLastError();
+  CloseHandle(file);
+  SetLastError(error);
+  return ok;
+}
+
 bool DiskList(const std::string& dir, std::vector<DiskEntry>* entries) {
   entries->clear();
   WIN32_FIND_DATAA found;
@@ -228,6 +242,13 @@ SYSTEMTIME TicksToLocal(FileTicks utc) {
   FileTimeToLocalFileTime(&time, &localTime);
   FileTimeToSystemTime(&localTime, &local);
   return local;
+}
+
+bool UtcToTicks(const SYSTEMTIME& utc, FileTicks* ticks) {
+  FILETIME time;
+  if (!SystemTimeToFileTime(&utc, &time)) return false;
+  *ticks = TicksOfFileTime(time);
+  return true;
 }
 
 FileTicks DiskNow() {

@@ -58,6 +58,9 @@ bool DiskGetWriteTime(const std::string& path, FileTicks* utc);
 bool DiskWriteFile(const std::string& path, const std::string& content,
                    std::uint64_t size);
 bool DiskReadFile(const std::string& path, std::string* content);
+// Writes `bytes` over the start of an existing file, keeping the rest, as
+// another program that shares the file with every other would.
+bool DiskPatchFile(const std::string& path, const std::string& bytes);
 // Every entry but "." and "..", in the platform's order.
 bool DiskList(const std::string& dir, std::vector<DiskEntry>* entries);
 
@@ -69,6 +72,7 @@ bool DiskFreeSpace(const std::string& root, std::uint32_t* clusterSize,
 // Local time and UTC ticks, converted as the platform converts them.
 bool LocalToTicks(const SYSTEMTIME& local, FileTicks* utc);
 SYSTEMTIME TicksToLocal(FileTicks utc);
+bool UtcToTicks(const SYSTEMTIME& utc, FileTicks* ticks);
 FileTicks DiskNow();
 
 // Where the scratch roots are made: Z:\tmp, or on Windows the 8.3 form of

@@ -224,6 +224,18 @@ bool DiskReadFile(const std::string& path, std::string* content) {
   return got == 0;
 }
 
+bool DiskPatchFile(const std::string& path, const std::string& bytes) {
+  std::string unix = UnixPath(path);
+  if (unix.empty()) return false;
+  int file = open(unix.c_str(), O_WRONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  bool ok = write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  int error = errno;
+  close(file);
+  errno = error;
+  return ok;
+}
+
 bool DiskList(const std::string& dir, std::vector<DiskEntry>* entries) {
   entries->clear();
   std::string unix = UnixPath(dir);
@@ -290,6 +302,20 @@ SYSTEMTIME TicksToLocal(FileTicks utc) {
   local.wSecond = static_cast<WORD>(parts.tm_sec);
   local.wMilliseconds = static_cast<WORD>(time.tv_nsec / 1000000);
   return local;
+}
+
+bool UtcToTicks(const SYSTEMTIME& utc, FileTicks* ticks) {
+  struct tm parts{};
+  parts.tm_year = utc.wYear - 1900;
+  parts.tm_mon = utc.wMonth - 1;
+  parts.tm_mday = utc.wDay;
+  parts.tm_hour = utc.wHour;
+  parts.tm_min = utc.wMinute;
+  parts.tm_sec = utc.wSecond;
+  time_t seconds = timegm(&parts);
+  if (seconds == static_cast<time_t>(-1)) return false;
+  *ticks = TicksOf({seconds, static_cast<long>(utc.wMilliseconds) * 1000000});
+  return true;
 }
 
 FileTicks DiskNow() {

@@ -235,8 +235,13 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
   ASSERT_EQ(Run(PreviewMode), ResultOk);
   EXPECT_EQ(AllTaskCounts[CountCopied], 0u);
   EXPECT_EQ(AllTaskCounts[CountUpToDate], 4u);
+#ifdef _WIN32
   DeleteFileW(longPath(deep).c_str());
   RemoveDirectoryW(longPath(deepDir).c_str());
+#else
+  DiskDeleteFile(deep);
+  DiskRemoveDir(deepDir);
+#endif
 }
 
 // Linux dotfiles are ordinary files in the test prefix, as in the launchers'

@@ -622,7 +622,7 @@ TEST_F(SpaceTest, AFailedFreeSpaceQueryIsReportedAndRetriedAtTheUsersWord) {
     filesystem_testing::FailNthCall(FsCall::FreeSpace, 1, c.error, c.failures);
     TaskRecord task{};
     std::snprintf(task.RecDir1, sizeof task.RecDir1, "%s", "c:\\windows");
-    lstrcpynA(task.RecDir2, "C:\\", sizeof task.RecDir2);
+    std::snprintf(task.RecDir2, sizeof task.RecDir2, "%s", "C:\\");
     EXPECT_EQ(SetupSpaceData(nullptr, &task), c.result);
 
     ASSERT_EQ(responder_.Messages().size(), c.messages);
@@ -671,7 +671,7 @@ TEST_F(SpaceTest, FailedAllocationsEndInTheMemoryMessages) {
   ASSERT_EQ(DeleteAllSpace(nullptr), ResultOk);
   responder_.Clear();
   TaskRecord task{};
-  lstrcpynA(task.RecDir1, "C:\\", sizeof task.RecDir1);
+  std::snprintf(task.RecDir1, sizeof task.RecDir1, "%s", "C:\\");
   std::snprintf(task.RecDir2, sizeof task.RecDir2, "%s", "Z:\\tmp");
   memory_testing::FailNthAllocation(2);
   EXPECT_EQ(SetupSpaceData(nullptr, &task), ResultFatal);

@@ -15,14 +15,14 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
+#endif
+
 namespace {
 // The platform's form of a tick count.
 FILETIME FileTimeOf(FileTicks ticks) {
   return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 }  // namespace
-#endif
 
 namespace {
 

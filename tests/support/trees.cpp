@@ -250,7 +250,7 @@ SYSTEMTIME UnpackDate(PackedDateTime time) {
 
 std::string DateText(PackedDateTime time) {
   SYSTEMTIME t = UnpackDate(time);
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear,
                 t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
   return text;

@@ -28,3 +28,5 @@ void CatchCancelKeys() { SetConsoleCtrlHandler(OnControlKey, TRUE); }
 void QuietPlatformErrors() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
+
+bool UnknownSwitchIsHostPath(const char*) { return false; }

@@ -1,6 +1,7 @@
 // What the console runner asks of its platform itself: whether its input
-// and error output are a terminal, the keys that cancel a run, and quiet
-// disk errors (the run reports them; the platform shows no box of its own).
+// and error output are a terminal, the keys that cancel a run, quiet disk
+// errors (the run reports them; the platform shows no box of its own), and
+// how its command line names paths.
 #pragma once
 
 bool StandardInputIsTerminal();
@@ -12,3 +13,8 @@ bool StandardErrorIsTerminal();
 void CatchCancelKeys();
 
 void QuietPlatformErrors();
+
+// Whether a word of the command line that begins like a switch but names
+// none is a path in the host's own form instead: natively a Linux path
+// begins with "/"; on Windows such a word is an unknown switch.
+bool UnknownSwitchIsHostPath(const char* word);

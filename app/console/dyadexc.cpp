@@ -29,7 +29,7 @@
 #include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
-#include "services/casing.h"
+#include "services/namecase.h"
 #include "services/profile.h"
 #include "settings/settings.h"
 
@@ -69,7 +69,7 @@ bool SameFile(const std::string& a, const std::string& b) {
   char fullA[MAX_PATH], fullB[MAX_PATH];
   return MakeFullPathName(a.c_str(), fullA, sizeof fullA, nullptr) &&
          MakeFullPathName(b.c_str(), fullB, sizeof fullB, nullptr) &&
-         CompareNamesNoCase(fullA, fullB) == 0;
+         CompareNames(fullA, fullB) == 0;
 }
 
 // The report is written to a file of its own beside its destination and
@@ -229,8 +229,7 @@ int ExitCodeOf(Result result, const RunTally& tally, const TaskTally& tasks,
 // to be refused where it is used.
 std::string ProgramPathOf(const std::string& given) {
   char path[MAX_PATH];
-  return ProgramPathOfHostPath(given.c_str(), path, sizeof path) ? path
-                                                                 : given;
+  return MakeProgramPath(given.c_str(), path, sizeof path) ? path : given;
 }
 
 int Run(const ConsoleOptions& options) {

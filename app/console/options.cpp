@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "services/casing.h"
+#include "console/consoleplatform.h"
+#include "services/namecase.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ bool IsSwitch(const char* word) { return word[0] == '/' || word[0] == '-'; }
 
 // The switch's name without its lead character matches `name`, any case.
 bool SwitchIs(const char* word, const char* name) {
-  return CompareNamesNoCase(word + 1, name) == 0;
+  return CompareNames(word + 1, name) == 0;
 }
 
 constexpr char kReportSwitch[] = "report:";
@@ -18,7 +19,13 @@ constexpr char kReportSwitch[] = "report:";
 // The switch's name starts with `prefix`, any case.
 bool SwitchStarts(const char* word, const char* prefix, std::size_t length) {
   return std::strlen(word + 1) >= length &&
-         SameTextNoCase(word + 1, prefix, length);
+         SamePrefixIgnoringCase(word + 1, prefix, length);
+}
+
+bool KnownSwitch(const char* word) {
+  for (const char* name : {"?", "help", "preview", "yes", "no"})
+    if (SwitchIs(word, name)) return true;
+  return SwitchStarts(word, kReportSwitch, sizeof kReportSwitch - 1);
 }
 
 }  // namespace
@@ -30,7 +37,8 @@ ConsoleOptions ParseConsoleArguments(int count, const char* const* words) {
   for (int i = 0; i < count; ++i) {
     const char* word = words[i];
     if (word == nullptr || word[0] == '\0') continue;
-    if (!IsSwitch(word)) {
+    if (!IsSwitch(word) ||
+        (!KnownSwitch(word) && UnknownSwitchIsHostPath(word))) {
       if (!options.script.empty()) {
         if (options.error.empty())
           options.error = std::string("more than one script: ") + word;

@@ -23,7 +23,8 @@ struct ConsoleOptions {
 
 // Reads the words after the program name. A word that is neither a known
 // switch nor the first non-switch word is refused, and so are /yes and /no
-// together; /? wins over everything else.
+// together; /? wins over everything else. Natively a word that begins with
+// "/" and names no switch is a Linux path (UnknownSwitchIsHostPath).
 ConsoleOptions ParseConsoleArguments(int count, const char* const* words);
 
 // The /? text, exit codes included.

@@ -143,7 +143,8 @@ void StartNewSession() {
   WriteLogValue(MarkerSection, SessionCountKey, number,
                 LogSettings.LogFileName);
   std::snprintf(LogWriter.SessionSection, sizeof LogWriter.SessionSection,
-                "%s%s", LoadText(IDS_LOG_SESSION), number);
+                "%s%ld", LoadText(IDS_LOG_SESSION),
+                static_cast<long>(LogWriter.SessionNumber));
   LogWriter.SessionOpen = 1;
 }
 

@@ -4,8 +4,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "services/filedetails.h"
 #include "services/filesystem.h"
-#include "services/casing.h"
+#include "services/namecase.h"
 #include "services/profile.h"
 #include "services/profiletext.h"
 
@@ -17,7 +18,7 @@ constexpr std::size_t LineEndLength = sizeof LineEnd - 1;
 // Names are matched as the platform matches them: without regard to case.
 std::string Folded(const char* text, std::size_t length) {
   std::string folded(text, length);
-  LowerTextPart(folded.data(), folded.size());
+  LowerCaseChars(folded.data(), folded.size());
   return folded;
 }
 
@@ -219,7 +220,11 @@ bool ParseImage(const std::string& bytes, LogImage* image) {
 }
 
 bool ReadStamp(FileHandle file, std::uint64_t* size, FileTicks* time) {
-  return ReadFileSize(file, size) && ReadFileWriteTime(file, time);
+  FileFacts facts;
+  if (!ReadOpenFileFacts(file, &facts)) return false;
+  *size = facts.Size;
+  *time = facts.WriteTime;
+  return true;
 }
 
 // Whether the file is still the one the writer left: the same size and
@@ -234,9 +239,9 @@ bool StillMine(const char* path, bool kept) {
     return false;
   }
   if (!kept) return true;
-  EntryFacts facts;
-  if (!ReadEntryFacts(Image.DiskPath.empty() ? path : Image.DiskPath.c_str(),
-                      &facts) ||
+  FileFacts facts;
+  if (!ReadPathFacts(Image.DiskPath.empty() ? path : Image.DiskPath.c_str(),
+                     &facts) ||
       (facts.Attr & AttrDirectory) != 0) {
     return false;
   }
@@ -286,7 +291,7 @@ enum class Outcome { Written, Failed, NotMine };
 
 Outcome FastWrite(const char* section, const char* key, const char* value,
                   const char* path) {
-  if (!Image.Known || CompareNamesNoCase(Image.Path.c_str(), path) != 0)
+  if (!Image.Known || CompareNames(Image.Path.c_str(), path) != 0)
     return Outcome::NotMine;
   const bool kept = Image.File != NoFile;
   if (!kept) {
@@ -344,11 +349,11 @@ Outcome FastWrite(const char* section, const char* key, const char* value,
 
   const std::uint64_t newSize = offset + tail.size();
   std::uint32_t done = 0;
-  bool ok = SetFilePosition(file, offset);
+  bool ok = SeekFile(file, offset);
   ok = ok && WriteToFile(file, tail.data(),
                          static_cast<std::uint32_t>(tail.size()), &done);
   WrittenBytes += done;
-  if (ok && newSize < Image.Size && !TruncateFileHere(file)) ok = false;
+  if (ok && newSize < Image.Size && !CutFileHere(file)) ok = false;
   ok = ok && ReadStamp(file, &Image.Size, &Image.Time) &&
        Image.Size == newSize;
   if (!ok) {
@@ -380,8 +385,8 @@ bool WriteLogValue(const char* section, const char* key, const char* value,
     } else {
       Image.Clear();
     }
-    EntryFacts facts;
-    if (written && ReadEntryFacts(file, &facts)) WrittenBytes += facts.Size;
+    FileFacts facts;
+    if (written && ReadPathFacts(file, &facts)) WrittenBytes += facts.Size;
     outcome = written ? Outcome::Written : Outcome::Failed;
   }
   if (!keepOpen) ReleaseLogFile();

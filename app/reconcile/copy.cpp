@@ -13,9 +13,11 @@
 #include "scan/recordcodes.h"
 #include "scan/runstate.h"
 #include "scan/subdirs.h"
+#include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "services/paths.h"
+#include "services/programplaces.h"
 
 std::uint8_t* CopyBuffer = nullptr;
 
@@ -96,8 +98,8 @@ Result DestinationAsExpected(HWND owner, const char* path,
                              const ExpectedDestination& expected, bool* same,
                              std::uint8_t* attr, std::uint16_t* error) {
   for (;;) {
-    EntryFacts facts;
-    if (ReadEntryFacts(path, &facts)) {
+    FileFacts facts;
+    if (ReadPathFacts(path, &facts)) {
       *attr = facts.Attr;
       *same = !(facts.Attr & AttrDirectory) && facts.Size == expected.size &&
               facts.WriteTime == expected.time;
@@ -290,7 +292,7 @@ Result SetCopiedFileStamp(HWND owner, FileHandle out, const char* temp,
 // Reads the copy back, through the handle that wrote it, into a checksum.
 Result ChecksumOfCopy(HWND owner, FileHandle file, const char* shownPath,
                       std::uint16_t* checksum, std::uint16_t* error) {
-  while (!SetFilePosition(file, 0)) {
+  while (!SeekFile(file, 0)) {
     const DriveErrorResult report = ReportDriveError(owner, shownPath);
     if (report.result != ResultRetry) return Failed(report, error);
   }

@@ -6,7 +6,6 @@
 #include "core/memory.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
-#include "reconcile/confirm.h"
 #include "reconcile/copy.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
@@ -14,7 +13,7 @@
 #include "scan/runstate.h"
 #include "scan/subdirs.h"
 #include "services/messages.h"
-#include "services/casing.h"
+#include "services/namecase.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ void ShowCopyAction(HWND owner, const TaskRecord* task,
                                    : IDS_PROGRESS_UPDATING;
   const char* destDir = TaskBaseDir(task, WrittenSide(file));
   char drive[2] = {destDir[0], '\0'};
-  UpperTextPart(drive, 1);
+  UpperCaseChars(drive, 1);
   char action[MAX_PATH + 64];
   FillMessageText(action, sizeof action, LoadText(text),
                   FileFullName(file, SourceSide(file)), drive);

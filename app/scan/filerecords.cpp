@@ -11,8 +11,7 @@
 #include "core/memory.h"
 #include "scan/recordcodes.h"
 #include "scan/subdirs.h"
-#include "services/casing.h"
-#include "services/sortkey.h"
+#include "services/namecase.h"
 
 namespace {
 
@@ -153,7 +152,7 @@ bool ListNames::Place(ListOrderKey key, std::uint32_t id, bool last,
 
 int CompareListNames(const char* fullA, const char* upperFullA,
                      const char* fullB, const char* upperFullB) {
-  int order = CompareNamesNoCase(fullA, fullB);
+  int order = CompareNames(fullA, fullB);
   if (order != 0) return order;
   return std::strcmp(upperFullA, upperFullB);
 }
@@ -168,7 +167,7 @@ bool MakeUpperFullName(const char* fullName, std::string* upperFull) {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  UpperTextPart(upperFull->data(), upperFull->size());
+  UpperCaseChars(upperFull->data(), upperFull->size());
   return true;
 }
 

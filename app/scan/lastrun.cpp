@@ -220,7 +220,7 @@ bool SaveRecord(const PairRecord& record) {
   FileHandle file = saved ? CreateTruncatedFile(temporary) : NoFile;
   saved = file != NoFile && WriteAll(file, text);
   if (file != NoFile) {
-    if (saved) saved = FlushFileData(file);
+    if (saved) saved = FlushFile(file);
     if (!CloseFileHandle(file)) saved = false;
   }
   if (saved && MoveClosedFile(temporary, path, true)) return true;

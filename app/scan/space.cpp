@@ -10,7 +10,7 @@
 #include "scan/subdirs.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
-#include "services/casing.h"
+#include "services/namecase.h"
 
 MemHandle SpaceList = 0;
 std::uint16_t InsufficientSpace = 0;
@@ -38,7 +38,7 @@ void AddClamped(std::int32_t* field, std::int64_t amount) {
 
 char UpperLetter(char c) {
   char text[2] = {c, '\0'};
-  UpperText(text);
+  UpperCaseText(text);
   return text[0];
 }
 
@@ -63,7 +63,7 @@ Result QueryFileSystem(HWND owner, const char* baseDir, FileSystemId* id) {
 }
 
 bool SameFileSystem(const FileSystemId& a, const FileSystemId& b) {
-  return a.Serial == b.Serial && CompareNamesNoCase(a.Root, b.Root) == 0;
+  return a.Serial == b.Serial && CompareNames(a.Root, b.Root) == 0;
 }
 
 // A record for a file system met for the first time, after those of its

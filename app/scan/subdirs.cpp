@@ -7,7 +7,7 @@
 #include "core/tasks.h"
 #include "core/tasktrees.h"
 #include "scan/recordcodes.h"
-#include "services/casing.h"
+#include "services/namecase.h"
 #include "services/paths.h"
 
 namespace {
@@ -102,7 +102,7 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
   static_assert(sizeof(name) == sizeof(entry->ShortName));
   std::memcpy(name, entry->ShortName, sizeof(name));
   name[sizeof(name) - 1] = '\0';
-  LowerText(name);
+  LowerCaseText(name);
   const char* fullName = EntryFullName(entry);
   const int other = 1 - side;
 

@@ -5,7 +5,7 @@
 #include "resources/resource.h"
 #include "script/scriptfile.h"
 #include "services/messages.h"
-#include "services/casing.h"
+#include "services/namecase.h"
 #include "services/paths.h"
 #include "settings/settings.h"
 
@@ -66,7 +66,7 @@ Result ReadCommandLineScript(HWND owner, const char* commandLine) {
                    nullptr, MessageShortenText1, MB_OK | MB_ICONEXCLAMATION);
     return ResultNoScript;
   }
-  LowerText(path);
+  LowerCaseText(path);
 
   const ScriptVersion version = CheckScriptVersion(owner, path);
   if (version.result != ResultOk) return version.result;

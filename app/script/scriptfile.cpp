@@ -13,7 +13,7 @@
 #include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
-#include "services/casing.h"
+#include "services/namecase.h"
 #include "services/names.h"
 #include "services/paths.h"
 #include "services/profile.h"
@@ -130,7 +130,7 @@ int ReadBaseDirectory(HWND owner, const char* section, const char* key,
     dest[0] = '\0';
     return IDS_ERR_DIR_EMPTY;
   }
-  LowerText(value);
+  LowerCaseText(value);
   // As the Edit task dialog stores it: c:\data\ is c:\data, c:\ stays.
   if (length > 3 && value[length - 1] == '\\') value[--length] = '\0';
   bool fits = length < destSize;
@@ -395,7 +395,7 @@ Result ParseVersionTwoMask(HWND owner, TaskRecord* task, const char* value,
                            int set) {
   char text[kLongValueSize];
   CopyCut(text, sizeof text, value);
-  UpperText(text);
+  UpperCaseText(text);
   char* cursor = text;
   const char* dirMask = NextItem(&cursor, '|');
   const char* fileMask = NextItem(&cursor, '|');
@@ -421,7 +421,7 @@ Result ParseVersionOneMasks(HWND owner, const char* text, int set,
   }
   char list[kMaskListValueSize];
   CopyCut(list, sizeof list, text);
-  UpperText(list);
+  UpperCaseText(list);
   char* cursor = list;
   while (const char* item = NextItem(&cursor, ',')) {
     bool all = std::strcmp(item, "*.*") == 0;
@@ -705,7 +705,7 @@ Result CheckScriptLogFile(HWND owner, const char* path) {
     if (name[0] != '\0') ScriptModified = 1;
     return ResultNoLogging;
   }
-  LowerText(full);
+  LowerCaseText(full);
   Result answer = CheckLogFile(owner, full, LogSettings.EraseOldLogs);
   if (answer == ResultOk) {
     LogSettings.LogFileChosen = 1;

@@ -1,14 +1,13 @@
 // Dates and times in the packed MS-DOS form and their text forms.
 #include "services/datetime.h"
 
-#include <windows.h>
-
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "resources/resource.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 #include "services/profile.h"
 
 std::uint16_t DateOrder = OrderMonthDayYear;
@@ -104,8 +103,9 @@ std::int16_t ToField(int value) {
   return static_cast<std::int16_t>(value);
 }
 
+// In UTF-8 a byte outside ASCII is never a letter by itself.
 bool IsLetter(char c) {
-  return IsCharAlphaA(c) != 0;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ bool MonthFromName(const char* text, int* month) {
   char start[MonthNameLetters + 1] = {};
   for (std::size_t i = 0; i + 1 < sizeof start && text[i]; ++i)
     start[i] = text[i];
-  CharUpperBuffA(start, static_cast<DWORD>(std::strlen(start)));
+  UpperCaseChars(start, std::strlen(start));
   MonthNames names = LoadMonthNames(true);
   for (int m = 1; m <= MonthCount; ++m) {
     const char* name = names.Name(m);
@@ -287,7 +287,7 @@ const char* MonthName(int month) {
 int MonthNumber(const char* name) {
   for (int month = 1; month <= MonthCount; ++month) {
     const char* item = MonthName(month);
-    if (*item != '\0' && lstrcmpiA(item, name) == 0) return month;
+    if (*item != '\0' && CompareNames(item, name) == 0) return month;
   }
   return 0;
 }
@@ -352,11 +352,10 @@ void FormatShortDateTime(char* dest, std::size_t destSize,
 }
 
 void GetToday(DateRecord* date) {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  date->Day = static_cast<std::int16_t>(now.wDay);
-  date->Month = static_cast<std::int16_t>(now.wMonth);
-  date->Year = static_cast<std::int16_t>(now.wYear);
+  const std::tm now = GetNow();
+  date->Day = static_cast<std::int16_t>(now.tm_mday);
+  date->Month = static_cast<std::int16_t>(now.tm_mon + 1);
+  date->Year = static_cast<std::int16_t>(now.tm_year + 1900);
 }
 
 std::tm GetNow() {

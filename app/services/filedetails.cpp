@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include "services/filesystem.h"
-
 namespace {
 
 bool Failed() {
@@ -18,6 +16,39 @@ bool Fits(DWORD length, char* dest, std::size_t destSize) {
 }
 
 }  // namespace
+
+bool ReadPathFacts(const char* path, FileFacts* facts) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+    return Failed();
+  facts->Size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                data.nFileSizeLow;
+  facts->WriteTime = TicksOfFileTime(data.ftLastWriteTime);
+  facts->Attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0xFF);
+  return true;
+}
+
+bool ReadOpenFileFacts(FileHandle file, FileFacts* facts) {
+  LARGE_INTEGER length{};
+  FILETIME time{};
+  if (!GetFileSizeEx(file, &length) ||
+      !GetFileTime(file, nullptr, nullptr, &time))
+    return Failed();
+  facts->Size = static_cast<std::uint64_t>(length.QuadPart);
+  facts->WriteTime = TicksOfFileTime(time);
+  facts->Attr = 0;
+  return true;
+}
+
+bool SeekFile(FileHandle file, std::uint64_t offset) {
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(file, position, nullptr, FILE_BEGIN) || Failed();
+}
+
+bool CutFileHere(FileHandle file) { return SetEndOfFile(file) || Failed(); }
+
+bool FlushFile(FileHandle file) { return FlushFileBuffers(file) || Failed(); }
 
 bool MakeTemporaryFile(const char* directory, const char* prefix, char* dest,
                        std::size_t destSize) {
@@ -55,4 +86,8 @@ bool MakeShortPathName(const char* path, char* dest, std::size_t destSize) {
 bool MakeHostPath(const char* path, char* dest, std::size_t destSize) {
   return Fits(static_cast<DWORD>(lstrlenA(path)), dest, destSize) &&
          lstrcpyA(dest, path) != nullptr;
+}
+
+bool MakeProgramPath(const char* hostPath, char* dest, std::size_t destSize) {
+  return MakeHostPath(hostPath, dest, destSize);
 }

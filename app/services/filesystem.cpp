@@ -656,47 +656,6 @@ bool ReadEntryIndex(const char* path, std::uint64_t* index) {
   return true;
 }
 
-bool ReadEntryFacts(const char* path, EntryFacts* facts) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data))
-    return FailWith(GetLastError());
-  facts->Attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0xFF);
-  facts->Size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                data.nFileSizeLow;
-  facts->WriteTime = TicksOfFileTime(data.ftLastWriteTime);
-  return true;
-}
-
-bool SetFilePosition(FileHandle file, std::uint64_t position) {
-  LARGE_INTEGER to;
-  to.QuadPart = static_cast<LONGLONG>(position);
-  return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) ? true
-                                                         : FailWith(GetLastError());
-}
-
-bool ReadFileSize(FileHandle file, std::uint64_t* size) {
-  LARGE_INTEGER length;
-  if (!GetFileSizeEx(file, &length)) return FailWith(GetLastError());
-  *size = static_cast<std::uint64_t>(length.QuadPart);
-  return true;
-}
-
-bool TruncateFileHere(FileHandle file) {
-  return SetEndOfFile(file) ? true : FailWith(GetLastError());
-}
-
-bool FlushFileData(FileHandle file) {
-  return FlushFileBuffers(file) ? true : FailWith(GetLastError());
-}
-
-bool ReadFileWriteTime(FileHandle file, FileTicks* time) {
-  FILETIME written;
-  if (!GetFileTime(file, nullptr, nullptr, &written))
-    return FailWith(GetLastError());
-  *time = TicksOfFileTime(written);
-  return true;
-}
-
 bool KeepPermissions(FileHandle, FileHandle) { return true; }
 
 bool ReadDiskSpelling(const char* path, char* dest, std::size_t destSize) {
@@ -706,11 +665,3 @@ bool ReadDiskSpelling(const char* path, char* dest, std::size_t destSize) {
   return true;
 }
 
-bool ProgramPathOfHostPath(const char* path, char* dest, std::size_t destSize) {
-  const std::size_t length = std::strlen(path);
-  if (length >= destSize) return FailWith(ERROR_INSUFFICIENT_BUFFER);
-  std::memcpy(dest, path, length + 1);
-  return true;
-}
-
-std::uint32_t CurrentProcessNumber() { return GetCurrentProcessId(); }

@@ -149,42 +149,15 @@ bool SetFileDateTime(FileHandle file, PackedDateTime time);
 // The file gets exactly that last-write time, to the tick.
 bool SetFileWriteTime(FileHandle file, FileTicks time);
 
-// Size, attributes and last-write time of a file or directory, by one query
-// by path (under Wine it opens no handle).
-struct EntryFacts {
-  std::uint8_t Attr;
-  std::uint64_t Size;
-  FileTicks WriteTime;
-};
-bool ReadEntryFacts(const char* path, EntryFacts* facts);
-
-// The position of an open file, from its start; and its size.
-bool SetFilePosition(FileHandle file, std::uint64_t position);
-bool ReadFileSize(FileHandle file, std::uint64_t* size);
-// Ends the file at its position.
-bool TruncateFileHere(FileHandle file);
-// Writes what the platform holds of the file to the disk.
-bool FlushFileData(FileHandle file);
-// The last-write time of an open file, to the tick.
-bool ReadFileWriteTime(FileHandle file, FileTicks* time);
-
 // A copy gets its source's permission bits where the platform keeps them
 // apart from the attributes (natively on Linux: the executable bits above
-// all); elsewhere there is nothing to do.
+// all); elsewhere there is nothing to do. Natively the copy's last-write
+// time, when set to its source's, is then its source's to the nanosecond.
 bool KeepPermissions(FileHandle source, FileHandle copy);
 
 // A path as the disk spells it, every component in its case on disk. Fails
 // (extended error 2 or 3) when it does not exist.
 bool ReadDiskSpelling(const char* path, char* dest, std::size_t destSize);
-
-// A path as the program names paths (C:\DATA\X): one the host's own
-// programs name (natively on Linux /home/me/x, given as Z:\home\me\x or
-// on the drive whose directory holds it) is turned into it; any other is
-// kept. False when it does not fit.
-bool ProgramPathOfHostPath(const char* path, char* dest, std::size_t destSize);
-
-// The number of this process, for names that must be this run's alone.
-std::uint32_t CurrentProcessNumber();
 
 // Whether a file exists (directories do not count). With the sharing test
 // it also fails for a file that another program holds open and denies

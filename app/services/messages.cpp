@@ -6,26 +6,17 @@
 #include "core/userinterface.h"
 #include "resources/resource.h"
 #include "services/filesystem.h"
-#include "services/paths.h"
+#include "services/messagetext.h"
+#include "services/namecase.h"
 
 namespace {
 
-// A string-table text is at most 255 characters.
-constexpr std::size_t TextBufferSize = 256;
-constexpr int TextBufferCount = 6;
-
-char TextBuffers[TextBufferCount][TextBufferSize];
-int NextTextBuffer = 0;
-
 const char MessageCaption[] = "Dyadex";
-
-// Width, in the owner's device units, that a shortened text must fit.
-constexpr int ShortenedWidth = 200;
 
 // A message text with a path in it: paths here are up to MAX_PATH long, so
 // the copies of the two texts and the filled message have room for them.
 constexpr std::size_t ArgumentSize = MAX_PATH;
-constexpr std::size_t MessageSize = TextBufferSize + 2 * MAX_PATH;
+constexpr std::size_t MessageSize = MaxTextLength + 1 + 2 * MAX_PATH;
 
 void CopyText(char* dest, std::size_t destSize, const char* source) {
   if (destSize == 0) return;
@@ -39,24 +30,7 @@ void CopyText(char* dest, std::size_t destSize, const char* source) {
   dest[n] = '\0';
 }
 
-void ShortenInOwner(HWND owner, char* text) {
-  HDC dc = GetDC(owner);
-  if (dc == nullptr) return;
-  ShortenPath(dc, ShortenedWidth, text);
-  ReleaseDC(owner, dc);
-}
-
 }  // namespace
-
-const char* LoadText(int number) {
-  char* buffer = TextBuffers[NextTextBuffer];
-  NextTextBuffer = (NextTextBuffer + 1) % TextBufferCount;
-  if (LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(number),
-                  buffer, static_cast<int>(TextBufferSize)) <= 0) {
-    buffer[0] = '\0';
-  }
-  return buffer;
-}
 
 void LoadTextList(int number, char* dest, std::size_t destSize, bool upper) {
   if (dest == nullptr || destSize == 0) return;
@@ -77,7 +51,7 @@ void LoadTextList(int number, char* dest, std::size_t destSize, bool upper) {
   }
   dest[n] = '\0';
   dest[n + 1] = '\0';
-  if (upper) CharUpperA(dest);
+  if (upper) UpperCaseText(dest);
   if (separator == '\0') return;
   for (std::size_t i = 0; i < n; ++i) {
     if (dest[i] == separator) dest[i] = '\0';
@@ -118,10 +92,10 @@ int ShowMessageBox(HWND owner, int number, const char* text1,
   char second[ArgumentSize];
   CopyText(first, sizeof first, text1);
   CopyText(second, sizeof second, text2);
-  if (flags & MessageShortenText1) ShortenInOwner(owner, first);
-  if (flags & MessageShortenText2) ShortenInOwner(owner, second);
-  if (flags & MessageUpperText1) CharUpperA(first);
-  if (flags & MessageUpperText2) CharUpperA(second);
+  if (flags & MessageShortenText1) ShortenForOwner(owner, first);
+  if (flags & MessageShortenText2) ShortenForOwner(owner, second);
+  if (flags & MessageUpperText1) UpperCaseText(first);
+  if (flags & MessageUpperText2) UpperCaseText(second);
 
   char message[MessageSize];
   FillMessageText(message, sizeof message, LoadText(number), first, second);
@@ -187,7 +161,7 @@ DriveErrorResult ReportDriveError(HWND owner, const char* path) {
   if (path == nullptr) path = "";
   // The messages add the colon after the drive letter themselves.
   char drive[2] = {path[0], '\0'};
-  CharUpperA(drive);
+  UpperCaseText(drive);
 
   const char* text1 = drive;
   const char* text2 = nullptr;

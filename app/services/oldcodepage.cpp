@@ -1,38 +1,38 @@
 #include "services/oldcodepage.h"
 
-#include <windows.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
 
+#include "services/codepage.h"
+#include "services/filedetails.h"
+#include "services/filesystem.h"
+
 namespace {
 
 // Larger files are not settings or scripts; they are left to the platform.
-constexpr DWORD kMaxFileBytes = 16u << 20;
+constexpr std::uint64_t kMaxFileBytes = 16u << 20;
 
 bool ReadWholeFile(const char* path, std::string* bytes) {
-  HANDLE file = CreateFileA(path, GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= kMaxFileBytes;
+  FileHandle file = OpenExistingFile(path, FileAccess::Read);
+  if (file == NoFile) return false;
+  FileFacts facts{};
+  bool ok = ReadOpenFileFacts(file, &facts) && facts.Size <= kMaxFileBytes;
   if (ok) {
     try {
-      bytes->resize(static_cast<std::size_t>(size.QuadPart));
+      bytes->resize(static_cast<std::size_t>(facts.Size));
     } catch (const std::bad_alloc&) {
       ok = false;
     }
   }
-  DWORD read = 0;
+  std::uint32_t read = 0;
   if (ok && !bytes->empty()) {
-    ok = ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()),
-                  &read, nullptr) &&
+    ok = ReadFromFile(file, bytes->data(), static_cast<std::uint32_t>(bytes->size()),
+                      &read) &&
          read == bytes->size();
   }
-  CloseHandle(file);
+  CloseFileHandle(file);
   return ok;
 }
 
@@ -88,18 +88,6 @@ bool FindRawValue(std::string_view bytes, const char* section,
   return false;
 }
 
-// The system's ANSI code page, as a program without UTF-8 in its manifest
-// gets it.
-UINT OldCodePage() {
-  char number[8] = "";
-  if (GetLocaleInfoA(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE,
-                     number, sizeof number) > 0) {
-    const UINT page = static_cast<UINT>(std::strtoul(number, nullptr, 10));
-    if (page != 0 && page != CP_UTF8) return page;
-  }
-  return 1252;
-}
-
 }  // namespace
 
 bool HasNonAscii(const char* text) {
@@ -131,24 +119,5 @@ bool ReadOldCodePageValue(const char* section, const char* key,
       raw.empty()) {
     return false;
   }
-  const int length = static_cast<int>(raw.size());
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, raw.data(), length,
-                          nullptr, 0) > 0) {
-    return false;
-  }
-  try {
-    std::wstring wide(raw.size(), L'\0');
-    const int n = MultiByteToWideChar(OldCodePage(), 0, raw.data(), length,
-                                      wide.data(), length);
-    if (n <= 0) return false;
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr,
-                                         0, nullptr, nullptr);
-    if (size <= 0) return false;
-    value->resize(static_cast<std::size_t>(size));
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, value->data(), size,
-                        nullptr, nullptr);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  return !IsUtf8(raw.data(), raw.size()) && OldCodePageToUtf8(raw, value);
 }

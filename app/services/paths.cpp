@@ -6,15 +6,14 @@
 #include "resources/resource.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 
 namespace {
 
-// True when the text ends in a backslash; the last character is found with
-// CharPrev so that a double-byte trail byte is not taken for one.
+// True when the text ends in a backslash. Texts are UTF-8, where no byte
+// of a longer character is a backslash, so bytes can be looked at alone.
 bool EndsInBackslash(const char* text, std::size_t length) {
-  if (length == 0) return false;
-  const char* last = CharPrevA(text, text + length);
-  return *last == '\\' && last + 1 == text + length;
+  return length != 0 && text[length - 1] == '\\';
 }
 
 }  // namespace
@@ -67,15 +66,8 @@ bool JoinPath(char* dest, std::size_t destSize, const char* dir,
 
 namespace {
 
-// The position just after the last backslash of text, or nullptr when it has
-// none. Walked with CharNext so that a double-byte trail byte is skipped.
-char* LastBackslash(char* text) {
-  char* last = nullptr;
-  for (char* p = text; *p != '\0'; p = CharNextA(p)) {
-    if (*p == '\\') last = p;
-  }
-  return last;
-}
+// The position of the last backslash of text, or nullptr when it has none.
+char* LastBackslash(char* text) { return std::strrchr(text, '\\'); }
 
 // Cuts the last component of a path, backslash included: c:\a\b -> c:\a,
 // c:\a -> c:. A drive alone ("c:") stays as it is.
@@ -184,47 +176,6 @@ bool ParentDirectory(const char* path, char* dest, std::size_t destSize) {
   return true;
 }
 
-namespace {
-
-constexpr char ShortMarker[] = "\\...\\";
-constexpr std::size_t ShortPrefix = 2;  // the drive and its colon
-
-int TextWidth(HDC dc, const char* text, std::size_t length) {
-  SIZE size{};
-  if (!GetTextExtentPoint32A(dc, text, static_cast<int>(length), &size)) return 0;
-  return size.cx;
-}
-
-}  // namespace
-
-void ShortenPath(HDC dc, int width, char* path) {
-  if (width <= 0 || path == nullptr || path[0] == '\0') return;
-  const std::size_t length = std::strlen(path);
-  if (TextWidth(dc, path, length) <= width) return;
-
-  // The drive and the marker are part of what must fit. Only cuts that drop
-  // at least as many characters as the marker adds are taken, so the text
-  // never grows in its buffer.
-  const std::size_t markerLength = sizeof ShortMarker - 1;
-  char head[ShortPrefix + sizeof ShortMarker];
-  std::memcpy(head, path, ShortPrefix);
-  std::memcpy(head + ShortPrefix, ShortMarker, sizeof ShortMarker);
-  const int headWidth = TextWidth(dc, head, ShortPrefix + markerLength);
-
-  char* cut = nullptr;
-  for (char* p = path; *p != '\0'; p = CharNextA(p)) {
-    if (*p != '\\') continue;
-    char* rest = p + 1;
-    if (static_cast<std::size_t>(rest - path) < ShortPrefix + markerLength) continue;
-    cut = rest;  // the last one seen stands when none fits
-    if (headWidth + TextWidth(dc, rest, std::strlen(rest)) <= width) break;
-  }
-  if (cut == nullptr) return;
-  const std::size_t restLength = std::strlen(cut);
-  std::memmove(path + ShortPrefix + markerLength, cut, restLength + 1);
-  std::memcpy(path + ShortPrefix, ShortMarker, markerLength);
-}
-
 bool IsRootDirectory(const char* path) {
   return path != nullptr && std::strlen(path) == 3 && path[1] == ':' &&
          path[2] == '\\';
@@ -232,7 +183,7 @@ bool IsRootDirectory(const char* path) {
 
 int DriveNumber(const char* path, int base) {
   char letter[] = {path != nullptr ? path[0] : '\0', '\0'};
-  CharUpperBuffA(letter, 1);
+  UpperCaseChars(letter, 1);
   return letter[0] - 'A' + base;
 }
 
@@ -300,7 +251,7 @@ Result CreateDirectoryPath(HWND owner, const char* path) {
   // path. The backslash after the colon is the first and starts no level.
   int backslashes = 0;
   bool created = false;
-  for (char* p = level; *p != '\0'; p = CharNextA(p)) {
+  for (char* p = level; *p != '\0'; ++p) {
     if (*p != '\\' || ++backslashes < 2) continue;
     *p = '\0';
     const Result result = CreateLevel(owner, level, path, &created);
@@ -339,10 +290,10 @@ void ResolvePathSpelling(const char* typed, char* dest, std::size_t destSize) {
   for (;;) {
     std::memcpy(head, typed, cut);
     head[cut] = '\0';
-    const DWORD got = GetLongPathNameA(head, dest, static_cast<DWORD>(destSize));
+    const bool got = ReadDiskSpelling(head, dest, destSize);
     const char* rest = typed + cut;
     if (*rest == '\\') ++rest;
-    if (got > 0 && got < destSize && JoinPath(dest, destSize, dest, "", rest)) break;
+    if (got && JoinPath(dest, destSize, dest, "", rest)) break;
     std::size_t previous = cut;
     while (previous > 0 && (previous >= cut || typed[previous] != '\\')) --previous;
     if (previous == 0) {
@@ -356,7 +307,7 @@ void ResolvePathSpelling(const char* typed, char* dest, std::size_t destSize) {
     }
     cut = next;
   }
-  CharUpperBuffA(dest, 1);  // the drive letter
+  UpperCaseChars(dest, 1);  // the drive letter
 }
 
 
@@ -377,10 +328,7 @@ Result TestBaseDirsApart(const char* dir1, const char* dir2) {
   const int shorter = length[0] <= length[1] ? 0 : 1;
   const std::size_t n = length[shorter];
   const char* longer = full[1 - shorter];
-  if (n == 0 ||
-      CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, full[shorter],
-                     static_cast<int>(n), longer, static_cast<int>(n)) !=
-          CSTR_EQUAL)
+  if (n == 0 || !SamePrefixIgnoringCase(full[shorter], longer, n))
     return ResultOk;
   // Inside only where the longer one goes on at a backslash (or the shorter
   // is a root, which ends in one).

@@ -33,3 +33,7 @@ bool GetLocalAppDataPath(char* dest, std::size_t destSize) {
   lstrcpyA(dest, path);
   return true;
 }
+
+unsigned CurrentProcessNumber() {
+  return static_cast<unsigned>(GetCurrentProcessId());
+}

@@ -12,11 +12,3 @@ bool MessagePump::Pump() {
   DispatchWaitingMessages();
   return true;
 }
-
-void DispatchWaitingMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}

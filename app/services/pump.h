@@ -5,13 +5,16 @@
 #pragma once
 #include "core/platform.h"
 
+// Milliseconds since some moment, wrapping around: the platform's tick count.
+DWORD TickCount();
+
 class MessagePump {
  public:
   using Clock = DWORD (*)();
 
-  // `clock` gives milliseconds (GetTickCount unless a test gives its own).
+  // `clock` gives milliseconds (TickCount unless a test gives its own).
   explicit MessagePump(DWORD intervalMs = DefaultIntervalMs,
-                       Clock clock = &GetTickCount);
+                       Clock clock = &TickCount);
 
   // Dispatches every waiting message of this thread when the interval has
   // passed since the last look (or there was none); otherwise returns at

@@ -13,7 +13,7 @@
 #include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
-#include "services/casing.h"
+#include "services/namecase.h"
 #include "services/paths.h"
 #include "services/profile.h"
 #include "services/programplaces.h"
@@ -46,7 +46,7 @@ void ShortLowerPath(char* path, std::size_t size) {
   char shortPath[MAX_PATH];
   if (MakeShortPathName(path, shortPath, sizeof shortPath))
     CopyCut(path, size, shortPath);
-  LowerText(path);
+  LowerCaseText(path);
 }
 
 // Collects a section as the platform's whole-section writer takes it:

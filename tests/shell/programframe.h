@@ -32,7 +32,7 @@ class ProgramFrameTest : public testing::Test {
     ASSERT_TRUE(RegisterWindowClasses(instance));
     frame_ = CreateFrameWindow(instance);
     ASSERT_NE(frame_, nullptr);
-    ShowWindow(frame_, SW_SHOW);
+    if (showFrame_) ShowWindow(frame_, SW_SHOW);
     // The first task and its window come with a posted command.
     for (int i = 0; i < 200 && (RootTask == 0 || TaskWindow() == nullptr); ++i)
       Pump();
@@ -103,4 +103,5 @@ class ProgramFrameTest : public testing::Test {
 
   ScratchDir scratch_;
   HWND frame_ = nullptr;
+  bool showFrame_ = true;  // a fixture that needs no painting may keep it hidden
 };

@@ -24,16 +24,12 @@
 #include "shell/commands.h"
 #include "shell/frame.h"
 #include "shell/menuitems.h"
+#include "shell/programframe.h"
 #include "shell/windowui.h"
 #include "support/autopilot.h"
 #include "support/trees.h"
 
 namespace {
-
-std::string Lower(std::string text) {
-  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
 
 std::string FileName(const std::string& path) {
   return path.substr(path.rfind('\\') + 1);
@@ -126,63 +122,16 @@ std::vector<MenuItem> ItemsOf(HMENU menu) {
   return items;
 }
 
-// The program's frame window, made as the program makes it, with the
-// program's own message boxes; the settings go to a file of the test.
-class ScriptCommandsTest : public testing::Test {
+// The program's frame window with the trees ONE and TWO on disk; it is
+// never shown, since nothing here depends on painting.
+class ScriptCommandsTest : public ProgramFrameTest {
  protected:
+  ScriptCommandsTest() { showFrame_ = false; }
+
   void SetUp() override {
-    SKIP_WITHOUT_WINDOWS();
-    ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
     ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {}));
     ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
-    frame_testing::SetIniFileOverride(scratch_.Path("DYADEX.INI").c_str());
-    InstallWindowUserInterface();
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    ASSERT_EQ(InitProgram(instance), 1);
-    ASSERT_TRUE(RegisterWindowClasses(instance));
-    frame_ = CreateFrameWindow(instance);
-    ASSERT_NE(frame_, nullptr);
-    // The first task and its window come with a posted command.
-    for (int i = 0; i < 200 && (RootTask == 0 || FirstWindow() == nullptr); ++i)
-      Pump();
-    ASSERT_NE(FirstWindow(), nullptr);
-  }
-
-  void TearDown() override {
-    if (frame_ != nullptr && IsWindow(frame_)) DestroyWindow(frame_);
-    Pump();  // takes the quit message the frame posted
-    FreeSpaceMarks();
-    RemoveWindowUserInterface();
-    frame_testing::SetIniFileOverride(nullptr);
-    CurrentScript[0] = '\0';
-    ScriptHasName = ScriptModified = 0;
-    for (auto& entry : RecentScripts) entry[0] = '\0';
-    LogSettings = LogSettingsRecord{};
-    SetCurrentDirectoryA("Z:\\tmp");
-  }
-
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) continue;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(5);
-  }
-
-  static HWND FirstWindow() {
-    if (RootTask == 0) return nullptr;
-    TaskRecord* task = nullptr;
-    if (LockGlobalMemory(nullptr, "test", RootTask, &task) != ResultOk)
-      return nullptr;
-    HWND window = task->TaskWnd;
-    UnlockGlobalMemory(nullptr, "test", RootTask);
-    return window;
-  }
-
-  void Command(int id, LPARAM lParam = 0) {
-    SendMessageA(frame_, WM_COMMAND, id, lParam);
+    ProgramFrameTest::SetUp();
   }
 
   // A version-two script of one task, told apart by its name.
@@ -215,10 +164,6 @@ class ScriptCommandsTest : public testing::Test {
     char title[MAX_PATH + 16] = "";
     GetWindowTextA(frame_, title, sizeof title);
     return title;
-  }
-
-  bool Grayed(int id) const {
-    return (GetMenuState(GetMenu(frame_), id, MF_BYCOMMAND) & MF_GRAYED) != 0;
   }
 
   // The recent entries of a File menu: after Exit a separator, then one
@@ -255,9 +200,6 @@ class ScriptCommandsTest : public testing::Test {
     SelectObject(dc, old);
     ReleaseDC(frame_, dc);
   }
-
-  ScratchDir scratch_;
-  HWND frame_ = nullptr;
 };
 
 TEST_F(ScriptCommandsTest, RecentListKeepsSixNewestFirstAndReopeningMovesUp) {
@@ -294,7 +236,7 @@ TEST_F(ScriptCommandsTest, RecentEntriesGoToTheFileMenuBesideAMaximisedTask) {
   const std::string script = Script("MAX.DYX", "Wide");
   OpenFromMenu(script);
   SendMessageA(MdiClient, WM_MDIMAXIMIZE,
-               reinterpret_cast<WPARAM>(FirstWindow()), 0);
+               reinterpret_cast<WPARAM>(TaskWindow()), 0);
   bool maximised = false;
   ActiveTaskWindow(frame_, &maximised);
   ASSERT_TRUE(maximised);

@@ -25,3 +25,5 @@ void CatchCancelKeys() {
 
 // Linux shows no box of its own for a failed disk.
 void QuietPlatformErrors() {}
+
+bool UnknownSwitchIsHostPath(const char* word) { return word[0] == '/'; }

@@ -22,6 +22,7 @@
 
 #include "services/fscommon.h"
 #include "services/posix/hostpaths.h"
+#include "services/posix/nativefile.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ constexpr std::uint8_t KeptInAttrib = AttrHidden | AttrSystem;
 struct OpenFile {
   int Descriptor;
   std::string Host;
+  // A copy's source's last-write time to the nanosecond, from
+  // KeepPermissions: the stamp set in ticks then keeps its last digits.
+  bool HasSourceTime = false;
+  struct timespec SourceTime {};
 };
 
 OpenFile* Open(FileHandle file) { return static_cast<OpenFile*>(file); }
@@ -107,6 +112,8 @@ std::uint16_t ErrorOf(int error, bool missingIsPath) {
 // A missing name is "file not found" where its directory exists, as Win32
 // tells the two apart.
 bool FailMissing(int error, const std::string& host) {
+  // No Linux path: the mapping has recorded why (an unknown drive).
+  if (host.empty()) return false;
   if (error == ENOENT) {
     const std::size_t slash = host.rfind('/');
     const std::string parent = slash == 0 ? "/" : host.substr(0, slash);
@@ -172,6 +179,13 @@ bool ReadOnlyFile(const std::string& host) {
 
 FileHandle NewHandle(int descriptor, const std::string& host) {
   return new OpenFile{descriptor, host};
+}
+
+// The time to set for ticks: the source's own where it is that time.
+struct timespec StampOf(const OpenFile* file, FileTicks ticks) {
+  if (file->HasSourceTime && TicksOf(file->SourceTime) == ticks)
+    return file->SourceTime;
+  return TimeOfTicks(ticks);
 }
 
 // --- searches ------------------------------------------------------------
@@ -284,7 +298,7 @@ bool NextWanted(FindState* state, DirEntry* entry) {
 }
 
 // The directory that will hold `directory`: itself, or the nearest one
-// above it that exists.
+// above it that exists. Empty, with the error recorded, when there is none.
 std::string ExistingDirectoryOf(const char* directory) {
   std::string host;
   if (!MapPath(directory, &host)) return std::string();
@@ -292,7 +306,10 @@ std::string ExistingDirectoryOf(const char* directory) {
   while (stat(host.c_str(), &info) != 0) {
     if (!HostPathCaseBlind(&host)) {
       const std::size_t slash = host.rfind('/');
-      if (slash == std::string::npos || host == "/") return std::string();
+      if (slash == std::string::npos || host == "/") {
+        FailWith(ERROR_PATH_NOT_FOUND);
+        return std::string();
+      }
       host = slash == 0 ? "/" : host.substr(0, slash);
     }
   }
@@ -301,7 +318,7 @@ std::string ExistingDirectoryOf(const char* directory) {
 
 bool SpaceOf(const std::string& host, DriveSpace* space) {
   struct statvfs info;
-  if (host.empty()) return FailWith(ERROR_PATH_NOT_FOUND);
+  if (host.empty()) return false;
   if (statvfs(host.c_str(), &info) != 0) return FailWith(ErrorOf(errno, true));
   // Clusters of the file system's block size, in sectors of 512 bytes, as
   // Wine reports them.
@@ -332,6 +349,37 @@ bool FailRename(int error) {
 }
 
 }  // namespace
+
+int FileDescriptor(FileHandle file) { return Open(file)->Descriptor; }
+
+std::uint16_t ErrorOfErrno(int error, bool missingIsPath) {
+  return ErrorOf(error, missingIsPath);
+}
+
+bool FailWithError(std::uint32_t error) { return FailWith(error); }
+
+bool FailMissingName(int error, const std::string& host) {
+  return FailMissing(error, host);
+}
+
+FileTicks TicksOfTime(const struct timespec& time) { return TicksOf(time); }
+
+bool MapProgramPath(const char* path, std::string* host) {
+  if (!MapPath(path, host)) return false;
+  if (access(host->c_str(), F_OK) != 0) HostPathCaseBlind(host);
+  return true;
+}
+
+bool StatProgramPath(const char* path, struct stat* info, std::string* host) {
+  if (WithHostPath(path, [&](const std::string& h) { return stat(h.c_str(), info); },
+                   host))
+    return true;
+  return FailMissing(errno, *host);
+}
+
+std::uint8_t AttributesOfEntry(const std::string& host, const struct stat& info) {
+  return AttributesOf(host, info);
+}
 
 // --- drives and directories ----------------------------------------------
 
@@ -548,8 +596,8 @@ bool GetDriveSpace(int drive, DriveSpace* space) {
 bool GetFileSystemId(const char* baseDir, FileSystemId* id) {
   std::string host = ExistingDirectoryOf(baseDir);
   struct stat info;
-  if (host.empty() || stat(host.c_str(), &info) != 0)
-    return FailWith(ERROR_PATH_NOT_FOUND);
+  if (host.empty()) return false;
+  if (stat(host.c_str(), &info) != 0) return FailWith(ERROR_PATH_NOT_FOUND);
   // Up to where the file system is mounted: the last directory above that
   // is still on its device.
   while (host != "/") {
@@ -723,8 +771,9 @@ bool MoveClosedFile(const char* from, const char* to, bool replace) {
 
 bool GetFileDateTime(FileHandle file, PackedDateTime* time) {
   if (FaultDue(FsCall::GetTime)) return false;
-  FileTicks ticks;
-  if (!ReadFileWriteTime(file, &ticks)) return false;
+  struct stat info;
+  if (fstat(Open(file)->Descriptor, &info) != 0) return FailWith(ErrorOf(errno, false));
+  const FileTicks ticks = TicksOf(info.st_mtim);
   FILETIME written;
   written.dwLowDateTime = static_cast<DWORD>(ticks);
   written.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
@@ -736,60 +785,17 @@ bool SetFileDateTime(FileHandle file, PackedDateTime time) {
   if (FaultDue(FsCall::SetTime)) return false;
   FILETIME written;
   if (!UnpackFileTime(time, &written)) return FailWith(ERROR_INVALID_PARAMETER);
-  const struct timespec times[2] = {{0, UTIME_OMIT},
-                                    TimeOfTicks(TicksOfFileTime(written))};
+  const struct timespec times[2] = {
+      {0, UTIME_OMIT}, StampOf(Open(file), TicksOfFileTime(written))};
   return futimens(Open(file)->Descriptor, times) == 0 ? true
                                                      : FailWith(ErrorOf(errno, false));
 }
 
 bool SetFileWriteTime(FileHandle file, FileTicks time) {
   if (FaultDue(FsCall::SetTime)) return false;
-  const struct timespec times[2] = {{0, UTIME_OMIT}, TimeOfTicks(time)};
+  const struct timespec times[2] = {{0, UTIME_OMIT}, StampOf(Open(file), time)};
   return futimens(Open(file)->Descriptor, times) == 0 ? true
                                                      : FailWith(ErrorOf(errno, false));
-}
-
-bool ReadEntryFacts(const char* path, EntryFacts* facts) {
-  struct stat info;
-  std::string host;
-  if (!WithHostPath(path, [&](const std::string& h) { return stat(h.c_str(), &info); },
-                    &host))
-    return FailMissing(errno, host);
-  facts->Attr = AttributesOf(host, info);
-  facts->Size = S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size);
-  facts->WriteTime = TicksOf(info.st_mtim);
-  return true;
-}
-
-bool SetFilePosition(FileHandle file, std::uint64_t position) {
-  return lseek(Open(file)->Descriptor, static_cast<off_t>(position), SEEK_SET) >= 0
-             ? true
-             : FailWith(ErrorOf(errno, false));
-}
-
-bool ReadFileSize(FileHandle file, std::uint64_t* size) {
-  struct stat info;
-  if (fstat(Open(file)->Descriptor, &info) != 0) return FailWith(ErrorOf(errno, false));
-  *size = static_cast<std::uint64_t>(info.st_size);
-  return true;
-}
-
-bool TruncateFileHere(FileHandle file) {
-  const int descriptor = Open(file)->Descriptor;
-  const off_t here = lseek(descriptor, 0, SEEK_CUR);
-  return here >= 0 && ftruncate(descriptor, here) == 0 ? true
-                                                        : FailWith(ErrorOf(errno, false));
-}
-
-bool FlushFileData(FileHandle file) {
-  return fsync(Open(file)->Descriptor) == 0 ? true : FailWith(ErrorOf(errno, false));
-}
-
-bool ReadFileWriteTime(FileHandle file, FileTicks* time) {
-  struct stat info;
-  if (fstat(Open(file)->Descriptor, &info) != 0) return FailWith(ErrorOf(errno, false));
-  *time = TicksOf(info.st_mtim);
-  return true;
 }
 
 bool KeepPermissions(FileHandle source, FileHandle copy) {
@@ -797,6 +803,8 @@ bool KeepPermissions(FileHandle source, FileHandle copy) {
   if (fstat(Open(source)->Descriptor, &info) != 0 ||
       fchmod(Open(copy)->Descriptor, info.st_mode & 07777) != 0)
     return FailWith(ErrorOf(errno, false));
+  Open(copy)->HasSourceTime = true;
+  Open(copy)->SourceTime = info.st_mtim;
   return true;
 }
 
@@ -822,24 +830,6 @@ bool ReadDiskSpelling(const char* path, char* dest, std::size_t destSize) {
   std::memcpy(dest, full.c_str(), full.size() + 1);
   return true;
 }
-
-bool ProgramPathOfHostPath(const char* path, char* dest, std::size_t destSize) {
-  std::string result = path;
-  if (path[0] == '/') {
-    // Made absolute and plain first, as the shell would give it.
-    std::string plain;
-    for (std::size_t i = 0; path[i] != '\0'; ++i) {
-      if (path[i] == '/' && !plain.empty() && plain.back() == '/') continue;
-      plain += path[i];
-    }
-    if (!ProgramPathOfHost(plain, &result)) return FailWith(ERROR_PATH_NOT_FOUND);
-  }
-  if (result.size() >= destSize) return FailWith(ERROR_INSUFFICIENT_BUFFER);
-  std::memcpy(dest, result.c_str(), result.size() + 1);
-  return true;
-}
-
-std::uint32_t CurrentProcessNumber() { return static_cast<std::uint32_t>(getpid()); }
 
 bool TestFileExistence(const char* path, bool sharingTest) {
   if (FaultDue(FsCall::Exists)) return false;

@@ -90,6 +90,12 @@ std::int32_t UpperChar(std::int32_t c) {
   return static_cast<std::int32_t>(towupper_l(static_cast<wint_t>(c), locale));
 }
 
+bool IsLetterChar(std::int32_t c) {
+  const locale_t locale = CaseLocale();
+  return c >= 0 && locale != nullptr &&
+         iswalpha_l(static_cast<wint_t>(c), locale) != 0;
+}
+
 std::int32_t LowerChar(std::int32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
   const locale_t locale = CaseLocale();

@@ -13,6 +13,8 @@ std::int32_t DecodeUtf8(const char** p, const char* end);
 std::size_t EncodeUtf8(std::int32_t c, char* dest);
 
 std::int32_t UpperChar(std::int32_t c);
+// Whether the character is a letter of any script.
+bool IsLetterChar(std::int32_t c);
 std::int32_t LowerChar(std::int32_t c);
 
 // Whether two texts are the same but for case, character by character, as

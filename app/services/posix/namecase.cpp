@@ -2,11 +2,10 @@
 // comparison is the platform's word sort, not an ordering of bytes, since
 // the lists, the log and the report show names in the order the Windows
 // build gives them.
-#include "services/casing.h"
+#include "services/namecase.h"
 
 #include <cstdint>
 #include <cstring>
-#include <cwctype>
 #include <vector>
 
 #include "services/posix/utf8.h"
@@ -114,7 +113,7 @@ SortKey MakeSortKey(const char* text) {
       const std::int32_t upper = UpperChar(c);
       const bool latin = upper >= 0xC0 && upper < 0x180 &&
                          LatinBases[upper - 0xC0] != '*';
-      if (latin || iswalpha(static_cast<wint_t>(c)) || UpperChar(c) != c ||
+      if (latin || IsLetterChar(c) || UpperChar(c) != c ||
           LowerChar(c) != c) {
         AddLetter(&key, upper);
       } else {
@@ -164,19 +163,23 @@ unsigned char FoldAscii(unsigned char c) {
 
 }  // namespace
 
-void UpperText(char* text) { ConvertText<UpperChar>(text, std::strlen(text)); }
+void UpperCaseText(char* text) {
+  ConvertText<UpperChar>(text, std::strlen(text));
+}
 
-void UpperTextPart(char* text, std::size_t length) {
+void UpperCaseChars(char* text, std::size_t length) {
   ConvertText<UpperChar>(text, length);
 }
 
-void LowerText(char* text) { ConvertText<LowerChar>(text, std::strlen(text)); }
+void LowerCaseText(char* text) {
+  ConvertText<LowerChar>(text, std::strlen(text));
+}
 
-void LowerTextPart(char* text, std::size_t length) {
+void LowerCaseChars(char* text, std::size_t length) {
   ConvertText<LowerChar>(text, length);
 }
 
-int CompareNamesNoCase(const char* a, const char* b) {
+int CompareNames(const char* a, const char* b) {
   // Most names are letters and digits: where two such runs first differ,
   // the first level already decides.
   const auto* x = reinterpret_cast<const unsigned char*>(a);
@@ -194,6 +197,34 @@ int CompareNamesNoCase(const char* a, const char* b) {
   return CompareKeys(MakeSortKey(a), MakeSortKey(b));
 }
 
-bool SameTextNoCase(const char* a, const char* b, std::size_t length) {
+bool SamePrefixIgnoringCase(const char* a, const char* b, std::size_t length) {
   return SameNameIgnoringCase(a, length, b, length);
+}
+
+bool MakeNameSortKey(const char* name, std::string* key) {
+  // The levels one after another, each weight in three bytes, highest
+  // first, each level ended by a zero weight no character has: the key's
+  // byte order is CompareKeys' order.
+  const SortKey sort = MakeSortKey(name);
+  auto put = [key](std::uint32_t weight) {
+    key->push_back(static_cast<char>((weight >> 16) & 0xFF));
+    key->push_back(static_cast<char>((weight >> 8) & 0xFF));
+    key->push_back(static_cast<char>(weight & 0xFF));
+  };
+  try {
+    key->clear();
+    for (const Weight& weight : sort.Weights) put(weight.Primary + 1);
+    put(0);
+    for (const Weight& weight : sort.Weights) put(weight.Secondary + 1);
+    put(0);
+    // A special further on sorts first: its position is stored inverted.
+    for (const auto& special : sort.Specials) {
+      put(0xFFFFFF - static_cast<std::uint32_t>(special.first));
+      put(special.second);
+    }
+    put(0);
+  } catch (...) {
+    return false;
+  }
+  return true;
 }

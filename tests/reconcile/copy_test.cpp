@@ -20,8 +20,8 @@
 #include "scan/runstate.h"
 #include "scan/space.h"
 #include "scan/subdirs.h"
-#include "services/casing.h"
 #include "services/filesystem.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
 #include "support/profileref.h"
 #include "support/trees.h"
@@ -34,9 +34,9 @@ const PackedDateTime kOther = PackDate(1999, 1, 2, 3, 4, 6);
 
 std::string Upper(std::string text, bool upper = true) {
   if (upper)
-    UpperTextPart(text.data(), text.size());
+    UpperCaseChars(text.data(), text.size());
   else
-    LowerTextPart(text.data(), text.size());
+    LowerCaseChars(text.data(), text.size());
   return text;
 }
 

@@ -19,7 +19,7 @@
 #include "scan/filerecords.h"
 #include "scan/space.h"
 #include "scan/subdirs.h"
-#include "services/casing.h"
+#include "services/namecase.h"
 
 struct RunTaskSetup {
   std::string dir1, dir2;
@@ -39,12 +39,12 @@ struct SubDirSeen {
 
 // Base directories are held in lower case, as typed.
 inline std::string LowerCase(std::string text) {
-  LowerTextPart(text.data(), text.size());
+  LowerCaseChars(text.data(), text.size());
   return text;
 }
 // The log and the status texts name paths in upper case.
 inline std::string UpperCase(std::string text) {
-  UpperTextPart(text.data(), text.size());
+  UpperCaseChars(text.data(), text.size());
   return text;
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "scan/subdirs.h"
-#include "services/casing.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
 
 namespace {
@@ -291,7 +291,7 @@ struct Named {
 
 std::string Upper(const std::string& name) {
   std::string upper = name;
-  if (!upper.empty()) UpperTextPart(upper.data(), upper.size());
+  if (!upper.empty()) UpperCaseChars(upper.data(), upper.size());
   return upper;
 }
 
@@ -454,8 +454,8 @@ TEST_F(FileRecordsTest, FiftyThousandEntriesStaySortedAndPaired) {
       char upperPrevious[MAX_PATH], upperThis[MAX_PATH];
       std::strcpy(upperPrevious, p.full[0].c_str());
       std::strcpy(upperThis, l.full[0].c_str());
-      UpperText(upperPrevious);
-      UpperText(upperThis);
+      UpperCaseText(upperPrevious);
+      UpperCaseText(upperThis);
       // By full name without regard to case.
       ASSERT_LT(CompareListNames(p.full[0].c_str(), upperPrevious,
                                  l.full[0].c_str(), upperThis),

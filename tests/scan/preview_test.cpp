@@ -20,9 +20,9 @@
 #include "scan/space.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
-#include "services/casing.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 #include "services/paths.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
@@ -75,7 +75,7 @@ struct SubDirSeen {
 using TreeSeen = std::map<std::string, SubDirSeen>;  // by SubDirPath
 
 std::string Lower(std::string text) {
-  LowerTextPart(text.data(), text.size());
+  LowerCaseChars(text.data(), text.size());
   return text;
 }
 
@@ -200,8 +200,8 @@ class PreviewTest : public testing::Test {
 
   static const FileSeen* FindFile(const SubDirSeen& dir, const std::string& full) {
     for (const FileSeen& file : dir.files) {
-      if (CompareNamesNoCase(file.fullName[0].c_str(), full.c_str()) == 0 ||
-          CompareNamesNoCase(file.fullName[1].c_str(), full.c_str()) == 0)
+      if (CompareNames(file.fullName[0].c_str(), full.c_str()) == 0 ||
+          CompareNames(file.fullName[1].c_str(), full.c_str()) == 0)
         return &file;
     }
     return nullptr;

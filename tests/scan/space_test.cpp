@@ -21,9 +21,9 @@
 #include "resources/resource.h"
 #include "scan/filerecords.h"
 #include "scan/subdirs.h"
-#include "services/casing.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 #include "support/disk.h"
 #include "support/environment.h"
 #include "support/message_responder.h"
@@ -554,7 +554,7 @@ TEST_F(SpaceTest, TasksShareOneRecordPerDriveWhateverOrderTheyMeetThem) {
     for (int t = 0; t < 2; ++t) {
       for (int side = 0; side < 2; ++side) {
         char upper[2] = {c.dirs[t][side][0], '\0'};
-        UpperText(upper);
+        UpperCaseText(upper);
         MemHandle expected = 0;
         EXPECT_EQ(FindSpace(nullptr, upper[0], &expected), ResultOk);
         EXPECT_NE(expected, 0u);

@@ -15,8 +15,8 @@
 #include "core/tasks.h"
 #include "scan/consent.h"
 #include "scan/space.h"
-#include "services/casing.h"
 #include "services/filesystem.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
 
@@ -525,7 +525,7 @@ class MergedTreeTest : public testing::Test {
     }
     for (MemHandle h = Lock(parent)->FirstChild; h != 0;
          h = Lock(h)->NextSibling) {
-      if (CompareNamesNoCase(Lock(h)->FullName[*sides.begin()], entry.FullName) == 0) {
+      if (CompareNames(Lock(h)->FullName[*sides.begin()], entry.FullName) == 0) {
         return h;
       }
     }

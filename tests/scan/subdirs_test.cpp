@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/tasks.h"
-#include "services/casing.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
 
 namespace {
@@ -241,8 +241,8 @@ TEST_F(SubDirsTest, SiblingsFollowCompareListNames) {
   std::vector<Expected> expected;
   for (const DirEntry& e : entries) {
     Expected x{e.ShortName, e.FullName, e.FullName};
-    LowerText(x.name.data());
-    UpperText(x.upperFull.data());
+    LowerCaseText(x.name.data());
+    UpperCaseText(x.upperFull.data());
     expected.push_back(x);
   }
   std::sort(expected.begin(), expected.end(),

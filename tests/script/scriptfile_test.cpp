@@ -8,8 +8,8 @@
 
 #include "resources/resource.h"
 #include "script/taskfixture.h"
-#include "services/casing.h"
 #include "services/filesystem.h"
+#include "services/namecase.h"
 #include "services/profile.h"
 
 namespace {
@@ -705,7 +705,7 @@ Result AnswerQuery(HWND, const char*) { return answerQuery; }
 
 TEST_F(ScriptFileTest, ScriptLogFile) {
   std::string lower = dir;
-  LowerText(lower.data());
+  LowerCaseText(lower.data());
   ASSERT_TRUE(WriteFileText(PathOf("NOTLOG.TXT"), "plain text\r\n"));
   struct Case {
     const char* name;

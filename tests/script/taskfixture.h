@@ -18,8 +18,8 @@
 #include "core/tasks.h"
 #include "core/taskwindows.h"
 #include "log/logfile.h"
-#include "services/casing.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 #include "settings/settings.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
@@ -156,7 +156,7 @@ class TaskListFixture : public testing::Test {
     baseline = memory_testing::LiveBlockCount();
     dir = scratch.Path();
     std::snprintf(ScriptDir, sizeof ScriptDir, "%s", dir.c_str());
-    LowerText(ScriptDir);
+    LowerCaseText(ScriptDir);
     std::snprintf(IniFile, sizeof IniFile, "%s\\NONE.INI", dir.c_str());
     LogSettings = LogSettingsRecord{};
     ASSERT_EQ(IniReadTaskDefaults(nullptr), ResultOk);

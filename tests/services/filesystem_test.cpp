@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "services/filedetails.h"
 #include "support/trees.h"
 
 #ifdef _WIN32
@@ -555,7 +556,7 @@ TEST_F(FileSystemTest, CreateNewMakesOnlyAFileThatIsNotThere) {
   ASSERT_NE(out, NoFile);
   ASSERT_TRUE(WriteToFile(out, "fresh", 5, &done));
   // Written through the handle, read back through it.
-  ASSERT_TRUE(SetFilePosition(out, 0));
+  ASSERT_TRUE(SeekFile(out, 0));
   ASSERT_TRUE(ReadFromFile(out, buffer, sizeof buffer, &done));
   EXPECT_EQ(std::string(buffer, done), "fresh");
   EXPECT_TRUE(CloseFileHandle(out));

@@ -43,9 +43,7 @@ std::string RealDirectory(const std::string& path) {
 
 char Letter(int drive) { return static_cast<char>('A' + drive - 1); }
 
-void LoadDrives() {
-  if (drives.Loaded) return;
-  drives.Loaded = true;
+void LoadRoots() {
   const std::string prefix = PrefixDirectory();
   for (int drive = 1; drive <= DriveCount; ++drive) {
     if (drive == DriveCount) {
@@ -58,6 +56,12 @@ void LoadDrives() {
     link += ':';
     drives.Root[drive] = RealDirectory(link);
   }
+}
+
+void LoadDrives() {
+  if (drives.Loaded) return;
+  drives.Loaded = true;
+  LoadRoots();
   char here[PATH_MAX];
   std::string current;
   if (getcwd(here, sizeof here) != nullptr &&
@@ -90,6 +94,11 @@ bool DriveHostRoot(int drive, std::string* root) {
     return false;
   *root = drives.Root[drive];
   return true;
+}
+
+void ReloadDriveRoots() {
+  LoadDrives();
+  LoadRoots();
 }
 
 int CurrentDriveNumber() {

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "services/posix/hostpaths.h"
+
 namespace {
 
 // What Wine keeps of the attributes that have no permission bit.
@@ -348,9 +350,12 @@ bool DiskMapDrive(char letter, const std::string& directory, std::string* error)
                              : "cannot map " + link + ": " + DiskError();
     return false;
   }
+  ReloadDriveRoots();
   return true;
 }
 
 bool DiskUnmapDrive(char letter, const std::string&) {
-  return unlink(DeviceLink(letter).c_str()) == 0;
+  bool removed = unlink(DeviceLink(letter).c_str()) == 0;
+  ReloadDriveRoots();
+  return removed;
 }

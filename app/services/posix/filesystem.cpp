@@ -666,6 +666,8 @@ bool ProbeExistingFile(const char* path, FileAccess access) {
         return descriptor < 0 ? -1 : 0;
       }, &host))
     return FailMissing(errno, host);
+  // The open alone answers; its close counts as the Windows build's does.
+  FaultDue(FsCall::Close);
   close(descriptor);
   return true;
 }

@@ -196,6 +196,7 @@ struct Search {
   std::string Pattern;   // empty: every entry
   int Dots = 0;          // "." and ".." given so far
   bool Single = false;   // one name, already given
+  bool Matched = false;  // a name has matched the pattern
 };
 
 bool HasWildcard(const std::string& text) {
@@ -276,6 +277,7 @@ bool NextWanted(FindState* state, DirEntry* entry) {
       if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
       if (!search->Pattern.empty() && !Matches(name, search->Pattern.c_str()))
         continue;
+      search->Matched = true;
       host = search->Host + name;
       if (fstatat(dirfd(search->Directory), name, &info, 0) != 0) {
         // A link that leads nowhere is no entry, as under Wine.
@@ -390,8 +392,13 @@ bool SetCurrentDrive(int drive) {
   std::string root, host;
   if (!DriveHostRoot(drive, &root)) return FailWith(ERROR_INVALID_DRIVE);
   SetCurrentDriveNumber(drive);
-  if (HostPathOf(DriveCurrentDirectory(drive), &host) && chdir(host.c_str()) != 0)
+  if (HostPathOf(DriveCurrentDirectory(drive), &host) && chdir(host.c_str()) != 0) {
+    // A directory that has gone since: the drive is entered at its root.
     (void)chdir(root.c_str());
+    std::string rootPath = "A:\\";
+    rootPath[0] = static_cast<char>('A' + drive - 1);
+    SetDriveCurrentDirectory(drive, rootPath);
+  }
   return true;
 }
 
@@ -505,7 +512,12 @@ bool FindFirstEntry(const char* searchText, std::uint8_t mask,
     search->Pattern = name;
     search->Dots = 2;
   }
-  return NextWanted(state, entry);
+  // A pattern that matches no name is a missing file, as a search of the
+  // Windows build finds; one whose names the mask leaves out ends there.
+  if (NextWanted(state, entry)) return true;
+  if (!search->Matched && GetExtendedError() == ERROR_NO_MORE_FILES)
+    return FailWith(ERROR_FILE_NOT_FOUND);
+  return false;
 }
 
 bool FindNextEntry(FindState* state, DirEntry* entry) {

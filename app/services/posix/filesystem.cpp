@@ -468,10 +468,12 @@ bool FindFirstEntry(const char* searchText, std::uint8_t mask,
 
   std::string host;
   if (!MapPath(dirLength != 0 ? state->Directory : ".", &host)) return false;
+  // A directory that is not there is a path not found, as for Win32.
   struct stat info;
   if (stat(host.c_str(), &info) != 0 &&
       !(HostPathCaseBlind(&host) && stat(host.c_str(), &info) == 0))
-    return FailMissing(errno, host);
+    return FailWith(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                        : ErrorOf(errno, true));
   if (!S_ISDIR(info.st_mode)) return FailWith(ERROR_PATH_NOT_FOUND);
   if (host.back() != '/') host += '/';
 
@@ -642,26 +644,20 @@ FileHandle OpenExistingFile(const char* path, FileAccess access) {
   std::string host;
   int descriptor = -1;
   if (!WithHostPath(path, [&](const std::string& h) {
-        descriptor = open(h.c_str(), O_RDONLY | O_CLOEXEC);
+        descriptor = open(h.c_str(), flags | O_CLOEXEC);
         return descriptor < 0 ? -1 : 0;
       }, &host)) {
     FailMissing(errno, host);
     return NoFile;
   }
+  // A directory is no file to open, and a read-only file is not written,
+  // also where Linux would let its owner or root write it.
   struct stat info;
   if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode) ||
       (access != FileAccess::Read && !Writable(info))) {
     close(descriptor);
     FailWith(ERROR_ACCESS_DENIED);
     return NoFile;
-  }
-  if (flags != O_RDONLY) {
-    close(descriptor);
-    descriptor = open(host.c_str(), flags | O_CLOEXEC);
-    if (descriptor < 0) {
-      FailMissing(errno, host);
-      return NoFile;
-    }
   }
   return NewHandle(descriptor, host);
 }

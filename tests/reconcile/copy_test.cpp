@@ -26,6 +26,14 @@
 #include "support/profileref.h"
 #include "support/trees.h"
 
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 namespace {
 
 const PackedDateTime kOld = PackDate(1994, 3, 1, 12, 0, 0);
@@ -1039,8 +1047,9 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
 }
 
 // ---------------------------------------------------------------------------
-// A copying process killed in the middle of a copy (the child is started and
-// signalled through the Windows build's own calls)
+// A copying process killed in the middle of a copy: on Windows a child
+// started by its test name and signalled by an event, natively a fork that
+// writes to a pipe
 #ifdef _WIN32
 
 // Names the trees and the event of a child copy: "ONE|TWO|EVENT".
@@ -1075,6 +1084,8 @@ TEST_F(CopyChild, CopiesUntilKilled) {
   ADD_FAILURE() << "the copy ran to its end";
 }
 
+#endif
+
 // The process is killed as a power cut or a crash would stop it: the older
 // destination is whole, the next preview neither shows nor counts the
 // staging directory and plans the same copy, and the next pass clears the
@@ -1085,6 +1096,7 @@ TEST_F(CopyTest, KilledAfterItsFirstBlockTheOlderCopyStays) {
   ASSERT_TRUE(MakeTree(one_, {File("Data File.bin", content).At(kNew)}));
   ASSERT_TRUE(MakeTree(two_, older));
 
+#ifdef _WIN32
   const std::string event =
       "DyadexCopyChild" + std::to_string(GetCurrentProcessId());
   HANDLE written = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
@@ -1119,13 +1131,40 @@ TEST_F(CopyTest, KilledAfterItsFirstBlockTheOlderCopyStays) {
   CloseHandle(child.hProcess);
   CloseHandle(written);
   ASSERT_EQ(woke, WAIT_OBJECT_0) << "the child did not reach its first block";
+#else
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    Preview();
+    ui_.hookStep = 1;
+    ui_.hook = [&] {
+      const char written = 1;
+      if (write(ready[1], &written, 1) == 1) {
+        for (;;) pause();
+      }
+    };
+    CopyAll();
+    _exit(1);
+  }
+  close(ready[1]);
+  pollfd written{ready[0], POLLIN, 0};
+  char signal = 0;
+  const bool reached = poll(&written, 1, 60000) == 1 && read(ready[0], &signal, 1) == 1;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  ASSERT_TRUE(reached) << "the child did not reach its first block";
+#endif
 
   // The first block was in the temporary file when the copy stopped, and
   // nothing else is new: nothing under a real name.
-  WIN32_FILE_ATTRIBUTE_DATA temp;
-  ASSERT_TRUE(GetFileAttributesExA(StagedTemp().c_str(), GetFileExInfoStandard,
-                                   &temp));
-  EXPECT_EQ(temp.nFileSizeLow, CopyBufferSize);
+  std::vector<DiskEntry> staged;
+  ASSERT_TRUE(DiskList(two_ + "\\" + StagingDirName, &staged));
+  ASSERT_EQ(staged.size(), 1u);
+  EXPECT_EQ(staged[0].size, CopyBufferSize);
   Tree left;
   ASSERT_TRUE(ReadTree(two_, &left));
   left.erase(std::remove_if(left.begin(), left.end(),
@@ -1167,7 +1206,6 @@ TEST_F(CopyTest, KilledAfterItsFirstBlockTheOlderCopyStays) {
   EXPECT_TRUE(TreeIs(two_, {File("Data File.bin", content).At(kNew)}));
   EXPECT_TRUE(NoTempFile(two_));
 }
-#endif
 
 // ---------------------------------------------------------------------------
 // Sub-directories

@@ -100,10 +100,9 @@ inline constexpr UINT MB_DEFBUTTON1 = 0x000;
 inline constexpr UINT MB_DEFBUTTON2 = 0x100;
 inline constexpr UINT MB_DEFBUTTON3 = 0x200;
 
-// Show states of a window, as the settings file and scripts keep them.
+// A window's ordinary show state, the default the settings file and
+// scripts keep.
 inline constexpr int SW_SHOWNORMAL = 1;
-inline constexpr int SW_SHOWMINIMIZED = 2;
-inline constexpr int SW_SHOWMAXIMIZED = 3;
 
 // A font's description, as the settings file keeps the lists' font.
 inline constexpr int LF_FACESIZE = 32;

@@ -14,8 +14,6 @@
 
 #ifndef _WIN32
 #include <unistd.h>
-
-#include "services/posix/hostpaths.h"
 #endif
 
 #include "core/memory.h"
@@ -458,7 +456,6 @@ class MappedDrive {
     Run("Z:\\bin\\ln", std::string("ln -s ") + target_ + " " + link_);
 #else
     symlink(target_, link_);
-    ReloadDriveRoots();
 #endif
     mapped_ = WaitFor(true);
   }
@@ -469,7 +466,6 @@ class MappedDrive {
     Run("Z:\\bin\\rm", std::string("rm -f ") + link_);
 #else
     unlink(link_);
-    ReloadDriveRoots();
 #endif
     WaitFor(false);
     DiskRemoveDir(WindowsPath(target_));

@@ -196,7 +196,7 @@ struct Search {
   std::string Pattern;   // empty: every entry
   int Dots = 0;          // "." and ".." given so far
   bool Single = false;   // one name, already given
-  bool Matched = false;  // a name has matched the pattern
+  bool Matched = false;  // an entry has matched the pattern
 };
 
 bool HasWildcard(const std::string& text) {
@@ -268,17 +268,20 @@ bool NextWanted(FindState* state, DirEntry* entry) {
       // The directory itself stands for "." and "..", as only its own
       // facts are ever read from them.
       name = search->Dots++ == 0 ? "." : "..";
+      search->Matched = true;
       host = search->Host;
       if (stat(host.c_str(), &info) != 0) continue;
     } else {
       dirent* found = search->Directory != nullptr ? readdir(search->Directory) : nullptr;
-      if (found == nullptr) return FailWith(ERROR_NO_MORE_FILES);
+      // A pattern that matched nothing is "file not found", as for Win32.
+      if (found == nullptr)
+        return FailWith(search->Matched ? ERROR_NO_MORE_FILES : ERROR_FILE_NOT_FOUND);
       name = found->d_name;
       if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
       if (!search->Pattern.empty() && !Matches(name, search->Pattern.c_str()))
         continue;
-      search->Matched = true;
       host = search->Host + name;
+      search->Matched = true;
       if (fstatat(dirfd(search->Directory), name, &info, 0) != 0) {
         // A link that leads nowhere is no entry, as under Wine.
         continue;
@@ -393,11 +396,11 @@ bool SetCurrentDrive(int drive) {
   if (!DriveHostRoot(drive, &root)) return FailWith(ERROR_INVALID_DRIVE);
   SetCurrentDriveNumber(drive);
   if (HostPathOf(DriveCurrentDirectory(drive), &host) && chdir(host.c_str()) != 0) {
-    // A directory that has gone since: the drive is entered at its root.
+    // Its directory has gone since: the drive is entered at its root.
+    std::string top = "A:\\";
+    top[0] = static_cast<char>('A' + drive - 1);
+    SetDriveCurrentDirectory(drive, top);
     (void)chdir(root.c_str());
-    std::string rootPath = "A:\\";
-    rootPath[0] = static_cast<char>('A' + drive - 1);
-    SetDriveCurrentDirectory(drive, rootPath);
   }
   return true;
 }
@@ -514,12 +517,7 @@ bool FindFirstEntry(const char* searchText, std::uint8_t mask,
     search->Pattern = name;
     search->Dots = 2;
   }
-  // A pattern that matches no name is a missing file, as a search of the
-  // Windows build finds; one whose names the mask leaves out ends there.
-  if (NextWanted(state, entry)) return true;
-  if (!search->Matched && GetExtendedError() == ERROR_NO_MORE_FILES)
-    return FailWith(ERROR_FILE_NOT_FOUND);
-  return false;
+  return NextWanted(state, entry);
 }
 
 bool FindNextEntry(FindState* state, DirEntry* entry) {
@@ -674,9 +672,8 @@ bool ProbeExistingFile(const char* path, FileAccess access) {
         return descriptor < 0 ? -1 : 0;
       }, &host))
     return FailMissing(errno, host);
-  // The open alone answers; its close counts as the Windows build's does.
-  FaultDue(FsCall::Close);
-  close(descriptor);
+  // The open alone answers; a failed close loses nothing.
+  CloseFileHandle(NewHandle(descriptor, host));
   return true;
 }
 

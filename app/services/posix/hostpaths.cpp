@@ -19,7 +19,9 @@ constexpr int DriveCount = 26;
 
 struct Drives {
   bool Loaded = false;
+  std::string Prefix;
   std::string Root[DriveCount + 1];  // empty: not mapped
+  std::string Link[DriveCount + 1];  // what the letter's link said then
   int Current = 0;
   std::string Directory[DriveCount + 1];
 };
@@ -43,25 +45,29 @@ std::string RealDirectory(const std::string& path) {
 
 char Letter(int drive) { return static_cast<char>('A' + drive - 1); }
 
-void LoadRoots() {
-  const std::string prefix = PrefixDirectory();
-  for (int drive = 1; drive <= DriveCount; ++drive) {
-    if (drive == DriveCount) {
-      drives.Root[drive] = "/";
-      continue;
-    }
-    if (prefix.empty()) continue;
-    std::string link = prefix + "/dosdevices/";
-    link += static_cast<char>('a' + drive - 1);
-    link += ':';
-    drives.Root[drive] = RealDirectory(link);
-  }
+// Reads a letter's link again when it says otherwise than it did: Wine
+// follows links made or removed while a program runs, and so do we. One
+// readlink; Z: is always the root and costs nothing.
+void RefreshDrive(int drive) {
+  if (drive == DriveCount || drives.Prefix.empty()) return;
+  std::string link = drives.Prefix + "/dosdevices/";
+  link += static_cast<char>('a' + drive - 1);
+  link += ':';
+  char target[PATH_MAX];
+  const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+  const std::string said = length > 0 ? std::string(target, static_cast<std::size_t>(length))
+                                      : std::string();
+  if (said == drives.Link[drive] && drives.Loaded) return;
+  drives.Link[drive] = said;
+  drives.Root[drive] = said.empty() ? std::string() : RealDirectory(link);
 }
 
 void LoadDrives() {
   if (drives.Loaded) return;
+  drives.Prefix = PrefixDirectory();
+  drives.Root[DriveCount] = "/";
+  for (int drive = 1; drive < DriveCount; ++drive) RefreshDrive(drive);
   drives.Loaded = true;
-  LoadRoots();
   char here[PATH_MAX];
   std::string current;
   if (getcwd(here, sizeof here) != nullptr &&
@@ -90,15 +96,11 @@ bool Inside(const std::string& path, const std::string& root) {
 
 bool DriveHostRoot(int drive, std::string* root) {
   LoadDrives();
-  if (drive < 1 || drive > DriveCount || drives.Root[drive].empty())
-    return false;
+  if (drive < 1 || drive > DriveCount) return false;
+  RefreshDrive(drive);
+  if (drives.Root[drive].empty()) return false;
   *root = drives.Root[drive];
   return true;
-}
-
-void ReloadDriveRoots() {
-  LoadDrives();
-  LoadRoots();
 }
 
 int CurrentDriveNumber() {

@@ -10,9 +10,6 @@
 // The Linux directory of drive 1 (A) to 26 (Z); false for a letter the
 // prefix does not map.
 bool DriveHostRoot(int drive, std::string* root);
-// Reads the prefix's links again, for letters mapped or removed since the
-// first look (tests map letters of their own while they run).
-void ReloadDriveRoots();
 
 // The full path of a program path: drive-relative and relative paths are
 // taken from the current drive and directories, "." and ".." applied, "/"

@@ -13,8 +13,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "services/posix/hostpaths.h"
-
 namespace {
 
 // What Wine keeps of the attributes that have no permission bit.
@@ -350,12 +348,9 @@ bool DiskMapDrive(char letter, const std::string& directory, std::string* error)
                              : "cannot map " + link + ": " + DiskError();
     return false;
   }
-  ReloadDriveRoots();
   return true;
 }
 
 bool DiskUnmapDrive(char letter, const std::string&) {
-  bool removed = unlink(DeviceLink(letter).c_str()) == 0;
-  ReloadDriveRoots();
-  return removed;
+  return unlink(DeviceLink(letter).c_str()) == 0;
 }

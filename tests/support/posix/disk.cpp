@@ -271,15 +271,24 @@ bool DiskFreeSpace(const std::string& root, std::uint32_t* clusterSize,
   return true;
 }
 
-bool LocalToTicks(const SYSTEMTIME& local, FileTicks* utc) {
+namespace {
+
+struct tm PartsOf(const SYSTEMTIME& time) {
   struct tm parts{};
-  parts.tm_year = local.wYear - 1900;
-  parts.tm_mon = local.wMonth - 1;
-  parts.tm_mday = local.wDay;
-  parts.tm_hour = local.wHour;
-  parts.tm_min = local.wMinute;
-  parts.tm_sec = local.wSecond;
+  parts.tm_year = time.wYear - 1900;
+  parts.tm_mon = time.wMonth - 1;
+  parts.tm_mday = time.wDay;
+  parts.tm_hour = time.wHour;
+  parts.tm_min = time.wMinute;
+  parts.tm_sec = time.wSecond;
   parts.tm_isdst = -1;
+  return parts;
+}
+
+}  // namespace
+
+bool LocalToTicks(const SYSTEMTIME& local, FileTicks* utc) {
+  struct tm parts = PartsOf(local);
   time_t seconds = mktime(&parts);
   if (seconds == static_cast<time_t>(-1) || parts.tm_mday != local.wDay ||
       parts.tm_mon != local.wMonth - 1)
@@ -305,13 +314,7 @@ SYSTEMTIME TicksToLocal(FileTicks utc) {
 }
 
 bool UtcToTicks(const SYSTEMTIME& utc, FileTicks* ticks) {
-  struct tm parts{};
-  parts.tm_year = utc.wYear - 1900;
-  parts.tm_mon = utc.wMonth - 1;
-  parts.tm_mday = utc.wDay;
-  parts.tm_hour = utc.wHour;
-  parts.tm_min = utc.wMinute;
-  parts.tm_sec = utc.wSecond;
+  struct tm parts = PartsOf(utc);
   time_t seconds = timegm(&parts);
   if (seconds == static_cast<time_t>(-1)) return false;
   *ticks = TicksOf({seconds, static_cast<long>(utc.wMilliseconds) * 1000000});

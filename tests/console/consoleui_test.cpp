@@ -14,11 +14,18 @@
 #include "reconcile/runtasks.h"
 #include "resources/resource.h"
 #include "scan/runstate.h"
+#include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "support/trees.h"
 
 namespace {
+
+// A path as the C library opens it.
+std::string HostPath(const std::string& path) {
+  char host[4096];
+  return MakeHostPath(path.c_str(), host, sizeof host) ? host : "";
+}
 
 TEST(ConsoleOptionsTest, CommandLine) {
   struct Case {
@@ -35,9 +42,19 @@ TEST(ConsoleOptionsTest, CommandLine) {
        AnswerMode::AllYes, "out.txt", "week.dyx", ""},
       {{"week.dyx", "/no"}, false, false, AnswerMode::AllNo, "", "week.dyx",
        ""},
+#ifdef _WIN32
       {{"/?", "/bogus"}, true, false, AnswerMode::Ask, "", "", ""},
       {{"/bogus", "week.dyx"}, false, false, AnswerMode::Ask, "", "week.dyx",
        "unknown switch /bogus"},
+#else
+      // Natively a word that begins with "/" and names no switch is a
+      // Linux path; "-" still begins only switches.
+      {{"/?", "/bogus"}, true, false, AnswerMode::Ask, "", "/bogus", ""},
+      {{"/bogus", "week.dyx"}, false, false, AnswerMode::Ask, "", "/bogus",
+       "more than one script: week.dyx"},
+      {{"-bogus", "week.dyx"}, false, false, AnswerMode::Ask, "", "week.dyx",
+       "unknown switch -bogus"},
+#endif
       {{"/preview"}, false, true, AnswerMode::Ask, "", "", "no script named"},
       {{"/yes", "/no", "a.dyx"}, false, false, AnswerMode::AllNo, "", "a.dyx",
        "/yes and /no cannot be given together"},
@@ -46,8 +63,13 @@ TEST(ConsoleOptionsTest, CommandLine) {
       {{"/report:", "a.dyx"}, false, false, AnswerMode::Ask, "", "a.dyx",
        "/report: needs a file name, as in /report:plan.txt"},
       // A prefix of a switch is not the switch.
+#ifdef _WIN32
       {{"/prev", "a.dyx"}, false, false, AnswerMode::Ask, "", "a.dyx",
        "unknown switch /prev"},
+#else
+      {{"-prev", "a.dyx"}, false, false, AnswerMode::Ask, "", "a.dyx",
+       "unknown switch -prev"},
+#endif
   };
   for (const Case& c : cases) {
     std::string line;
@@ -101,7 +123,7 @@ class ConsoleUiTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
-    out_ = std::fopen(scratch_.Path("OUT.TXT").c_str(), "w+b");
+    out_ = std::fopen(HostPath(scratch_.Path("OUT.TXT")).c_str(), "w+b");
     ASSERT_NE(out_, nullptr);
     ui_ = std::make_unique<ConsoleUserInterface>(AnswerMode::Ask, false,
                                                  false, out_, out_);
@@ -185,7 +207,7 @@ TEST_F(ConsoleUiTest, TerminalAnswersDecideEachCopy) {
       {"c\n", ResultCancel, RunCancelled, {"", ""}, 1},
       {"", ResultCancel, RunCancelled, {"", ""}, 1},
   };
-  std::FILE* asked = std::fopen(scratch_.Path("ASKED.TXT").c_str(), "w+b");
+  std::FILE* asked = std::fopen(HostPath(scratch_.Path("ASKED.TXT")).c_str(), "w+b");
   ASSERT_NE(asked, nullptr);
   // Asked on standard error, which is the terminal; the report keeps the
   // answers.
@@ -196,7 +218,7 @@ TEST_F(ConsoleUiTest, TerminalAnswersDecideEachCopy) {
     SCOPED_TRACE(testing::Message() << "typed \"" << c.typed << "\"");
     const std::string input = scratch_.Path("IN" + std::to_string(n) + ".TXT");
     ASSERT_TRUE(WriteFileText(input, c.typed));
-    ASSERT_NE(std::freopen(input.c_str(), "rb", stdin), nullptr);
+    ASSERT_NE(std::freopen(HostPath(input).c_str(), "rb", stdin), nullptr);
     const std::string one = scratch_.Path("T" + std::to_string(n) + "A");
     const std::string two = scratch_.Path("T" + std::to_string(n++) + "B");
     ASSERT_TRUE(MakeTree(one, {File("a.txt", "a"), File("b.txt", "b")}));

@@ -1,7 +1,5 @@
 #include "log/logfile.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -139,8 +137,8 @@ class LogFileTest : public testing::Test {
   // null); the mirror starts alike.
   void StartLog(const char* content, std::uint16_t erase = 0) {
     ForgetLogLines();
-    DeleteFileA(log_.c_str());
-    DeleteFileA(mirror_.c_str());
+    DiskDeleteFile(log_);
+    DiskDeleteFile(mirror_);
     if (content != nullptr) {
       ASSERT_TRUE(WriteFileText(log_, content));
       ASSERT_TRUE(WriteFileText(mirror_, content));
@@ -176,20 +174,14 @@ class LogFileTest : public testing::Test {
 
 // "4 May 2026  14:05": day, month name, calendar year, hour and minute.
 testing::AssertionResult IsTimeStamp(const std::string& text) {
-  SYSTEMTIME before;
-  GetLocalTime(&before);
+  const FileTicks before = DiskNow();
   static const char* const months[] = {"Jan", "Feb", "Mar", "Apr",
                                        "May", "Jun", "Jul", "Aug",
                                        "Sep", "Oct", "Nov", "Dec"};
   for (int lateness = 0; lateness < 2; ++lateness) {
     // The minute may turn between the stamp and this reading.
-    FILETIME file;
-    SystemTimeToFileTime(&before, &file);
-    ULARGE_INTEGER t{{file.dwLowDateTime, file.dwHighDateTime}};
-    t.QuadPart -= static_cast<ULONGLONG>(lateness) * 60 * 10000000;
-    file = {t.LowPart, t.HighPart};
-    SYSTEMTIME when;
-    FileTimeToSystemTime(&file, &when);
+    const SYSTEMTIME when =
+        TicksToLocal(before - static_cast<FileTicks>(lateness) * 60 * 10000000);
     char expected[64];
     std::snprintf(expected, sizeof expected, "%d %s %d  %02d:%02d", when.wDay,
                   months[when.wMonth - 1], when.wYear, when.wHour,
@@ -609,7 +601,7 @@ TEST_F(LogFileTest, TheLogIsHeldOpenOnlyWhileAPassLogsItsEntries) {
     ASSERT_EQ(Log(EventSubDirCreated, LogArg(path)), ResultOk);
     if (c.loggingOff) LogSettings.LoggingOn = 0;
     EXPECT_EQ(Log(c.event, c.arg1), ResultOk);
-    EXPECT_TRUE(DeleteFileA(log_.c_str()));
+    EXPECT_TRUE(DiskDeleteFile(log_));
     EXPECT_TRUE(WriteFileText(log_, "made again"));
   }
 }

@@ -1,7 +1,5 @@
 #include "log/logwriter.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "services/filesystem.h"
+#include "support/profileref.h"
 #include "support/trees.h"
 
 namespace {
@@ -48,8 +47,8 @@ class LogWriterTest : public testing::Test {
 
   void Start(const std::optional<std::string>& content) {
     ForgetLogLines();
-    DeleteFileA(fast_.c_str());
-    DeleteFileA(reference_.c_str());
+    DiskDeleteFile(fast_);
+    DiskDeleteFile(reference_);
     if (content) {
       ASSERT_TRUE(WriteFileText(fast_, *content));
       ASSERT_TRUE(WriteFileText(reference_, *content));
@@ -66,9 +65,8 @@ class LogWriterTest : public testing::Test {
         ASSERT_TRUE(Overwrite(reference_, *step.replace));
         continue;
       }
-      const bool expected = WritePrivateProfileStringA(
-                                step.section, step.key, step.value,
-                                reference_.c_str()) != FALSE;
+      const bool expected = PlatformWriteProfile(step.section, step.key, step.value,
+                                                 reference_.c_str());
       EXPECT_EQ(WriteLogValue(step.section, step.key, step.value,
                               fast_.c_str(), keep_),
                 expected)
@@ -84,20 +82,8 @@ class LogWriterTest : public testing::Test {
   // writer does, so that it also reaches a file the writer keeps open.
   static testing::AssertionResult Overwrite(const std::string& path,
                                             const std::string& content) {
-    HANDLE file = CreateFileA(
-        path.c_str(), GENERIC_WRITE,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-      return testing::AssertionFailure() << "cannot open " << path;
-    DWORD written = 0;
-    const bool ok =
-        content.empty() ||
-        (WriteFile(file, content.data(), static_cast<DWORD>(content.size()),
-                   &written, nullptr) &&
-         written == content.size());
-    CloseHandle(file);
-    if (!ok) return testing::AssertionFailure() << "cannot write " << path;
+    if (!DiskWriteFile(path, content, content.size()))
+      return testing::AssertionFailure() << "cannot write " << path;
     return testing::AssertionSuccess();
   }
 
@@ -235,8 +221,7 @@ TEST_F(LogWriterTest, LeavesTheFileAsThePlatformWriterDoesAfterEveryWrite) {
 TEST_F(LogWriterTest, AFailedWriteLosesOnlyItsOwnEntry) {
   Start(std::string(TidyLog));
   ASSERT_TRUE(WriteLogValue("Session2", "File2", "B.TXT", fast_.c_str()));
-  ASSERT_TRUE(WritePrivateProfileStringA("Session2", "File2", "B.TXT",
-                                         reference_.c_str()));
+  ASSERT_TRUE(PlatformWriteProfile("Session2", "File2", "B.TXT", reference_.c_str()));
   // The disk is full for one write.
   filesystem_testing::FailNthCall(FsCall::Write, 1, 39);
   EXPECT_FALSE(WriteLogValue("Session2", "File3", "LOST.TXT", fast_.c_str()));
@@ -270,10 +255,7 @@ TEST_F(LogWriterTest, EntriesAppendedToASessionCostTheirOwnBytesOnly) {
   // file; every other one adds its line.
   EXPECT_LT(written, 2 * size)
       << "rewrote " << written << " bytes for a file of " << size;
-  char last[64];
-  GetPrivateProfileStringA("Session3", key, "", last, sizeof last,
-                           fast_.c_str());
-  EXPECT_STREQ(last, value);
+  EXPECT_EQ(PlatformReadProfile("Session3", key, "", fast_.c_str()), value);
 }
 
 // A file is held open only from a write that keeps it until its release:
@@ -294,7 +276,7 @@ TEST_F(LogWriterTest, OnlyAKeptFileIsHeldUntilItsRelease) {
     ASSERT_TRUE(WriteLogValue("Session2", "File2", "A", fast_.c_str(), true));
     ASSERT_TRUE(WriteLogValue("Session2", "File3", "B", fast_.c_str(), c.keep));
     if (c.release) ReleaseLogFile();
-    EXPECT_TRUE(DeleteFileA(fast_.c_str()));
+    EXPECT_TRUE(DiskDeleteFile(fast_));
     EXPECT_TRUE(WriteFileText(fast_, "[Other]\r\nKey=1\r\n"));
     // The file made anew is not the one the writer knew.
     ASSERT_TRUE(WriteLogValue("Session2", "File4", "C", fast_.c_str(), true));

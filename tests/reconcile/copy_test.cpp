@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -20,8 +21,18 @@
 #include "scan/space.h"
 #include "scan/subdirs.h"
 #include "services/filesystem.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
+#include "support/profileref.h"
 #include "support/trees.h"
+
+#ifndef _WIN32
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 namespace {
 
@@ -31,9 +42,9 @@ const PackedDateTime kOther = PackDate(1999, 1, 2, 3, 4, 6);
 
 std::string Upper(std::string text, bool upper = true) {
   if (upper)
-    CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+    UpperCaseChars(text.data(), text.size());
   else
-    CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+    LowerCaseChars(text.data(), text.size());
   return text;
 }
 
@@ -121,10 +132,10 @@ class CopyPass : public testing::Test {
               ResultOk);
     TaskRecord* task = nullptr;
     ASSERT_EQ(LockGlobalMemory(nullptr, "test", task_, &task), ResultOk);
-    lstrcpynA(task->TaskName, "Copy", sizeof task->TaskName);
+    std::snprintf(task->TaskName, sizeof task->TaskName, "%s", "Copy");
     // Base directories are held in lower case, as typed.
-    lstrcpynA(task->RecDir1, Upper(one_, false).c_str(), sizeof task->RecDir1);
-    lstrcpynA(task->RecDir2, Upper(two_, false).c_str(), sizeof task->RecDir2);
+    std::snprintf(task->RecDir1, sizeof task->RecDir1, "%s", Upper(one_, false).c_str());
+    std::snprintf(task->RecDir2, sizeof task->RecDir2, "%s", Upper(two_, false).c_str());
     for (int option : {UpdateDir1, UpdateDir2, BackupSubs, CreateNewSubs})
       task->Options[option] = 1;
     task->EndTimeLimit = 0xFFFFFFFFu;
@@ -226,17 +237,16 @@ class CopyPass : public testing::Test {
   }
 
   // The name of the first file (not directory) a pattern finds, or "".
+  // The pattern's last name is a beginning and "*".
   static std::string FirstFile(const std::string& pattern) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return "";
-    std::string name;
-    do {
-      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        name = found.cFileName;
-    } while (name.empty() && FindNextFileA(search, &found));
-    FindClose(search);
-    return name;
+    const std::size_t slash = pattern.rfind('\\');
+    const std::string begins = Upper(pattern.substr(slash + 1, pattern.size() - slash - 2));
+    std::vector<DiskEntry> entries;
+    if (!DiskList(pattern.substr(0, slash), &entries)) return "";
+    for (const DiskEntry& entry : entries) {
+      if (!entry.directory && Upper(entry.name).rfind(begins, 0) == 0) return entry.name;
+    }
+    return "";
   }
 
   // The path of the one file in tree 2's staging directory, or "".
@@ -778,12 +788,19 @@ struct InterferenceCase {
   Result result;
 };
 
+#ifdef _WIN32
 HANDLE Hold(const std::string& path, DWORD share) {
   return CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+#endif
 
 void Redate(const std::string& path, PackedDateTime when) {
+#ifndef _WIN32
+  FileTicks time;
+  ASSERT_TRUE(LocalToTicks(UnpackDate(when), &time));
+  EXPECT_TRUE(DiskSetWriteTime(path, time));
+#else
   SYSTEMTIME local = UnpackDate(when), utc;
   FILETIME time;
   HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
@@ -794,22 +811,14 @@ void Redate(const std::string& path, PackedDateTime when) {
   ASSERT_TRUE(SystemTimeToFileTime(&utc, &time));
   EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
   CloseHandle(file);
+#endif
 }
 
 // Moves a file's last-write time by `ticks`, keeping its size.
 void Nudge(const std::string& path, std::int64_t ticks) {
-  HANDLE file = CreateFileA(path.c_str(),
-                            FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  FILETIME time;
-  EXPECT_TRUE(GetFileTime(file, nullptr, nullptr, &time));
-  ULARGE_INTEGER value{{time.dwLowDateTime, time.dwHighDateTime}};
-  value.QuadPart += ticks;
-  time = {value.LowPart, value.HighPart};
-  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
-  CloseHandle(file);
+  FileTicks time = 0;
+  ASSERT_TRUE(DiskGetWriteTime(path, &time));
+  EXPECT_TRUE(DiskSetWriteTime(path, time + ticks));
 }
 
 const char kInUse[] =
@@ -843,20 +852,22 @@ const InterferenceCase kInterference[] = {
     // Refused as its probe would have been, had it been read-only then.
     {"destination made read-only during the copy", true, false, 1,
      [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
-       EXPECT_TRUE(SetFileAttributesA(dest.c_str(), FILE_ATTRIBUTE_READONLY));
+       EXPECT_TRUE(DiskSetAttr(dest, AttrReadOnly));
      },
      {File("Data File.bin", "older copy").At(kOld).WithAttr(AttrReadOnly)},
      kDenied, 3, ResultOk},
     {"destination deleted", true, false, 3,
      [](const std::string&, const std::string& dest, std::vector<HANDLE>*) {
-       EXPECT_TRUE(DeleteFileA(dest.c_str()));
+       EXPECT_TRUE(DiskDeleteFile(dest));
      },
      {}, "", 2, ResultDriveError},
     {"source deleted after the preview", true, false, 0,
      [](const std::string& source, const std::string&, std::vector<HANDLE>*) {
-       EXPECT_TRUE(DeleteFileA(source.c_str()));
+       EXPECT_TRUE(DiskDeleteFile(source));
      },
      {File("Data File.bin", "older copy").At(kOld)}, "", 2, ResultDriveError},
+#ifdef _WIN32
+    // Linux has no share modes: a file another program holds is no fault there.
     {"destination held open", true, false, 0,
      [](const std::string&, const std::string& dest, std::vector<HANDLE>* held) {
        held->push_back(Hold(dest, 0));
@@ -874,6 +885,7 @@ const InterferenceCase kInterference[] = {
      },
      {File("Data File.bin", "older copy").At(kOld).WithAttr(AttrReadOnly)},
      kDenied, 3, ResultOk},
+#endif
 };
 
 TEST_F(CopyTest, ChangesByOthersDuringTheRunAreLeftAlone) {
@@ -897,10 +909,12 @@ TEST_F(CopyTest, ChangesByOthersDuringTheRunAreLeftAlone) {
     auto copied = CopyAll();
     ui_.hook = nullptr;
     ui_.hookStep = 0;
+#ifdef _WIN32
     for (HANDLE handle : held) {
       EXPECT_NE(handle, INVALID_HANDLE_VALUE);
       CloseHandle(handle);
     }
+#endif
 
     ASSERT_EQ(copied.size(), 1u);
     const Copied& result = copied.begin()->second;
@@ -937,28 +951,20 @@ TEST_F(CopyTest, CopiesCarryTheFullLastWriteTime) {
       {"Before 1980.txt", {1975, 6, 0, 1, 12, 30, 0, 0}},
   };
   MakeTrees({File(stamps[0].name, "odd"), File(stamps[1].name, "old")}, {});
-  std::map<std::string, FILETIME> times;
+  std::map<std::string, FileTicks> times;
   for (const Stamp& s : stamps) {
-    FILETIME time;
-    ASSERT_TRUE(SystemTimeToFileTime(&s.utc, &time)) << s.name;
+    FileTicks time;
+    ASSERT_TRUE(UtcToTicks(s.utc, &time)) << s.name;
     times[s.name] = time;
-    HANDLE file = CreateFileA((one_ + "\\" + s.name).c_str(),
-                              FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
-    CloseHandle(file);
+    EXPECT_TRUE(DiskSetWriteTime(one_ + "\\" + s.name, time));
   }
   Preview();
   auto copied = CopyAll();
   ASSERT_EQ(copied.size(), 2u);
   for (const auto& [name, time] : times) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    ASSERT_TRUE(GetFileAttributesExA((two_ + "\\" + name).c_str(),
-                                     GetFileExInfoStandard, &data))
-        << name;
-    EXPECT_EQ(data.ftLastWriteTime.dwHighDateTime, time.dwHighDateTime) << name;
-    EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, time.dwLowDateTime) << name;
+    FileTicks copied = 0;
+    ASSERT_TRUE(DiskGetWriteTime(two_ + "\\" + name, &copied)) << name;
+    EXPECT_EQ(copied, time) << name;
   }
   ForgetRun();
   Preview();
@@ -981,14 +987,9 @@ TEST_F(CopyTest, VerificationErrorKeepsTheOlderCopy) {
     ui_.hook = [&] {
       // The copy holds it open for renaming too, so only an open that
       // shares deletion gets in.
-      HANDLE temp = CreateFileA(
-          StagedTemp().c_str(), GENERIC_WRITE,
-          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-      ASSERT_NE(temp, INVALID_HANDLE_VALUE);
-      DWORD put = 0;
-      EXPECT_TRUE(WriteFile(temp, "X", 1, &put, nullptr));
-      CloseHandle(temp);
+      // The copy holds it open for renaming too, so only an open that
+      // shares deletion gets in.
+      EXPECT_TRUE(DiskPatchFile(StagedTemp(), "X"));
     };
     auto copied = CopyAll();
     ASSERT_EQ(copied.size(), 1u);
@@ -1015,7 +1016,7 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
   const LogSettingsRecord settings = LogSettings;
   const std::string log = scratch_.Path("RUN.LOG");
   LogSettings.LoggingOn = 1;
-  lstrcpynA(LogSettings.LogFileName, log.c_str(), sizeof LogSettings.LogFileName);
+  std::snprintf(LogSettings.LogFileName, sizeof LogSettings.LogFileName, "%s", log.c_str());
   ASSERT_EQ(LogEvent(nullptr, EventSessionStart), ResultOk);
   Preview();
   // Bad.txt comes first in the list: its temporary file cannot be made,
@@ -1033,10 +1034,10 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
   ASSERT_EQ(copied.size(), 2u);
   EXPECT_EQ(copied["Bad.txt"].record.FileError, 2);
   EXPECT_EQ(copied["Good.txt"].record.FileDone, 1);
-  char entries[2][512];
+  std::string entries[2];
   for (int i = 0; i < 2; ++i) {
-    GetPrivateProfileStringA(section.c_str(), ("File" + std::to_string(i + 1)).c_str(),
-                             "", entries[i], sizeof entries[i], log.c_str());
+    entries[i] = PlatformReadProfile(section.c_str(), ("File" + std::to_string(i + 1)).c_str(),
+                                     "", log.c_str());
   }
   const std::string bad = Upper(entries[0]), good = Upper(entries[1]);
   EXPECT_NE(bad.find("BAD.TXT"), std::string::npos) << bad;
@@ -1046,7 +1047,10 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
 }
 
 // ---------------------------------------------------------------------------
-// A copying process killed in the middle of a copy
+// A copying process killed in the middle of a copy: on Windows a child
+// started by its test name and signalled by an event, natively a fork that
+// writes to a pipe
+#ifdef _WIN32
 
 // Names the trees and the event of a child copy: "ONE|TWO|EVENT".
 const char kChildVariable[] = "DYADEX_COPY_CHILD";
@@ -1080,6 +1084,8 @@ TEST_F(CopyChild, CopiesUntilKilled) {
   ADD_FAILURE() << "the copy ran to its end";
 }
 
+#endif
+
 // The process is killed as a power cut or a crash would stop it: the older
 // destination is whole, the next preview neither shows nor counts the
 // staging directory and plans the same copy, and the next pass clears the
@@ -1090,6 +1096,7 @@ TEST_F(CopyTest, KilledAfterItsFirstBlockTheOlderCopyStays) {
   ASSERT_TRUE(MakeTree(one_, {File("Data File.bin", content).At(kNew)}));
   ASSERT_TRUE(MakeTree(two_, older));
 
+#ifdef _WIN32
   const std::string event =
       "DyadexCopyChild" + std::to_string(GetCurrentProcessId());
   HANDLE written = CreateEventA(nullptr, TRUE, FALSE, event.c_str());
@@ -1124,13 +1131,40 @@ TEST_F(CopyTest, KilledAfterItsFirstBlockTheOlderCopyStays) {
   CloseHandle(child.hProcess);
   CloseHandle(written);
   ASSERT_EQ(woke, WAIT_OBJECT_0) << "the child did not reach its first block";
+#else
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    Preview();
+    ui_.hookStep = 1;
+    ui_.hook = [&] {
+      const char written = 1;
+      if (write(ready[1], &written, 1) == 1) {
+        for (;;) pause();
+      }
+    };
+    CopyAll();
+    _exit(1);
+  }
+  close(ready[1]);
+  pollfd written{ready[0], POLLIN, 0};
+  char signal = 0;
+  const bool reached = poll(&written, 1, 60000) == 1 && read(ready[0], &signal, 1) == 1;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  ASSERT_TRUE(reached) << "the child did not reach its first block";
+#endif
 
   // The first block was in the temporary file when the copy stopped, and
   // nothing else is new: nothing under a real name.
-  WIN32_FILE_ATTRIBUTE_DATA temp;
-  ASSERT_TRUE(GetFileAttributesExA(StagedTemp().c_str(), GetFileExInfoStandard,
-                                   &temp));
-  EXPECT_EQ(temp.nFileSizeLow, CopyBufferSize);
+  std::vector<DiskEntry> staged;
+  ASSERT_TRUE(DiskList(two_ + "\\" + StagingDirName, &staged));
+  ASSERT_EQ(staged.size(), 1u);
+  EXPECT_EQ(staged[0].size, CopyBufferSize);
   Tree left;
   ASSERT_TRUE(ReadTree(two_, &left));
   left.erase(std::remove_if(left.begin(), left.end(),

@@ -10,7 +10,6 @@
 
 #include "core/filecounts.h"
 #include "core/userinterface.h"
-#include "reconcile/confirm.h"
 #include "reconcile/copy.h"
 #include "reconcile/run.h"
 #include "reconcile/runtasks.h"
@@ -190,6 +189,7 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
                               wide.substr(0, wide.size() - 4);
   const std::string deep = deepDir + "\\" + wide;
   ASSERT_GT(deep.size(), static_cast<std::size_t>(MAX_PATH));
+#ifdef _WIN32
   auto longPath = [](const std::string& path) {
     std::wstring text(path.size() + 1, L'\0');
     const int n = MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1,
@@ -202,6 +202,11 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(made, INVALID_HANDLE_VALUE);
   CloseHandle(made);
+#else
+  // Linux takes a path of any length.
+  ASSERT_TRUE(DiskMakeDir(deepDir));
+  ASSERT_TRUE(DiskWriteFile(deep, "", 0));
+#endif
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   RunTasks tasks;
   const MemHandle task = tasks.Add(Pair("ONE", "TWO"));
@@ -230,8 +235,13 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
   ASSERT_EQ(Run(PreviewMode), ResultOk);
   EXPECT_EQ(AllTaskCounts[CountCopied], 0u);
   EXPECT_EQ(AllTaskCounts[CountUpToDate], 4u);
+#ifdef _WIN32
   DeleteFileW(longPath(deep).c_str());
   RemoveDirectoryW(longPath(deepDir).c_str());
+#else
+  DiskDeleteFile(deep);
+  DiskRemoveDir(deepDir);
+#endif
 }
 
 // Linux dotfiles are ordinary files in the test prefix, as in the launchers'

@@ -2,11 +2,13 @@
 // windows), each pairing two scratch trees with the include mask "*" :: "*",
 // and what a run left in their records, copied out.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "scan/filerecords.h"
 #include "scan/space.h"
 #include "scan/subdirs.h"
+#include "services/namecase.h"
 
 struct RunTaskSetup {
   std::string dir1, dir2;
@@ -36,12 +39,12 @@ struct SubDirSeen {
 
 // Base directories are held in lower case, as typed.
 inline std::string LowerCase(std::string text) {
-  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  LowerCaseChars(text.data(), text.size());
   return text;
 }
 // The log and the status texts name paths in upper case.
 inline std::string UpperCase(std::string text) {
-  CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
+  UpperCaseChars(text.data(), text.size());
   return text;
 }
 
@@ -75,9 +78,9 @@ class RunTasks {
     EXPECT_EQ(LockGlobalMemory(nullptr, "test", handle, &task), ResultOk);
     if (task == nullptr) return 0;
     const std::string name = "Task " + std::to_string(tasks_.size() + 1);
-    lstrcpynA(task->TaskName, name.c_str(), sizeof task->TaskName);
-    lstrcpynA(task->RecDir1, LowerCase(setup.dir1).c_str(), sizeof task->RecDir1);
-    lstrcpynA(task->RecDir2, LowerCase(setup.dir2).c_str(), sizeof task->RecDir2);
+    std::snprintf(task->TaskName, sizeof task->TaskName, "%s", name.c_str());
+    std::snprintf(task->RecDir1, sizeof task->RecDir1, "%s", LowerCase(setup.dir1).c_str());
+    std::snprintf(task->RecDir2, sizeof task->RecDir2, "%s", LowerCase(setup.dir2).c_str());
     task->Options[UpdateDir1] = 1;
     task->Options[UpdateDir2] = 1;
     task->Options[BackupSubs] = 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "scan/subdirs.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
 
 namespace {
@@ -18,8 +20,8 @@ DirEntry File(const char* shortName, const char* fullName,
               std::uint64_t size = 0, PackedDateTime time = 0,
               std::uint8_t attr = AttrArchive) {
   DirEntry entry{};
-  lstrcpynA(entry.ShortName, shortName, sizeof(entry.ShortName));
-  lstrcpynA(entry.FullName, fullName, sizeof(entry.FullName));
+  std::snprintf(entry.ShortName, sizeof(entry.ShortName), "%s", shortName);
+  std::snprintf(entry.FullName, sizeof(entry.FullName), "%s", fullName);
   entry.Size = size;
   entry.Time = time;
   entry.Attr = attr;
@@ -289,7 +291,7 @@ struct Named {
 
 std::string Upper(const std::string& name) {
   std::string upper = name;
-  if (!upper.empty()) CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+  if (!upper.empty()) UpperCaseChars(upper.data(), upper.size());
   return upper;
 }
 
@@ -414,8 +416,8 @@ TEST_F(FileRecordsTest, FiftyThousandEntriesStaySortedAndPaired) {
   for (int i = 0; i < kCount; ++i) {
     int n = static_cast<int>((static_cast<long long>(i) * kStride) % kCount);
     char shortName[13], fullName[64];
-    wsprintfA(shortName, "F%05d.TXT", n);
-    wsprintfA(fullName, "File number %05d.txt", n);
+    std::snprintf(shortName, sizeof shortName, "F%05d.TXT", n);
+    std::snprintf(fullName, sizeof fullName, "File number %05d.txt", n);
     ASSERT_EQ(Add(dir.get(), File(shortName, fullName, n, n), 0, &index),
               ResultOk);
   }
@@ -427,12 +429,12 @@ TEST_F(FileRecordsTest, FiftyThousandEntriesStaySortedAndPaired) {
   int paired = 0, separate = 0;
   for (int n = kCount - 1; n >= 0; --n) {
     char shortName[13], fullName[64];
-    wsprintfA(shortName, "F%05d.TXT", n);
+    std::snprintf(shortName, sizeof shortName, "F%05d.TXT", n);
     if (n % 2 == 0) {
-      wsprintfA(fullName, "FILE NUMBER %05d.TXT", n);
+      std::snprintf(fullName, sizeof fullName, "FILE NUMBER %05d.TXT", n);
       ++paired;
     } else if (n % 50 == 1) {
-      wsprintfA(fullName, "Other file %05d.txt", n);
+      std::snprintf(fullName, sizeof fullName, "Other file %05d.txt", n);
       ++separate;
     } else {
       continue;
@@ -450,10 +452,10 @@ TEST_F(FileRecordsTest, FiftyThousandEntriesStaySortedAndPaired) {
     if (i > 0) {
       const Listed& p = list[i - 1];
       char upperPrevious[MAX_PATH], upperThis[MAX_PATH];
-      lstrcpyA(upperPrevious, p.full[0].c_str());
-      lstrcpyA(upperThis, l.full[0].c_str());
-      CharUpperA(upperPrevious);
-      CharUpperA(upperThis);
+      std::strcpy(upperPrevious, p.full[0].c_str());
+      std::strcpy(upperThis, l.full[0].c_str());
+      UpperCaseText(upperPrevious);
+      UpperCaseText(upperThis);
       // By full name without regard to case.
       ASSERT_LT(CompareListNames(p.full[0].c_str(), upperPrevious,
                                  l.full[0].c_str(), upperThis),

@@ -18,6 +18,7 @@
 #include "scan/status.h"
 #include "services/filesystem.h"
 #include "services/paths.h"
+#include "support/environment.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
 
@@ -75,8 +76,7 @@ class LastRunTest : public testing::Test {
     LogSettings = {};
     LogWriter = {};
     LogSettings.LoggingOn = 1;
-    lstrcpynA(LogSettings.LogFileName, log_.c_str(),
-              sizeof LogSettings.LogFileName);
+    std::snprintf(LogSettings.LogFileName, sizeof LogSettings.LogFileName, "%s", log_.c_str());
     InstallEventLogging();
   }
   std::string LogText() {
@@ -308,9 +308,8 @@ TEST_F(LastRunTest, ARecordThatCannotBeUsedCountsAsMissingAndIsReplaced) {
 // The child process of this test does the run that is ended; the parent
 // made the trees and checks what is left.
 TEST_F(LastRunTest, ARunEndedWhileItsRecordIsWrittenLeavesAReadableRecord) {
-  char shared[MAX_PATH] = "";
-  const bool child = GetEnvironmentVariableA(kSharedTreesVariable, shared,
-                                             sizeof shared) != 0;
+  bool child = false;
+  const std::string shared = TestEnvironment(kSharedTreesVariable, &child);
   const std::string base = child ? shared : scratch_.Path("KILL");
   const std::string one = base + "\\ONE", two = base + "\\TWO";
   UseRecordFolder(base + "\\REC");
@@ -326,7 +325,7 @@ TEST_F(LastRunTest, ARunEndedWhileItsRecordIsWrittenLeavesAReadableRecord) {
     ASSERT_GT(before.size(), 3 * 4096u);
     for (TreeEntry& file : files) file.At(kT1);
     ASSERT_TRUE(MakeTree(one, files));
-    ASSERT_TRUE(SetEnvironmentVariableA(kSharedTreesVariable, base.c_str()));
+    ASSERT_TRUE(SetTestEnvironment(kSharedTreesVariable, base.c_str()));
   }
   EXPECT_EXIT(
       {
@@ -334,7 +333,7 @@ TEST_F(LastRunTest, ARunEndedWhileItsRecordIsWrittenLeavesAReadableRecord) {
         Run(ReconcileRunMode);
       },
       testing::ExitedWithCode(3), "");
-  SetEnvironmentVariableA(kSharedTreesVariable, nullptr);
+  SetTestEnvironment(kSharedTreesVariable, nullptr);
 
   EXPECT_EQ(ReadFileText(RecordPath(one, two)), before);
   ASSERT_EQ(Run(PreviewMode), ResultOk);

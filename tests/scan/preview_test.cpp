@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -21,6 +22,7 @@
 #include "scan/subdirs.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 #include "services/paths.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
@@ -73,7 +75,7 @@ struct SubDirSeen {
 using TreeSeen = std::map<std::string, SubDirSeen>;  // by SubDirPath
 
 std::string Lower(std::string text) {
-  CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  LowerCaseChars(text.data(), text.size());
   return text;
 }
 
@@ -125,10 +127,9 @@ class PreviewTest : public testing::Test {
               ResultOk);
     TaskRecord* task = nullptr;
     EXPECT_EQ(LockGlobalMemory(nullptr, "test", handle, &task), ResultOk);
-    lstrcpynA(task->TaskName, ("Task " + std::to_string(tasks_.size() + 1)).c_str(),
-              sizeof task->TaskName);
-    lstrcpynA(task->RecDir1, setup.dir1.c_str(), sizeof task->RecDir1);
-    lstrcpynA(task->RecDir2, setup.dir2.c_str(), sizeof task->RecDir2);
+    std::snprintf(task->TaskName, sizeof task->TaskName, "%s", ("Task " + std::to_string(tasks_.size() + 1)).c_str());
+    std::snprintf(task->RecDir1, sizeof task->RecDir1, "%s", setup.dir1.c_str());
+    std::snprintf(task->RecDir2, sizeof task->RecDir2, "%s", setup.dir2.c_str());
     task->Options[UpdateDir1] = 1;
     task->Options[UpdateDir2] = 1;
     task->Options[BackupSubs] = setup.backupSubs ? 1 : 0;
@@ -199,8 +200,8 @@ class PreviewTest : public testing::Test {
 
   static const FileSeen* FindFile(const SubDirSeen& dir, const std::string& full) {
     for (const FileSeen& file : dir.files) {
-      if (lstrcmpiA(file.fullName[0].c_str(), full.c_str()) == 0 ||
-          lstrcmpiA(file.fullName[1].c_str(), full.c_str()) == 0)
+      if (CompareNames(file.fullName[0].c_str(), full.c_str()) == 0 ||
+          CompareNames(file.fullName[1].c_str(), full.c_str()) == 0)
         return &file;
     }
     return nullptr;
@@ -347,7 +348,7 @@ TEST_F(PreviewTest, MaskTestsLeaveAnEarlierExclusionAlone) {
   } cases[] = {{"A.TXT", 0, 0}, {"A.DOC", 0, 2}, {"A.TXT", 3, 3}, {"A.DOC", 1, 1}};
   for (const Case& c : cases) {
     FileRecord file{};
-    lstrcpynA(file.FileName, c.name, sizeof file.FileName);
+    std::snprintf(file.FileName, sizeof file.FileName, "%s", c.name);
     file.Exclusion = c.before;
     EXPECT_EQ(TestFileMaskExclusions(nullptr, &task, &dir, &file), ResultOk);
     EXPECT_EQ(file.Exclusion, c.after) << c.name << " from " << int(c.before);
@@ -466,8 +467,7 @@ TEST_F(PreviewTest, AMissingBaseDirectoryOfTreeTwoSendsEveryFileThere) {
 TEST_F(PreviewTest, BaseDirectoryEntriesAreRecorded) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("A.TXT", "a")}));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
-  ASSERT_TRUE(SetFileAttributesA(scratch_.Path("TWO").c_str(),
-                                 FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(DiskSetAttr(scratch_.Path("TWO"), AttrHidden));
   MemHandle task = AddTask(Setup("ONE", "TWO"));
   ASSERT_EQ(Preview(), ResultOk);
   const SubDirRecord base = Seen(task)[""].record;
@@ -610,6 +610,8 @@ TEST_F(PreviewTest, LongNamesAreListedByShortNameAndKeepTheirFullNames) {
 
 // --- errors and cancel -------------------------------------------------------
 
+#ifdef _WIN32
+// Linux has no share modes: a file another program holds is no fault there.
 TEST_F(PreviewTest, AFileHeldOpenWithoutSharingIsAShareViolation) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"),
                        {File("HELD.TXT", "new").At(kNew), File("FREE.TXT", "f").At(kNew)}));
@@ -631,6 +633,7 @@ TEST_F(PreviewTest, AFileHeldOpenWithoutSharingIsAShareViolation) {
   EXPECT_EQ(freeFile->record.FileError, 0);
   EXPECT_EQ(TaskCopy(task).FileCounts[CountErrored], 1u);
 }
+#endif
 
 TEST_F(PreviewTest, CancelEndsThePassAfterTheCurrentEntry) {
   Tree many;
@@ -639,14 +642,16 @@ TEST_F(PreviewTest, CancelEndsThePassAfterTheCurrentEntry) {
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   // The entries "." and ".." that the search gives before the files.
   int dots = 0;
-  WIN32_FIND_DATAA data;
-  HANDLE search = FindFirstFileA((scratch_.Path("ONE") + "\\*.*").c_str(), &data);
-  ASSERT_NE(search, INVALID_HANDLE_VALUE);
-  do {
-    if (std::strcmp(data.cFileName, ".") == 0 || std::strcmp(data.cFileName, "..") == 0)
+  FindState search;
+  DirEntry entry;
+  bool found = FindFirstEntry((scratch_.Path("ONE") + "\\*.*").c_str(),
+                              SearchAllEntries, &search, &entry);
+  ASSERT_TRUE(found);
+  for (; found; found = FindNextEntry(&search, &entry)) {
+    if (std::strcmp(entry.FullName, ".") == 0 || std::strcmp(entry.FullName, "..") == 0)
       ++dots;
-  } while (FindNextFileA(search, &data));
-  FindClose(search);
+  }
+  EndFind(&search);
 
   AddTask(Setup("ONE", "TWO"));
   MemHandle second = AddTask(Setup("ONE", "TWO"));
@@ -732,6 +737,13 @@ TEST_F(PreviewTest, RunningOutOfMemoryWhileRecordingEndsThePass) {
   }
 }
 
+// A path too long for the directory line, with names of several bytes a
+// character.
+constexpr char kLongPath[] =
+    "C:\\Data\\Projects\\Clients\\\xD0\x90\xD1\x80\xD1\x85\xD0\xB8\xD0\xB2\\"
+    "Older\\Reports\\Q1\\\xE6\x9C\x80\xE7\xB5\x82 Final";
+
+#ifdef _WIN32
 // A progress display with its directory line.
 LRESULT CALLBACK PlainDialogProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   return DefWindowProcA(window, message, w, l);
@@ -750,10 +762,7 @@ TEST_F(PreviewTest, TheDirectoryLineShowsThePathAsSpelledShortenedToFit) {
                             reinterpret_cast<HMENU>(ProgressDirectoryLine),
                             windowClass.hInstance, nullptr);
   ASSERT_NE(line, nullptr);
-  // The long one has names of several bytes a character.
-  const std::string longPath =
-      "C:\\Data\\Projects\\Clients\\\xD0\x90\xD1\x80\xD1\x85\xD0\xB8\xD0\xB2\\"
-      "Older\\Reports\\Q1\\\xE6\x9C\x80\xE7\xB5\x82 Final";
+  const std::string longPath = kLongPath;
   const std::string shortPath = "C:\\Data\\Q1";
   for (const std::string& path : {longPath, shortPath}) {
     SCOPED_TRACE(path);
@@ -781,10 +790,14 @@ TEST_F(PreviewTest, TheDirectoryLineShowsThePathAsSpelledShortenedToFit) {
     }
   }
   DestroyWindow(dialog);
-  // Without a window the whole path is passed on.
-  ui_.lines.clear();
+}
+#endif
+
+TEST_F(PreviewTest, WithoutAWindowTheDirectoryLineShowsTheWholePath) {
+  const std::string longPath = kLongPath;
   ShowShortPath(nullptr, longPath.c_str());
   ASSERT_EQ(ui_.lines.size(), 1u);
+  EXPECT_EQ(ui_.lines[0].first, ProgressDirectoryLine);
   EXPECT_EQ(ui_.lines[0].second, longPath);
 }
 

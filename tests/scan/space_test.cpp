@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "core/memory.h"
 #include "core/tasks.h"
@@ -17,6 +23,9 @@
 #include "scan/subdirs.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
+#include "services/namecase.h"
+#include "support/disk.h"
+#include "support/environment.h"
 #include "support/message_responder.h"
 
 namespace {
@@ -141,8 +150,8 @@ class SpaceTest : public testing::Test {
     for (int side = 0; side < 2; ++side) {
       if (sizes[side] < 0) continue;
       DirEntry entry{};
-      lstrcpynA(entry.ShortName, name, sizeof entry.ShortName);
-      lstrcpynA(entry.FullName, name, sizeof entry.FullName);
+      std::snprintf(entry.ShortName, sizeof entry.ShortName, "%s", name);
+      std::snprintf(entry.FullName, sizeof entry.FullName, "%s", name);
       entry.Size = static_cast<std::uint64_t>(sizes[side]);
       entry.Attr = AttrArchive;
       EXPECT_EQ(InsertIntoFileList(nullptr, dir, &entry, side, nullptr),
@@ -435,24 +444,31 @@ class MappedDrive {
       mapped_ = true;
       return;
     }
-    char prefix[MAX_PATH];
-    const DWORD length =
-        GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
-    if (length == 0 || length >= sizeof prefix) return;
+    bool set = false;
+    const std::string prefix = TestEnvironment("WINEPREFIX", &set);
+    if (!set || prefix.size() >= MAX_PATH) return;
     std::snprintf(target_, sizeof target_, "/tmp/DXS%05lu",
-                  GetCurrentProcessId() % 100000);
-    std::snprintf(link_, sizeof link_, "%s/dosdevices/%c:", prefix,
+                  static_cast<unsigned long>(TestProcessId() % 100000));
+    std::snprintf(link_, sizeof link_, "%s/dosdevices/%c:", prefix.c_str(),
                   letter + 'a' - 'A');
-    CreateDirectoryA(WindowsPath(target_).c_str(), nullptr);
+    DiskMakeDir(WindowsPath(target_));
+#ifdef _WIN32
     Run("Z:\\bin\\ln", std::string("ln -s ") + target_ + " " + link_);
+#else
+    symlink(target_, link_);
+#endif
     mapped_ = WaitFor(true);
   }
 
   ~MappedDrive() {
     if (link_[0] == '\0') return;
+#ifdef _WIN32
     Run("Z:\\bin\\rm", std::string("rm -f ") + link_);
+#else
+    unlink(link_);
+#endif
     WaitFor(false);
-    RemoveDirectoryA(WindowsPath(target_).c_str());
+    DiskRemoveDir(WindowsPath(target_));
   }
 
   MappedDrive(const MappedDrive&) = delete;
@@ -470,9 +486,10 @@ class MappedDrive {
 
   bool Present() const {
     const char root[] = {letter_, ':', '\\', '\0'};
-    return GetDriveTypeA(root) != DRIVE_NO_ROOT_DIR;
+    return DiskExists(root);
   }
 
+#ifdef _WIN32
   // Wine starts a Unix program for a Unix executable; its handle cannot be
   // waited on, so the caller watches for the effect instead.
   static void Run(const char* program, std::string commandLine) {
@@ -486,10 +503,12 @@ class MappedDrive {
     }
   }
 
+#endif
+
   bool WaitFor(bool present) const {
     for (int i = 0; i < 100; ++i) {
       if (Present() == present) return true;
-      Sleep(50);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
   }
@@ -505,8 +524,8 @@ TEST_F(SpaceTest, TasksShareOneRecordPerDriveWhateverOrderTheyMeetThem) {
   ASSERT_TRUE(a.Mapped());
   // Each base directory itself is asked for its file system.
   for (const char* dir : {"C:\\DXONE", "A:\\DXTWO"}) {
-    ASSERT_TRUE(CreateDirectoryA(dir, nullptr) ||
-                GetLastError() == ERROR_ALREADY_EXISTS)
+    bool directory = false;
+    ASSERT_TRUE(DiskMakeDir(dir) || (DiskExists(dir, &directory) && directory))
         << dir;
   }
 
@@ -525,8 +544,8 @@ TEST_F(SpaceTest, TasksShareOneRecordPerDriveWhateverOrderTheyMeetThem) {
     filesystem_testing::FailNthCall(FsCall::FreeSpace, 3, 21);
     TaskRecord tasks[2]{};
     for (int t = 0; t < 2; ++t) {
-      lstrcpynA(tasks[t].RecDir1, c.dirs[t][0], sizeof tasks[t].RecDir1);
-      lstrcpynA(tasks[t].RecDir2, c.dirs[t][1], sizeof tasks[t].RecDir2);
+      std::snprintf(tasks[t].RecDir1, sizeof tasks[t].RecDir1, "%s", c.dirs[t][0]);
+      std::snprintf(tasks[t].RecDir2, sizeof tasks[t].RecDir2, "%s", c.dirs[t][1]);
       EXPECT_EQ(SetupSpaceData(nullptr, &tasks[t]), ResultOk);
     }
     EXPECT_TRUE(responder_.Messages().empty());
@@ -535,7 +554,7 @@ TEST_F(SpaceTest, TasksShareOneRecordPerDriveWhateverOrderTheyMeetThem) {
     for (int t = 0; t < 2; ++t) {
       for (int side = 0; side < 2; ++side) {
         char upper[2] = {c.dirs[t][side][0], '\0'};
-        CharUpperA(upper);
+        UpperCaseText(upper);
         MemHandle expected = 0;
         EXPECT_EQ(FindSpace(nullptr, upper[0], &expected), ResultOk);
         EXPECT_NE(expected, 0u);
@@ -546,24 +565,24 @@ TEST_F(SpaceTest, TasksShareOneRecordPerDriveWhateverOrderTheyMeetThem) {
 
     // The figures are the drive's own.
     for (const char* root : {"A:\\", "C:\\"}) {
-      DWORD sectors = 0, bytes = 0, freeClusters = 0, total = 0;
-      ASSERT_TRUE(
-          GetDiskFreeSpaceA(root, &sectors, &bytes, &freeClusters, &total));
+      std::uint32_t clusterSize = 0;
+      std::uint64_t freeClusters = 0, total = 0;
+      ASSERT_TRUE(DiskFreeSpace(root, &clusterSize, &freeClusters, &total));
       MemHandle handle = 0;
       ASSERT_EQ(FindSpace(nullptr, root[0], &handle), ResultOk);
       const SpaceRecord s = Read(handle);
-      EXPECT_EQ(s.ClusterSize, sectors * bytes) << root;
-      EXPECT_EQ(s.EntriesPerCluster, sectors * bytes / 32) << root;
+      EXPECT_EQ(s.ClusterSize, clusterSize) << root;
+      EXPECT_EQ(s.EntriesPerCluster, clusterSize / 32) << root;
       EXPECT_GT(s.FreeAtStart, 0) << root;
-      EXPECT_LE(static_cast<DWORD>(s.FreeAtStart), total) << root;
+      EXPECT_LE(static_cast<std::uint64_t>(s.FreeAtStart), total) << root;
       EXPECT_EQ(s.EnoughSpace, 1) << root;
       EXPECT_EQ(s.SpaceNeeded, 0) << root;
     }
     filesystem_testing::ClearFaults();
     ASSERT_EQ(DeleteAllSpace(nullptr), ResultOk);
   }
-  RemoveDirectoryA("C:\\DXONE");
-  RemoveDirectoryA("A:\\DXTWO");
+  DiskRemoveDir("C:\\DXONE");
+  DiskRemoveDir("A:\\DXTWO");
 }
 
 TEST_F(SpaceTest, AFailedFreeSpaceQueryIsReportedAndRetriedAtTheUsersWord) {
@@ -602,8 +621,8 @@ TEST_F(SpaceTest, AFailedFreeSpaceQueryIsReportedAndRetriedAtTheUsersWord) {
     for (int answer : c.answers) responder_.Answer(answer);
     filesystem_testing::FailNthCall(FsCall::FreeSpace, 1, c.error, c.failures);
     TaskRecord task{};
-    lstrcpynA(task.RecDir1, "c:\\windows", sizeof task.RecDir1);
-    lstrcpynA(task.RecDir2, "C:\\", sizeof task.RecDir2);
+    std::snprintf(task.RecDir1, sizeof task.RecDir1, "%s", "c:\\windows");
+    std::snprintf(task.RecDir2, sizeof task.RecDir2, "%s", "C:\\");
     EXPECT_EQ(SetupSpaceData(nullptr, &task), c.result);
 
     ASSERT_EQ(responder_.Messages().size(), c.messages);
@@ -652,8 +671,8 @@ TEST_F(SpaceTest, FailedAllocationsEndInTheMemoryMessages) {
   ASSERT_EQ(DeleteAllSpace(nullptr), ResultOk);
   responder_.Clear();
   TaskRecord task{};
-  lstrcpynA(task.RecDir1, "C:\\", sizeof task.RecDir1);
-  lstrcpynA(task.RecDir2, "Z:\\tmp", sizeof task.RecDir2);
+  std::snprintf(task.RecDir1, sizeof task.RecDir1, "%s", "C:\\");
+  std::snprintf(task.RecDir2, sizeof task.RecDir2, "%s", "Z:\\tmp");
   memory_testing::FailNthAllocation(2);
   EXPECT_EQ(SetupSpaceData(nullptr, &task), ResultFatal);
   EXPECT_EQ(Letters(), "C");

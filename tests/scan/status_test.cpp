@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "scan/consent.h"
 #include "scan/space.h"
 #include "services/filesystem.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
 
@@ -49,7 +51,7 @@ constexpr Side kNone{false, 0, 0, 0};
 
 FileRecord MakeFile(const Side& one, const Side& two) {
   FileRecord file{};
-  lstrcpynA(file.FileName, "A.TXT", sizeof file.FileName);
+  std::snprintf(file.FileName, sizeof file.FileName, "%s", "A.TXT");
   const Side* sides[] = {&one, &two};
   for (int s = 0; s < 2; ++s) {
     file.FileExists[s] = sides[s]->exists;
@@ -425,8 +427,8 @@ TEST_F(CountersTest, EachFileGoesToTotalAndOneKindAtEveryLevel) {
 DirEntry DirEntryOf(const char* shortName, const char* fullName,
                     std::uint8_t attr = AttrDirectory) {
   DirEntry entry{};
-  lstrcpynA(entry.ShortName, shortName, sizeof entry.ShortName);
-  lstrcpynA(entry.FullName, fullName, sizeof entry.FullName);
+  std::snprintf(entry.ShortName, sizeof entry.ShortName, "%s", shortName);
+  std::snprintf(entry.FullName, sizeof entry.FullName, "%s", fullName);
   entry.Attr = static_cast<std::uint8_t>(attr | AttrDirectory);
   entry.Time = kOld;
   return entry;
@@ -436,8 +438,8 @@ DirEntry FileEntryOf(const char* shortName, const char* fullName,
                      PackedDateTime time, std::uint8_t attr = AttrArchive,
                      std::uint64_t size = 10) {
   DirEntry entry{};
-  lstrcpynA(entry.ShortName, shortName, sizeof entry.ShortName);
-  lstrcpynA(entry.FullName, fullName, sizeof entry.FullName);
+  std::snprintf(entry.ShortName, sizeof entry.ShortName, "%s", shortName);
+  std::snprintf(entry.FullName, sizeof entry.FullName, "%s", fullName);
   entry.Attr = attr;
   entry.Time = time;
   entry.Size = size;
@@ -450,8 +452,8 @@ class MergedTreeTest : public testing::Test {
     ASSERT_EQ(DeleteFileStruct(nullptr), ResultOk);
     task_ = std::make_unique<TaskRecord>();
     DefaultOptions(task_.get());
-    lstrcpynA(task_->RecDir1, "Z:\\tmp\\ONE", sizeof task_->RecDir1);
-    lstrcpynA(task_->RecDir2, "Z:\\tmp\\TWO", sizeof task_->RecDir2);
+    std::snprintf(task_->RecDir1, sizeof task_->RecDir1, "%s", "Z:\\tmp\\ONE");
+    std::snprintf(task_->RecDir2, sizeof task_->RecDir2, "%s", "Z:\\tmp\\TWO");
     ASSERT_EQ(AddMaskStruct(nullptr, task_.get(), IncludeSet, "*", "*"),
               ResultOk);
     ASSERT_EQ(ResetSubDirs(nullptr, task_.get()), ResultOk);
@@ -523,7 +525,7 @@ class MergedTreeTest : public testing::Test {
     }
     for (MemHandle h = Lock(parent)->FirstChild; h != 0;
          h = Lock(h)->NextSibling) {
-      if (lstrcmpiA(Lock(h)->FullName[*sides.begin()], entry.FullName) == 0) {
+      if (CompareNames(Lock(h)->FullName[*sides.begin()], entry.FullName) == 0) {
         return h;
       }
     }
@@ -831,8 +833,8 @@ class FilesOnDiskTest : public MergedTreeTest {
     ASSERT_TRUE(scratch_.Ok()) << scratch_.Error();
     std::string one = scratch_.Path("ONE"), two = scratch_.Path("TWO");
     ASSERT_LT(two.size(), sizeof task_->RecDir2);
-    lstrcpynA(task_->RecDir1, one.c_str(), sizeof task_->RecDir1);
-    lstrcpynA(task_->RecDir2, two.c_str(), sizeof task_->RecDir2);
+    std::snprintf(task_->RecDir1, sizeof task_->RecDir1, "%s", one.c_str());
+    std::snprintf(task_->RecDir2, sizeof task_->RecDir2, "%s", two.c_str());
   }
   void TearDown() override {
     filesystem_testing::ClearFaults();
@@ -871,6 +873,8 @@ TEST_F(FilesOnDiskTest, FilesAreReachedByTheirFullNames) {
   EXPECT_GT(Space(1)->SpaceNeeded, 0);
 }
 
+#ifdef _WIN32
+// Linux has no share modes: a file another program holds is no fault there.
 TEST_F(FilesOnDiskTest, FileHeldOpenByAnotherProgramIsASharingError) {
   ASSERT_TRUE(MakeTree(scratch_.Path("ONE"), {File("held.txt", "n").At(kNew),
                                               File("free.txt", "n").At(kNew)}));
@@ -900,6 +904,7 @@ TEST_F(FilesOnDiskTest, FileHeldOpenByAnotherProgramIsASharingError) {
   EXPECT_EQ(AllTaskCounts[CountCopied], 1u);
   ExpectTotalIsSum(AllTaskCounts, "all tasks");
 }
+#endif
 
 TEST_F(FilesOnDiskTest, CancelledFileKeepsItsMarkAndIsNotCounted) {
   task_->Options[ConfirmCopies] = 1;

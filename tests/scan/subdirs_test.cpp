@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/tasks.h"
+#include "services/namecase.h"
 #include "support/message_responder.h"
 
 namespace {
@@ -16,8 +18,8 @@ namespace {
 DirEntry Directory(const char* shortName, const char* fullName,
                    PackedDateTime time = 0, std::uint8_t attr = AttrDirectory) {
   DirEntry entry{};
-  lstrcpynA(entry.ShortName, shortName, sizeof(entry.ShortName));
-  lstrcpynA(entry.FullName, fullName, sizeof(entry.FullName));
+  std::snprintf(entry.ShortName, sizeof(entry.ShortName), "%s", shortName);
+  std::snprintf(entry.FullName, sizeof(entry.FullName), "%s", fullName);
   entry.Attr = attr;
   entry.Time = time;
   return entry;
@@ -239,8 +241,8 @@ TEST_F(SubDirsTest, SiblingsFollowCompareListNames) {
   std::vector<Expected> expected;
   for (const DirEntry& e : entries) {
     Expected x{e.ShortName, e.FullName, e.FullName};
-    CharLowerA(x.name.data());
-    CharUpperA(x.upperFull.data());
+    LowerCaseText(x.name.data());
+    UpperCaseText(x.upperFull.data());
     expected.push_back(x);
   }
   std::sort(expected.begin(), expected.end(),
@@ -413,7 +415,7 @@ TEST_F(SubDirsTest, ManySiblingsStaySortedAndPaired) {
   constexpr int kCount = 3000;
   auto nameOf = [](int i) {
     char name[13];
-    wsprintfA(name, "D%05d", (i * 7919) % kCount);
+    std::snprintf(name, sizeof name, "D%05d", (i * 7919) % kCount);
     return std::string(name);
   };
   SubDirNameIndex index;
@@ -432,7 +434,7 @@ TEST_F(SubDirsTest, ManySiblingsStaySortedAndPaired) {
   ASSERT_EQ(names.size(), kCount + 2u);
   EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
                              [](const std::string& a, const std::string& b) {
-                               return lstrcmpA(a.c_str(), b.c_str()) < 0;
+                               return std::strcmp(a.c_str(), b.c_str()) < 0;
                              }));
   EXPECT_EQ(names.front(), "c0");
   EXPECT_EQ(names.back(), "e0");

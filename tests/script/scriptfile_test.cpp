@@ -9,6 +9,7 @@
 #include "resources/resource.h"
 #include "script/taskfixture.h"
 #include "services/filesystem.h"
+#include "services/namecase.h"
 #include "services/profile.h"
 
 namespace {
@@ -454,12 +455,12 @@ TEST_F(ScriptFileTest, FailedSaveKeepsTheOldScript) {
     EXPECT_EQ(left[0].path, "KEEP.DYX");
   }
   // A read-only script is not replaced either.
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(DiskSetAttr(path, AttrReadOnly));
   responder.Clear();
   EXPECT_EQ(SaveScriptFile(nullptr, path.c_str()), ResultDriveError);
   EXPECT_EQ(ReadFileText(path), old);
   EXPECT_TRUE(MessagesAre(responder.Messages(), {IDS_ERR_CANT_WRITE}));
-  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  ASSERT_TRUE(DiskSetAttr(path, 0));
 
   // The same set saves once the disk behaves.
   responder.Clear();
@@ -704,7 +705,7 @@ Result AnswerQuery(HWND, const char*) { return answerQuery; }
 
 TEST_F(ScriptFileTest, ScriptLogFile) {
   std::string lower = dir;
-  CharLowerA(lower.data());
+  LowerCaseText(lower.data());
   ASSERT_TRUE(WriteFileText(PathOf("NOTLOG.TXT"), "plain text\r\n"));
   struct Case {
     const char* name;
@@ -827,7 +828,9 @@ TEST_F(ScriptFileTest, LoadThatRunsOutOfMemory) {
 }
 
 // Task windows that are real MDI children of a frame of the test's own, so
-// that placement and focus go through the platform as in the program.
+// that placement and focus go through the platform as in the program; the
+// Windows build's alone.
+#ifdef _WIN32
 class MdiTaskWindows : public TaskWindows {
  public:
   MdiTaskWindows() {
@@ -972,5 +975,7 @@ TEST_F(ScriptWindowsTest, WindowPlacementAndFocusGoThroughTheScript) {
   EXPECT_EQ(Read(path, "Task 2", "TaskWndState"), "3");
   EXPECT_EQ(Read(path, "Task 2", "TaskWndSize"), "30,40,280,140");
 }
+
+#endif
 
 }  // namespace

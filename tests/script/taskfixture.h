@@ -2,7 +2,7 @@
 // task windows in a scratch directory, readers of its records, and a check
 // that a shown message is a given string-table text.
 #pragma once
-#include <windows.h>
+#include "core/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "core/taskwindows.h"
 #include "log/logfile.h"
 #include "services/messages.h"
+#include "services/namecase.h"
 #include "settings/settings.h"
 #include "support/message_responder.h"
 #include "support/trees.h"
@@ -155,7 +156,7 @@ class TaskListFixture : public testing::Test {
     baseline = memory_testing::LiveBlockCount();
     dir = scratch.Path();
     std::snprintf(ScriptDir, sizeof ScriptDir, "%s", dir.c_str());
-    CharLowerA(ScriptDir);
+    LowerCaseText(ScriptDir);
     std::snprintf(IniFile, sizeof IniFile, "%s\\NONE.INI", dir.c_str());
     LogSettings = LogSettingsRecord{};
     ASSERT_EQ(IniReadTaskDefaults(nullptr), ResultOk);

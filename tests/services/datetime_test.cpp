@@ -1,13 +1,20 @@
 #include "services/datetime.h"
 
+#ifdef _WIN32
 #include <windows.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <tuple>
+
+#ifndef _WIN32
+#include "support/trees.h"
+#endif
 
 namespace {
 
@@ -21,9 +28,13 @@ class DateTimeTest : public testing::Test {
   std::uint16_t savedOrder_ = 0;
 };
 
-// The platform's own packer, as a second opinion on the bit layout.
+// The platform's own packer, as a second opinion on the bit layout; Linux
+// has none, so there the tests' own is asked.
 PackedDateTime PlatformPack(int year, int month, int day, int hours,
                             int minutes, int seconds) {
+#ifndef _WIN32
+  return PackDate(year, month, day, hours, minutes, seconds);
+#else
   SYSTEMTIME st{};
   st.wYear = static_cast<WORD>(year);
   st.wMonth = static_cast<WORD>(month);
@@ -40,6 +51,7 @@ PackedDateTime PlatformPack(int year, int month, int day, int hours,
     return 0;
   }
   return static_cast<PackedDateTime>(dosDate) << 16 | dosTime;
+#endif
 }
 
 int ThisYear() {
@@ -154,7 +166,15 @@ TEST_F(DateTimeTest, LeapYearsFollowTheGregorianRule) {
                      {1999, false}, {2000, true},  {2004, true},
                      {2100, false}, {2400, true}};
   for (const auto& c : cases) EXPECT_EQ(IsLeapYear(c.year), c.leap) << c.year;
-  // The platform's calendar: a leap year is 366 days long.
+  // The platform's calendar (natively the C++ library's): a leap year is
+  // 366 days long.
+#ifndef _WIN32
+  constexpr unsigned long long TicksPerDay = 1;
+  auto newYear = [](int year) {
+    return static_cast<unsigned long long>(
+        std::chrono::sys_days{std::chrono::year{year} / 1 / 1}.time_since_epoch().count());
+  };
+#else
   auto newYear = [](int year) {
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(year);
@@ -165,6 +185,7 @@ TEST_F(DateTimeTest, LeapYearsFollowTheGregorianRule) {
     return ULARGE_INTEGER{{ft.dwLowDateTime, ft.dwHighDateTime}}.QuadPart;
   };
   constexpr unsigned long long TicksPerDay = 24ull * 60 * 60 * 10000000;
+#endif
   for (int year = 1980; year <= 2107; ++year) {
     EXPECT_EQ(IsLeapYear(year),
               (newYear(year + 1) - newYear(year)) / TicksPerDay == 366)
@@ -472,6 +493,8 @@ TEST_F(DateTimeTest, TodayAndNowAreTheLocalDateAndTime) {
 
 // ---- international settings ----
 
+// They are read from the Windows build's win.ini.
+#ifdef _WIN32
 class IntlSettingsTest : public DateTimeTest {
  protected:
   void SetUp() override {
@@ -511,5 +534,7 @@ TEST_F(IntlSettingsTest, TheShortDatePictureSetsTheDateOrder) {
     EXPECT_EQ(DateOrder, c.after);
   }
 }
+
+#endif
 
 }  // namespace

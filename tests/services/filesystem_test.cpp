@@ -11,7 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "services/filedetails.h"
 #include "support/trees.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+// The platform's form of a tick count.
+FILETIME FileTimeOf(FileTicks ticks) {
+  return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+}  // namespace
 
 namespace {
 
@@ -20,9 +32,9 @@ class FileSystemTest : public testing::Test {
  protected:
   void SetUp() override {
     std::snprintf(dir_, sizeof dir_, "Z:\\tmp\\DXF%04lX",
-                  GetCurrentProcessId() & 0xFFFF);
+                  static_cast<unsigned long>(TestProcessId() & 0xFFFF));
     RemoveTree(dir_);
-    ASSERT_TRUE(CreateDirectoryA(dir_, nullptr)) << dir_;
+    ASSERT_TRUE(DiskMakeDir(dir_)) << dir_;
     ClearExtendedError();
   }
   void TearDown() override {
@@ -35,13 +47,7 @@ class FileSystemTest : public testing::Test {
   }
 
   void MakeFile(const std::string& name, const std::string& content = "x") {
-    HANDLE file = CreateFileA(Path(name).c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
-    DWORD done = 0;
-    WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &done,
-              nullptr);
-    CloseHandle(file);
+    ASSERT_TRUE(DiskWriteFile(Path(name), content, content.size())) << name;
   }
 
   // Every entry of a search, keyed by full name.
@@ -59,24 +65,7 @@ class FileSystemTest : public testing::Test {
     return entries;
   }
 
-  static void RemoveTree(const std::string& path) {
-    WIN32_FIND_DATAA data;
-    HANDLE search = FindFirstFileA((path + "\\*").c_str(), &data);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") continue;
-        std::string child = path + "\\" + name;
-        SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          RemoveTree(child);
-        else
-          DeleteFileA(child.c_str());
-      } while (FindNextFileA(search, &data));
-      FindClose(search);
-    }
-    RemoveDirectoryA(path.c_str());
-  }
+  static void RemoveTree(const std::string& path) { ::RemoveTree(path); }
 
   char dir_[MAX_PATH];
 };
@@ -119,12 +108,15 @@ TEST_F(FileSystemTest, EntriesCarryTheirFullNameAndAnUpperCaseShortName) {
     std::string shortName = entry.ShortName;
     EXPECT_TRUE(IsShortNameForm(shortName)) << shortName;
     EXPECT_TRUE(shortNames.insert(shortName).second) << "duplicate " << shortName;
-    // The short name must be the one the system itself answers for the file.
+#ifdef _WIN32
+    // The short name must be the one the system itself answers for the file
+    // (Linux disks keep none).
     char systemShort[MAX_PATH];
     ASSERT_NE(GetShortPathNameA(Path(full).c_str(), systemShort, MAX_PATH), 0u);
     std::string last = systemShort;
     last = last.substr(last.rfind('\\') + 1);
     EXPECT_EQ(shortName, UpperCase(last)) << full;
+#endif
     // A one-name search finds the same entry with the same names.
     FindState state;
     DirEntry single;
@@ -167,7 +159,7 @@ TEST_F(FileSystemTest, ShortNamesAreFormedUniquelyWhenTheDiskGivesNone) {
   for (const FormedCase& c : cases) {
     SCOPED_TRACE(c.what);
     RemoveTree(dir_);
-    ASSERT_TRUE(CreateDirectoryA(dir_, nullptr));
+    ASSERT_TRUE(DiskMakeDir(dir_));
     for (const auto& name : c.files) MakeFile(name);
     std::set<std::string> got;
     for (const DirEntry& entry : List("*.*", SearchAllEntries)) {
@@ -223,11 +215,11 @@ TEST_F(FileSystemTest, TheMaskLetsHiddenSystemAndDirectoriesThroughOnlyWhenAsked
   MakeFile("ARCH.TXT");
   MakeFile("HIDDEN.TXT");
   MakeFile("SYSTEM.TXT");
-  ASSERT_TRUE(CreateDirectoryA(Path("SUBDIR").c_str(), nullptr));
-  SetFileAttributesA(Path("RDONLY.TXT").c_str(), FILE_ATTRIBUTE_READONLY);
-  SetFileAttributesA(Path("ARCH.TXT").c_str(), FILE_ATTRIBUTE_ARCHIVE);
-  SetFileAttributesA(Path("HIDDEN.TXT").c_str(), FILE_ATTRIBUTE_HIDDEN);
-  SetFileAttributesA(Path("SYSTEM.TXT").c_str(), FILE_ATTRIBUTE_SYSTEM);
+  ASSERT_TRUE(DiskMakeDir(Path("SUBDIR")));
+  DiskSetAttr(Path("RDONLY.TXT"), AttrReadOnly);
+  DiskSetAttr(Path("ARCH.TXT"), AttrArchive);
+  DiskSetAttr(Path("HIDDEN.TXT"), AttrHidden);
+  DiskSetAttr(Path("SYSTEM.TXT"), AttrSystem);
   struct {
     std::uint8_t mask;
     std::set<std::string> expected;
@@ -256,14 +248,21 @@ PackedDateTime Pack(int year, int month, int day, int hour, int minute,
          static_cast<PackedDateTime>((hour << 11) | (minute << 5) | (second / 2));
 }
 
-// The local time the system itself shows for a file.
+// The local time the system itself shows for a file (natively the C
+// library's local time of its date).
 SYSTEMTIME LocalWriteTime(const std::string& path) {
+#ifndef _WIN32
+  FileTicks time = 0;
+  EXPECT_TRUE(DiskGetWriteTime(path, &time));
+  return TicksToLocal(time);
+#else
   WIN32_FILE_ATTRIBUTE_DATA data;
   GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
   SYSTEMTIME universal, local;
   FileTimeToSystemTime(&data.ftLastWriteTime, &universal);
   SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local);
   return local;
+#endif
 }
 
 TEST_F(FileSystemTest, AFileGetsExactlyThePackedDateTimeItIsGiven) {
@@ -307,18 +306,30 @@ TEST_F(FileSystemTest, SystemTimesPackToTwoSecondsAndClampToThePackedYears) {
       {{2150, 3, 0, 1, 8, 0, 0, 0}, Pack(2107, 12, 31, 23, 59, 58)},
   };
   for (const auto& c : cases) {
-    SYSTEMTIME universal;
     FILETIME utc;
+#ifdef _WIN32
+    SYSTEMTIME universal;
     ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &c.local, &universal));
     ASSERT_TRUE(SystemTimeToFileTime(&universal, &utc));
+#else
+    FileTicks ticks = 0;
+    ASSERT_TRUE(LocalToTicks(c.local, &ticks));
+    utc = FileTimeOf(ticks);
+#endif
     EXPECT_EQ(PackFileTime(utc), c.expected) << c.local.wYear;
   }
 }
 
 // What the system itself shows as the local time of a UTC time, packed.
 PackedDateTime SystemLocalPacked(const SYSTEMTIME& universal) {
+#ifdef _WIN32
   SYSTEMTIME local;
   EXPECT_TRUE(SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local));
+#else
+  FileTicks ticks = 0;
+  EXPECT_TRUE(UtcToTicks(universal, &ticks));
+  const SYSTEMTIME local = TicksToLocal(ticks);
+#endif
   return Pack(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute,
               local.wSecond);
 }
@@ -344,22 +355,18 @@ TEST_F(FileSystemTest, TimesOfBothHalvesOfTheYearAreLocalAsTheSystemShowsThem) {
   };
   for (const auto& c : cases) {
     MakeFile(c.name);
-    FILETIME utc;
-    ASSERT_TRUE(SystemTimeToFileTime(&c.universal, &utc));
-    HANDLE file = CreateFileA(Path(c.name).c_str(), GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << c.name;
-    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &utc));
-    CloseHandle(file);
+    FileTicks utc = 0;
+    ASSERT_TRUE(UtcToTicks(c.universal, &utc));
+    ASSERT_TRUE(DiskSetWriteTime(Path(c.name), utc)) << c.name;
   }
   std::vector<DirEntry> found = List("*.DAT", 0);
   ASSERT_EQ(found.size(), std::size(cases));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const PackedDateTime shown = SystemLocalPacked(c.universal);
-    FILETIME utc;
-    ASSERT_TRUE(SystemTimeToFileTime(&c.universal, &utc));
-    EXPECT_EQ(PackFileTime(utc), shown);
+    FileTicks utc = 0;
+    ASSERT_TRUE(UtcToTicks(c.universal, &utc));
+    EXPECT_EQ(PackFileTime(FileTimeOf(utc)), shown);
     auto entry = std::find_if(found.begin(), found.end(), [&](const DirEntry& e) {
       return std::strcmp(e.FullName, c.name) == 0;
     });
@@ -376,18 +383,11 @@ TEST_F(FileSystemTest, TimesOfBothHalvesOfTheYearAreLocalAsTheSystemShowsThem) {
 }
 
 TEST_F(FileSystemTest, SizesBeyondFourGigabytesAreKeptWhole) {
-  MakeFile("BIG.DAT");
-  HANDLE file = CreateFileA(Path("BIG.DAT").c_str(), GENERIC_WRITE, 0, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER size;
-  size.QuadPart = 5LL * 1024 * 1024 * 1024 + 17;
-  ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
-  ASSERT_TRUE(SetEndOfFile(file));
-  CloseHandle(file);
+  const std::uint64_t size = 5ull * 1024 * 1024 * 1024 + 17;
+  ASSERT_TRUE(DiskWriteFile(Path("BIG.DAT"), "x", size));
   std::vector<DirEntry> found = List("BIG.DAT", 0);
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].Size, static_cast<std::uint64_t>(size.QuadPart));
+  EXPECT_EQ(found[0].Size, size);
 }
 
 // --- extended errors ------------------------------------------------------
@@ -397,24 +397,27 @@ char MissingDriveLetter() {
   for (char letter = 'Q'; letter <= 'Y'; ++letter) {
     char root[] = "?:\\";
     root[0] = letter;
-    if (GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR) return letter;
+    if (!DiskExists(root)) return letter;
   }
   return 0;
 }
 
 TEST_F(FileSystemTest, FailuresReportTheDosExtendedError) {
   MakeFile("RDONLY.TXT");
-  SetFileAttributesA(Path("RDONLY.TXT").c_str(), FILE_ATTRIBUTE_READONLY);
+  DiskSetAttr(Path("RDONLY.TXT"), AttrReadOnly);
   MakeFile("HELD.TXT");
-  ASSERT_TRUE(CreateDirectoryA(Path("FULL").c_str(), nullptr));
+  ASSERT_TRUE(DiskMakeDir(Path("FULL")));
   MakeFile("FULL\\INNER.TXT");
   char missing = MissingDriveLetter();
   ASSERT_NE(missing, 0);
   std::string missingDrive = std::string(1, missing) + ":\\DATA\\FILE.TXT";
 
+  // Linux has no share modes: a file another program holds is no fault there.
+#ifdef _WIN32
   HANDLE held = CreateFileA(Path("HELD.TXT").c_str(), GENERIC_READ | GENERIC_WRITE,
                             0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+#endif
 
   auto opens = [](const std::string& path) {
     FileHandle file = OpenExistingFile(path.c_str(), FileAccess::Read);
@@ -449,13 +452,17 @@ TEST_F(FileSystemTest, FailuresReportTheDosExtendedError) {
        }, 5},
       {"delete a read-only file",
        [&] { return RemoveFile(Path("RDONLY.TXT").c_str()); }, 5},
+#ifdef _WIN32
       {"open a file held without sharing", [&] { return opens(Path("HELD.TXT")); }, 32},
       {"probe a file held without sharing",
        [&] { return ProbeExistingFile(Path("HELD.TXT").c_str(), FileAccess::Read); }, 32},
+#endif
       {"probe a missing file",
        [&] { return ProbeExistingFile(Path("NOFILE.TXT").c_str(), FileAccess::Write); }, 2},
+#ifdef _WIN32
       {"sharing test of a held file",
        [&] { return TestFileExistence(Path("HELD.TXT").c_str(), true); }, 32},
+#endif
       {"existence of a missing file",
        [&] { return TestFileExistence(Path("NOFILE.TXT").c_str(), false); }, 2},
       {"search without a match", [&] { return lists(Path("NOSUCH*.*")); }, 2},
@@ -482,7 +489,9 @@ TEST_F(FileSystemTest, FailuresReportTheDosExtendedError) {
   }
   // Held open with sharing denied, the file still exists.
   EXPECT_TRUE(TestFileExistence(Path("HELD.TXT").c_str(), false));
+#ifdef _WIN32
   CloseHandle(held);
+#endif
   EXPECT_TRUE(TestFileExistence(Path("HELD.TXT").c_str(), true));
 }
 
@@ -491,8 +500,7 @@ TEST_F(FileSystemTest, FailuresReportTheDosExtendedError) {
 TEST_F(FileSystemTest, CreateTruncatesAndOpenFilesAreShared) {
   MakeFile("DATA.BIN", "a much longer old content");
   // A hidden system file is replaced like any other.
-  SetFileAttributesA(Path("DATA.BIN").c_str(),
-                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  DiskSetAttr(Path("DATA.BIN"), AttrHidden | AttrSystem);
   FileHandle out = CreateTruncatedFile(Path("DATA.BIN").c_str());
   ASSERT_NE(out, NoFile);
   std::uint32_t done = 0;
@@ -514,8 +522,8 @@ TEST_F(FileSystemTest, CreateTruncatesAndOpenFilesAreShared) {
 }
 
 TEST_F(FileSystemTest, AnEntrysIndexIsItsIdentitysWhicheverPathReachesIt) {
-  ASSERT_TRUE(CreateDirectoryA(Path("ONE").c_str(), nullptr));
-  ASSERT_TRUE(CreateDirectoryA(Path("TWO").c_str(), nullptr));
+  ASSERT_TRUE(DiskMakeDir(Path("ONE")));
+  ASSERT_TRUE(DiskMakeDir(Path("TWO")));
   EntryIdentity one, two;
   ASSERT_TRUE(ReadEntryIdentity(Path("ONE").c_str(), &one));
   ASSERT_TRUE(ReadEntryIdentity(Path("TWO").c_str(), &two));
@@ -548,8 +556,7 @@ TEST_F(FileSystemTest, CreateNewMakesOnlyAFileThatIsNotThere) {
   ASSERT_NE(out, NoFile);
   ASSERT_TRUE(WriteToFile(out, "fresh", 5, &done));
   // Written through the handle, read back through it.
-  LARGE_INTEGER start{};
-  ASSERT_TRUE(SetFilePointerEx(out, start, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(SeekFile(out, 0));
   ASSERT_TRUE(ReadFromFile(out, buffer, sizeof buffer, &done));
   EXPECT_EQ(std::string(buffer, done), "fresh");
   EXPECT_TRUE(CloseFileHandle(out));
@@ -565,14 +572,13 @@ TEST_F(FileSystemTest, CreateNewMakesOnlyAFileThatIsNotThere) {
 TEST_F(FileSystemTest, AProbeLeavesTheFileAsItWasAndLetsGoOfIt) {
   MakeFile("PROBED.TXT", "kept whole");
   ASSERT_TRUE(ProbeExistingFile(Path("PROBED.TXT").c_str(), FileAccess::Write));
+#ifdef _WIN32
   HANDLE alone = CreateFileA(Path("PROBED.TXT").c_str(), GENERIC_READ, 0,
                              nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(alone, INVALID_HANDLE_VALUE) << "the probe still holds the file";
-  char buffer[32];
-  DWORD done = 0;
-  ASSERT_TRUE(ReadFile(alone, buffer, sizeof buffer, &done, nullptr));
   CloseHandle(alone);
-  EXPECT_EQ(std::string(buffer, done), "kept whole");
+#endif
+  EXPECT_EQ(ReadFileText(Path("PROBED.TXT")), "kept whole");
 
   filesystem_testing::FailNthCall(FsCall::Open, 1, 21);
   EXPECT_FALSE(ProbeExistingFile(Path("PROBED.TXT").c_str(), FileAccess::Read));
@@ -587,13 +593,15 @@ TEST_F(FileSystemTest, FreeSpaceOfTheCurrentDriveIsThatOfItsLetter) {
   EXPECT_GT(byLetter.BytesPerSector, 0u);
   EXPECT_EQ(current.SectorsPerCluster, byLetter.SectorsPerCluster);
   EXPECT_EQ(current.BytesPerSector, byLetter.BytesPerSector);
-  ULARGE_INTEGER available;
   char root[] = "?:\\";
   root[0] = static_cast<char>('A' + GetCurrentDrive() - 1);
-  ASSERT_TRUE(GetDiskFreeSpaceExA(root, &available, nullptr, nullptr));
+  std::uint32_t diskCluster = 0;
+  std::uint64_t diskFree = 0, diskTotal = 0;
+  ASSERT_TRUE(DiskFreeSpace(root, &diskCluster, &diskFree, &diskTotal));
+  const std::uint64_t available = diskFree * diskCluster;
   std::uint64_t cluster = std::uint64_t(byLetter.SectorsPerCluster) * byLetter.BytesPerSector;
   // Clusters counted in 32 bits: no wrap at 65535.
-  std::uint64_t expected = available.QuadPart / cluster;
+  std::uint64_t expected = available / cluster;
   if (expected < 0xFFFFFFFFull) {
     EXPECT_NEAR(double(byLetter.AvailableClusters), double(expected),
                 double(expected) * 0.01 + 16);
@@ -608,8 +616,8 @@ class CurrentDirectoryTest : public FileSystemTest {
     FileSystemTest::SetUp();
     savedDrive_ = GetCurrentDrive();
     ASSERT_TRUE(GetDriveDirectory(0, saved_, sizeof saved_));
-    ASSERT_TRUE(CreateDirectoryA(Path("ONE").c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryA(Path("TWO").c_str(), nullptr));
+    ASSERT_TRUE(DiskMakeDir(Path("ONE")));
+    ASSERT_TRUE(DiskMakeDir(Path("TWO")));
   }
   void TearDown() override {
     ChangeDirectory("Z:\\");
@@ -640,13 +648,17 @@ TEST_F(CurrentDirectoryTest, EachDriveKeepsItsOwnDirectory) {
   ASSERT_TRUE(ChangeDirectory(Path("TWO").c_str()));
   EXPECT_EQ(GetCurrentDrive(), kDriveC);
   EXPECT_EQ(DirectoryOf(kDriveZ), Path("TWO"));
+#ifdef _WIN32
   // The system resolves "Z:name" against the same directory.
   char full[MAX_PATH];
   ASSERT_NE(GetFullPathNameA("Z:FILE.TXT", sizeof full, full, nullptr), 0u);
   EXPECT_EQ(std::string(full), Path("TWO\\FILE.TXT"));
+#endif
 
   ASSERT_TRUE(SetCurrentDrive(kDriveZ));
   EXPECT_EQ(GetCurrentDrive(), kDriveZ);
+  EXPECT_EQ(DirectoryOf(0), Path("TWO"));
+#ifdef _WIN32
   char current[MAX_PATH];
   GetCurrentDirectoryA(sizeof current, current);
   EXPECT_EQ(std::string(current), Path("TWO"));
@@ -656,6 +668,7 @@ TEST_F(CurrentDirectoryTest, EachDriveKeepsItsOwnDirectory) {
   ASSERT_TRUE(SetCurrentDirectoryA(Path("ONE").c_str()));
   ASSERT_TRUE(SetCurrentDrive(kDriveC));
   EXPECT_EQ(DirectoryOf(kDriveZ), Path("ONE"));
+#endif
 }
 
 TEST_F(CurrentDirectoryTest, FailedChangesLeaveDriveAndDirectoryAsTheyWere) {
@@ -677,7 +690,7 @@ TEST_F(CurrentDirectoryTest, FailedChangesLeaveDriveAndDirectoryAsTheyWere) {
 
   // A drive whose directory has gone since is entered at its root.
   ASSERT_TRUE(SetCurrentDrive(kDriveC));
-  ASSERT_TRUE(RemoveDirectoryA(Path("ONE").c_str()));
+  ASSERT_TRUE(DiskRemoveDir(Path("ONE")));
   ASSERT_TRUE(SetCurrentDrive(kDriveZ));
   EXPECT_EQ(DirectoryOf(0), "Z:\\");
   ASSERT_TRUE(ChangeDirectory(Path("TWO").c_str()));
@@ -693,13 +706,13 @@ TEST_F(CurrentDirectoryTest, FailedChangesLeaveDriveAndDirectoryAsTheyWere) {
 
 TEST_F(FileSystemTest, TheFaultSwitchFailsTheNthCallOfAKindWithItsError) {
   MakeFile("SOURCE.TXT", "content");
-  ASSERT_TRUE(CreateDirectoryA(Path("SUB").c_str(), nullptr));
+  ASSERT_TRUE(DiskMakeDir(Path("SUB")));
   std::string source = Path("SOURCE.TXT");
   auto withFile = [&](const std::function<bool(FileHandle)>& call) {
     FileHandle file = OpenExistingFile(source.c_str(), FileAccess::ReadWrite);
     if (file == NoFile) return false;
     bool ok = call(file);
-    CloseHandle(file);
+    CloseFileHandle(file);
     return ok;
   };
   char buffer[16];
@@ -712,7 +725,7 @@ TEST_F(FileSystemTest, TheFaultSwitchFailsTheNthCallOfAKindWithItsError) {
       {FsCall::Open, 32, [&] { return withFile([](FileHandle) { return true; }); }},
       {FsCall::Create, 19, [&] {
          FileHandle f = CreateTruncatedFile(Path("NEW.TXT").c_str());
-         if (f != NoFile) CloseHandle(f);
+         if (f != NoFile) CloseFileHandle(f);
          return f != NoFile;
        }},
       {FsCall::Read, 23, [&] {
@@ -752,11 +765,11 @@ TEST_F(FileSystemTest, TheFaultSwitchFailsTheNthCallOfAKindWithItsError) {
        }},
       {FsCall::MakeDir, 82, [&] {
          bool ok = MakeDirectory(Path("MADE").c_str());
-         RemoveDirectoryA(Path("MADE").c_str());
+         DiskRemoveDir(Path("MADE"));
          return ok;
        }},
       {FsCall::RemoveDir, 5, [&] {
-         CreateDirectoryA(Path("GONE").c_str(), nullptr);
+         DiskMakeDir(Path("GONE"));
          return RemoveEmptyDirectory(Path("GONE").c_str());
        }},
       {FsCall::SetAttributes, 19,
@@ -774,6 +787,7 @@ TEST_F(FileSystemTest, TheFaultSwitchFailsTheNthCallOfAKindWithItsError) {
          return GetDriveSpace(kDriveZ, &space);
        }},
       {FsCall::Exists, 32, [&] { return TestFileExistence(source.c_str(), true); }},
+#ifdef _WIN32
       {FsCall::ChangeDir, 3, [&] {
          char before[MAX_PATH];
          GetDriveDirectory(kDriveZ, before, sizeof before);
@@ -783,6 +797,7 @@ TEST_F(FileSystemTest, TheFaultSwitchFailsTheNthCallOfAKindWithItsError) {
          SetEnvironmentVariableA("=Z:", before);
          return ok;
        }},
+#endif
       {FsCall::SetDrive, 15, [&] { return SetCurrentDrive(GetCurrentDrive()); }},
       {FsCall::Rename, 17, [&] {
          MakeFile("FROM.TXT");
@@ -815,14 +830,14 @@ TEST_F(FileSystemTest, RenamesReplaceOnlyWhenAskedAndSayWhyNot) {
   MakeFile("B.TXT", "b");
   FileHandle file = CreateNewFile(Path("NEW.TMP").c_str());
   ASSERT_NE(file, NoFile);
-  DWORD put = 0;
-  ASSERT_TRUE(WriteFile(file, "new", 3, &put, nullptr));
+  std::uint32_t put = 0;
+  ASSERT_TRUE(WriteToFile(file, "new", 3, &put));
   EXPECT_FALSE(RenameOpenFile(file, Path("A.TXT").c_str(), false));
   EXPECT_TRUE(GetExtendedError() == ERROR_ALREADY_EXISTS ||
               GetExtendedError() == ERROR_FILE_EXISTS)
       << GetExtendedError();
   EXPECT_TRUE(RenameOpenFile(file, Path("A.TXT").c_str(), true));
-  CloseHandle(file);
+  CloseFileHandle(file);
   EXPECT_EQ(ReadFileText(Path("A.TXT")), "new");
   EXPECT_FALSE(PathExists(Path("NEW.TMP")));
 

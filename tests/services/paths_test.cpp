@@ -164,6 +164,8 @@ TEST(PathTexts, RootsAndDriveNumbers) {
 
 // ---- Shortening for display ----
 
+// A device context is the Windows build's alone.
+#ifdef _WIN32
 class ShortenPathTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -227,6 +229,8 @@ TEST_F(ShortenPathTest, NeverLongerThanTheTextItStartedFrom) {
   EXPECT_EQ(Shorten("c:\\abc\\report.txt", 1), "c:\\...\\report.txt");
 }
 
+#endif
+
 // ---- Drives and directories on disk ----
 
 // Drive numbers as the file-system layer counts them.
@@ -239,15 +243,14 @@ std::string DriveDirectory(int drive) {
 }
 
 bool IsDirectory(const std::string& path) {
-  const DWORD attr = GetFileAttributesA(path.c_str());
-  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  bool directory = false;
+  return DiskExists(path, &directory) && directory;
 }
 
 // A letter that names no drive in this prefix.
 char MissingDriveLetter() {
-  const DWORD drives = GetLogicalDrives();
   for (char letter = 'Y'; letter > 'D'; --letter) {
-    if ((drives & (1u << (letter - 'A'))) == 0) return letter;
+    if (!DiskExists(std::string(1, letter) + ":\\")) return letter;
   }
   return '\0';
 }

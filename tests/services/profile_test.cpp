@@ -1,6 +1,8 @@
 #include "services/profile.h"
 
+#ifdef _WIN32
 #include <windows.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "services/filesystem.h"
+#include "support/trees.h"
 
 namespace {
 
@@ -18,9 +21,9 @@ class ProfileTest : public testing::Test {
  protected:
   void SetUp() override {
     std::snprintf(dir_, sizeof dir_, "Z:\\tmp\\DXI%04lX",
-                  GetCurrentProcessId() & 0xFFFF);
+                  static_cast<unsigned long>(TestProcessId() & 0xFFFF));
     RemoveAll();
-    ASSERT_TRUE(CreateDirectoryA(dir_, nullptr)) << dir_;
+    ASSERT_TRUE(DiskMakeDir(dir_)) << dir_;
   }
   void TearDown() override { RemoveAll(); }
 
@@ -30,16 +33,11 @@ class ProfileTest : public testing::Test {
 
   // The file's bytes, after the writer has flushed what it keeps.
   std::string Bytes(const std::string& path) {
+#ifdef _WIN32
     WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+#endif
     std::string bytes;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    char buffer[4096];
-    DWORD done = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &done, nullptr) && done > 0)
-      bytes.append(buffer, done);
-    CloseHandle(file);
+    if (!DiskReadFile(path, &bytes)) return "<missing>";
     return bytes;
   }
 
@@ -49,19 +47,7 @@ class ProfileTest : public testing::Test {
     return value;
   }
 
-  void RemoveAll() {
-    WIN32_FIND_DATAA data;
-    std::string dir = dir_;
-    HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &data);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-          DeleteFileA((dir + "\\" + data.cFileName).c_str());
-      } while (FindNextFileA(search, &data));
-      FindClose(search);
-    }
-    RemoveDirectoryA(dir_);
-  }
+  void RemoveAll() { RemoveTree(dir_); }
 
   char dir_[MAX_PATH];
 };
@@ -124,12 +110,7 @@ TEST_F(ProfileTest, AValueInTheOldCodePageReadsAsItsUtf8) {
   const char bytes[] =
       "[Task 1]\r\nTaskName=Caf\xE9 cr\xE8me\r\nRecDir1=\"z:\\r\xE9sum\xE9\"\r\n"
       "Plain=\xC3\xA9t\xC3\xA9\r\n[Task 2]\r\nTaskName=\xC0 bient\xF4t\r\n";
-  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  DWORD written = 0;
-  ASSERT_TRUE(WriteFile(h, bytes, sizeof bytes - 1, &written, nullptr));
-  CloseHandle(h);
+  ASSERT_TRUE(DiskWriteFile(file, std::string(bytes, sizeof bytes - 1), sizeof bytes - 1));
 
   EXPECT_EQ(Read(file, "Task 1", "TaskName"), "Caf\xC3\xA9 cr\xC3\xA8me");
   EXPECT_EQ(Read(file, "task 1", "recdir1"), "z:\\r\xC3\xA9sum\xC3\xA9");
@@ -180,7 +161,7 @@ TEST_F(ProfileTest, MissingFileSectionOrKeyGivesTheDefault) {
     EXPECT_STREQ(value, "-1") << c.file << " " << c.section << " " << c.key;
   }
   // Reading does not make the file.
-  EXPECT_EQ(GetFileAttributesA(Path("NONE.INI").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(DiskExists(Path("NONE.INI")));
   char value[16];
   ReadWinIniText("DyadexNoSuchSection", "Key", "fallback", value, sizeof value);
   EXPECT_STREQ(value, "fallback");
@@ -263,7 +244,7 @@ TEST_F(ProfileTest, RemovingASectionTakesAllItsKeysAndNothingElse) {
   EXPECT_EQ(Read(file, "Keep", "A"), "1");
   // Removing from a file that is not there makes no file.
   EXPECT_TRUE(RemoveProfileSection("Drop", Path("NONE.INI").c_str()));
-  EXPECT_EQ(GetFileAttributesA(Path("NONE.INI").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_FALSE(DiskExists(Path("NONE.INI")));
 }
 
 TEST_F(ProfileTest, AFileThatCannotBeWrittenFailsWithItsError) {

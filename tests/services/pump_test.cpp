@@ -7,16 +7,21 @@ namespace {
 DWORD fakeNow = 0;
 DWORD FakeClock() { return fakeNow; }
 
+// Natively there is no message queue: a look is only the clock's.
+#ifdef _WIN32
 // Whether a message posted to this thread is still waiting.
 bool Waiting(UINT message) {
   MSG msg;
   return PeekMessageA(&msg, nullptr, message, message, PM_NOREMOVE) != 0;
 }
+#endif
 
 TEST(MessagePumpTest, LooksAtTheQueueOnlyOnceItsIntervalHasPassed) {
+#ifdef _WIN32
   const UINT kProbe = WM_APP + 7;
   MSG msg;
   PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // this thread's queue
+#endif
   // Times of successive calls, and whether each one looks.
   struct Step {
     DWORD now;
@@ -33,12 +38,16 @@ TEST(MessagePumpTest, LooksAtTheQueueOnlyOnceItsIntervalHasPassed) {
     for (const Step& step : steps) {
       SCOPED_TRACE(step.now - start);
       fakeNow = step.now;
+#ifdef _WIN32
       ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), kProbe, 0, 0));
+#endif
       EXPECT_EQ(pump.Pump(), step.looks);
+#ifdef _WIN32
       // A look takes every waiting message; no look leaves them.
       EXPECT_EQ(Waiting(kProbe), !step.looks);
       while (PeekMessageA(&msg, nullptr, kProbe, kProbe, PM_REMOVE)) {
       }
+#endif
     }
     fakeNow = start + 61;
     pump.Restart();
@@ -46,6 +55,7 @@ TEST(MessagePumpTest, LooksAtTheQueueOnlyOnceItsIntervalHasPassed) {
   }
 }
 
+#ifdef _WIN32
 LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == WM_APP) {
     ++*reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -70,5 +80,6 @@ TEST(MessagePumpTest, DispatchesEveryWaitingMessageToItsWindow) {
   EXPECT_EQ(received, 3);
   DestroyWindow(window);
 }
+#endif
 
 }  // namespace

@@ -10,20 +10,16 @@
 #include "resources/resource.h"
 #include "script/scriptfile.h"
 #include "script/taskfixture.h"
-#include "services/dialogs.h"
 #include "services/filesystem.h"
 #include "services/paths.h"
 #include "services/profile.h"
+#include "support/profileref.h"
+
+#ifdef _WIN32
+#include "services/dialogs.h"
+#endif
 
 namespace {
-
-std::string Read(const std::string& file, const char* section,
-                 const std::string& key) {
-  char value[512];
-  ReadProfileText(section, key.c_str(), "<none>", value, sizeof value,
-                  file.c_str());
-  return value;
-}
 
 std::vector<std::string> Keys(const std::string& file, const char* section) {
   char list[4096];
@@ -34,11 +30,23 @@ std::vector<std::string> Keys(const std::string& file, const char* section) {
   return keys;
 }
 
+// The program's window settings (section "Dyadex", the display font) are
+// the Windows build's alone.
+#ifdef _WIN32
+std::string Read(const std::string& file, const char* section,
+                 const std::string& key) {
+  char value[512];
+  ReadProfileText(section, key.c_str(), "<none>", value, sizeof value,
+                  file.c_str());
+  return value;
+}
+
 std::string FontText(const LOGFONTA& font) {
   char text[128];
   FormatFontText(&font, text, sizeof text);
   return text;
 }
+#endif
 
 // A settings file of our own in the scratch directory; the fixture's first
 // task came from an absent one.
@@ -61,6 +69,7 @@ class SettingsTest : public TaskListFixture {
   }
 };
 
+#ifdef _WIN32
 TEST_F(SettingsTest, WithoutSettingsFileEveryDefaultHolds) {
   ASSERT_FALSE(PathExists(IniFile));
   ReadTaskDefaultsAgain();
@@ -103,6 +112,8 @@ TEST_F(SettingsTest, WithoutSettingsFileEveryDefaultHolds) {
   EXPECT_FALSE(PathExists(IniFile)) << "reading made the file";
 }
 
+#endif
+
 TEST_F(SettingsTest, NoMemoryForTheDefaultTaskEndsTheStart) {
   ASSERT_EQ(DeleteDefaultTask(nullptr), ResultOk);
   memory_testing::FailNthAllocation(1);
@@ -117,6 +128,7 @@ TEST_F(SettingsTest, NoMemoryForTheDefaultTaskEndsTheStart) {
   ASSERT_EQ(IniReadTaskDefaults(nullptr), ResultOk);
 }
 
+#ifdef _WIN32
 TEST_F(SettingsTest, DyadexSectionValues) {
   struct Case {
     std::string keys;
@@ -246,6 +258,8 @@ TEST_F(SettingsTest, RecentScriptsUpToTheFirstEmptyOne) {
   }
 }
 
+#endif
+
 TEST_F(SettingsTest, DefaultsSectionIsReplacedWhole) {
   WithTask(DefaultTask, [](TaskRecord& t) {
     std::strcpy(t.TaskName, "Standard");
@@ -304,10 +318,8 @@ TEST_F(SettingsTest, RememberLastRunOfTheDefaultsReachesNewTasks) {
     SCOPED_TRACE(remember);
     WithTask(DefaultTask, [&](TaskRecord& t) { t.RememberLastRun = remember; });
     ASSERT_EQ(IniWriteTaskDefaults(nullptr), ResultOk);
-    char value[8];
-    GetPrivateProfileStringA("Defaults", "RememberLastRun", "<none>", value,
-                             sizeof value, IniFile);
-    EXPECT_STREQ(value, remember ? "<none>" : "0");
+    EXPECT_EQ(PlatformReadProfile("Defaults", "RememberLastRun", "<none>", IniFile),
+              remember ? "<none>" : "0");
     WithTask(DefaultTask, [&](TaskRecord& t) { t.RememberLastRun = !remember; });
     ReadTaskDefaultsAgain();
     AddTaskRequest request{};
@@ -352,6 +364,8 @@ TEST_F(SettingsTest, BadValuesInDefaultsAreReported) {
   });
 }
 
+// The program's own places, against the platform's answers.
+#ifdef _WIN32
 TEST_F(SettingsTest, ProgramPaths) {
   SetProgramPaths();
   char module[MAX_PATH];
@@ -376,5 +390,7 @@ TEST_F(SettingsTest, ProgramPaths) {
   CharLowerA(shortCurrent);
   EXPECT_STREQ(StartupDir, shortCurrent);
 }
+
+#endif
 
 }  // namespace

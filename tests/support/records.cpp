@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 
 void GiveFullName(FileRecord* file, const char* name) {
   SubDirRecord holder{};
   DirEntry entry{};
-  lstrcpynA(entry.ShortName, file->FileName, sizeof entry.ShortName);
-  lstrcpynA(entry.FullName, name, sizeof entry.FullName);
+  std::snprintf(entry.ShortName, sizeof entry.ShortName, "%s", file->FileName);
+  std::snprintf(entry.FullName, sizeof entry.FullName, "%s", name);
   ASSERT_EQ(InsertIntoFileList(nullptr, &holder, &entry, 0, nullptr),
             ResultOk);
   FileRecord* stored = nullptr;
@@ -18,5 +19,5 @@ void GiveFullName(FileRecord* file, const char* name) {
 }
 
 void GiveFullPath(SubDirRecord* subDir, const char* path) {
-  for (auto& side : subDir->FullPath) lstrcpynA(side, path, sizeof side);
+  for (auto& side : subDir->FullPath) std::snprintf(side, sizeof side, "%s", path);
 }

@@ -8,20 +8,11 @@
 #include <map>
 #include <set>
 
-#include <winioctl.h>
-
 namespace {
 
-constexpr DWORD kAttrBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                            FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+constexpr std::uint8_t kAttrBits = AttrReadOnly | AttrHidden | AttrSystem | AttrArchive;
 // Contents beyond this are not compared byte by byte.
 constexpr std::uint64_t kMaxCompared = 1u << 24;
-
-std::string LastError() {
-  char text[32];
-  std::snprintf(text, sizeof text, "error %lu", GetLastError());
-  return text;
-}
 
 std::string Join(const std::string& base, const std::string& below) {
   if (below.empty()) return base;
@@ -35,11 +26,6 @@ std::string Parent(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-std::string Upper(std::string text) {
-  if (!text.empty()) CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
-
 std::string AttrText(std::uint8_t attr) {
   std::string text;
   if (attr & AttrReadOnly) text += 'R';
@@ -50,39 +36,23 @@ std::string AttrText(std::uint8_t attr) {
 }
 
 bool MakeDirs(const std::string& path) {
-  DWORD attr = GetFileAttributesA(path.c_str());
-  if (attr != INVALID_FILE_ATTRIBUTES) return attr & FILE_ATTRIBUTE_DIRECTORY;
+  bool directory = false;
+  if (DiskExists(path, &directory)) return directory;
   std::string parent = Parent(path);
   if (!parent.empty() && parent.back() != ':' && !MakeDirs(parent)) return false;
-  return CreateDirectoryA(path.c_str(), nullptr) ||
-         GetLastError() == ERROR_ALREADY_EXISTS;
+  return DiskMakeDir(path) || (DiskExists(path, &directory) && directory);
 }
 
-bool ToFileTime(const TreeEntry& entry, FILETIME* utc) {
-  FILETIME local;
-  if (entry.hasExactTime) {
-    if (!SystemTimeToFileTime(&entry.exactTime, &local)) return false;
-  } else if (!DosDateTimeToFileTime(HIWORD(entry.time), LOWORD(entry.time),
-                                    &local)) {
-    return false;
-  }
-  return LocalFileTimeToFileTime(&local, utc);
+bool ToFileTicks(const TreeEntry& entry, FileTicks* utc) {
+  return LocalToTicks(entry.hasExactTime ? entry.exactTime : UnpackDate(entry.time), utc);
 }
 
 testing::AssertionResult SetTime(const std::string& path, const TreeEntry& entry) {
-  FILETIME utc;
-  if (!ToFileTime(entry, &utc))
+  FileTicks utc;
+  if (!ToFileTicks(entry, &utc))
     return testing::AssertionFailure() << "bad date for " << path;
-  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return testing::AssertionFailure() << "cannot open " << path << ": " << LastError();
-  BOOL done = SetFileTime(file, nullptr, nullptr, &utc);
-  std::string error = LastError();
-  CloseHandle(file);
-  if (!done)
-    return testing::AssertionFailure() << "cannot date " << path << ": " << error;
+  if (!DiskSetWriteTime(path, utc))
+    return testing::AssertionFailure() << "cannot date " << path << ": " << DiskError();
   return testing::AssertionSuccess();
 }
 
@@ -90,89 +60,47 @@ testing::AssertionResult WriteFileWithSize(const std::string& path,
                                            const std::string& content,
                                            std::uint64_t size) {
   // A file left read-only by an earlier make is replaced, not refused.
-  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return testing::AssertionFailure() << "cannot make " << path << ": " << LastError();
-  DWORD written = 0;
-  bool ok = content.empty() ||
-            (WriteFile(file, content.data(), static_cast<DWORD>(content.size()),
-                       &written, nullptr) &&
-             written == content.size());
-  if (ok && size > content.size()) {
-    LARGE_INTEGER end;
-    end.QuadPart = static_cast<LONGLONG>(size);
-    ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
-  }
-  std::string error = LastError();
-  CloseHandle(file);
-  if (!ok)
-    return testing::AssertionFailure() << "cannot write " << path << ": " << error;
+  DiskSetAttr(path, 0);
+  if (!DiskWriteFile(path, content, size))
+    return testing::AssertionFailure() << "cannot write " << path << ": " << DiskError();
   return testing::AssertionSuccess();
 }
 
-PackedDateTime FromFileTime(const FILETIME& utc, SYSTEMTIME* exact) {
-  FILETIME local;
-  FileTimeToLocalFileTime(&utc, &local);
-  FileTimeToSystemTime(&local, exact);
+PackedDateTime FromFileTicks(FileTicks utc, SYSTEMTIME* exact) {
+  *exact = TicksToLocal(utc);
   return PackDate(*exact);
 }
 
 testing::AssertionResult ReadContent(const std::string& path, std::string* content) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
-    return testing::AssertionFailure() << "cannot open " << path << ": " << LastError();
-  content->clear();
-  char block[16384];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(file, block, sizeof block, &got, nullptr)) && got > 0)
-    content->append(block, got);
-  std::string error = LastError();
-  CloseHandle(file);
-  if (!ok)
-    return testing::AssertionFailure() << "cannot read " << path << ": " << error;
+  if (!DiskReadFile(path, content))
+    return testing::AssertionFailure() << "cannot read " << path << ": " << DiskError();
   return testing::AssertionSuccess();
 }
 
 testing::AssertionResult ReadDir(const std::string& base, const std::string& below,
                                  const ReadOptions& options, Tree* tree) {
   std::string dir = Join(base, below);
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(Join(dir, "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "cannot list " << dir << ": " << LastError();
-  }
-  std::vector<WIN32_FIND_DATAA> entries;
-  do {
-    if (std::strcmp(found.cFileName, ".") && std::strcmp(found.cFileName, ".."))
-      entries.push_back(found);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  std::sort(entries.begin(), entries.end(),
-            [](const WIN32_FIND_DATAA& a, const WIN32_FIND_DATAA& b) {
-              return lstrcmpiA(a.cFileName, b.cFileName) < 0;
-            });
-  for (const WIN32_FIND_DATAA& data : entries) {
+  std::vector<DiskEntry> entries;
+  if (!DiskList(dir, &entries))
+    return testing::AssertionFailure() << "cannot list " << dir << ": " << DiskError();
+  std::sort(entries.begin(), entries.end(), [](const DiskEntry& a, const DiskEntry& b) {
+    return CompareDiskNames(a.name, b.name) < 0;
+  });
+  for (const DiskEntry& data : entries) {
     TreeEntry entry;
-    entry.path = Join(below, data.cFileName);
-    entry.directory = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    entry.attr = static_cast<std::uint8_t>(data.dwFileAttributes & kAttrBits);
-    entry.time = FromFileTime(data.ftLastWriteTime, &entry.exactTime);
+    entry.path = Join(below, data.name);
+    entry.directory = data.directory;
+    entry.attr = data.attr & kAttrBits;
+    entry.time = FromFileTicks(data.writeTime, &entry.exactTime);
     entry.hasExactTime = true;
-    entry.shortName = data.cAlternateFileName;
+    entry.shortName = data.shortName;
     if (entry.directory) {
       tree->push_back(entry);
       testing::AssertionResult inner = ReadDir(base, entry.path, options, tree);
       if (!inner) return inner;
       continue;
     }
-    entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
-                 data.nFileSizeLow;
+    entry.size = data.size;
     entry.contentKnown = entry.size <= options.maxContent;
     if (entry.contentKnown) {
       testing::AssertionResult read =
@@ -192,12 +120,12 @@ char ByteAt(const TreeEntry& entry, std::uint64_t at) {
 // Adds the directories that hold listed entries but are not listed.
 Tree WithParents(const Tree& tree) {
   std::set<std::string> listed;
-  for (const TreeEntry& entry : tree) listed.insert(Upper(entry.path));
+  for (const TreeEntry& entry : tree) listed.insert(UpperName(entry.path));
   Tree full = tree;
   for (const TreeEntry& entry : tree) {
     for (std::string parent = Parent(entry.path); !parent.empty();
          parent = Parent(parent)) {
-      if (listed.insert(Upper(parent)).second) full.push_back(Dir(parent));
+      if (listed.insert(UpperName(parent)).second) full.push_back(Dir(parent));
     }
   }
   return full;
@@ -253,119 +181,38 @@ struct RootHolder {
 // Roots left by test processes that crashed; a day is far longer than any
 // test runs.
 void RemoveStaleRoots(const std::string& parent) {
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(Join(parent, "DX??????").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  FILETIME nowFile;
-  GetSystemTimeAsFileTime(&nowFile);
-  ULARGE_INTEGER now{{nowFile.dwLowDateTime, nowFile.dwHighDateTime}};
-  const ULONGLONG day = 24ull * 60 * 60 * 10000000;  // in 100 ns steps
-  std::vector<std::string> stale;
-  do {
-    std::string name = found.cFileName;
-    bool ours = name.size() == 8 &&
+  std::vector<DiskEntry> entries;
+  if (!DiskList(parent, &entries)) return;
+  const FileTicks now = DiskNow();
+  const FileTicks day = 24ull * 60 * 60 * 10000000;  // in 100 ns steps
+  for (const DiskEntry& entry : entries) {
+    const std::string& name = entry.name;
+    bool ours = name.size() == 8 && name.compare(0, 2, "DX") == 0 &&
                 std::all_of(name.begin() + 2, name.end(), [](char c) {
                   return std::isxdigit(static_cast<unsigned char>(c)) && !std::islower(
                       static_cast<unsigned char>(c));
                 });
-    ULARGE_INTEGER written{{found.ftLastWriteTime.dwLowDateTime,
-                            found.ftLastWriteTime.dwHighDateTime}};
-    if (ours && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        now.QuadPart > written.QuadPart + day)
-      stale.push_back(Join(parent, name));
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  for (const std::string& path : stale) RemoveTree(path);
+    if (ours && entry.directory && now > entry.writeTime + day)
+      RemoveTree(Join(parent, name));
+  }
 }
 
 std::string ClaimRoot() {
-  std::string parent = "Z:\\tmp";
-  DWORD attr = GetFileAttributesA(parent.c_str());
-  if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) {
-    // Natively there is no Z:; the short form of the temporary directory
-    // keeps the paths 8.3.
-    char temp[MAX_PATH];
-    char shortTemp[MAX_PATH];
-    DWORD length = GetTempPathA(sizeof temp, temp);
-    if (length == 0 || length >= sizeof temp) return {};
-    length = GetShortPathNameA(temp, shortTemp, sizeof shortTemp);
-    if (length == 0 || length >= sizeof shortTemp) return {};
-    parent = shortTemp;
-    if (parent.back() == '\\') parent.pop_back();
-  }
+  std::string parent = DiskScratchParent();
+  if (parent.empty()) return {};
   RemoveStaleRoots(parent);
   // Process ids repeat between Wine prefixes that share /tmp, so the name
   // is claimed by making it, with other numbers tried after the first.
-  DWORD seed = GetCurrentProcessId();
-  for (DWORD attempt = 0; attempt < 4096; ++attempt) {
-    DWORD number = (seed + attempt * 0x9E3779u) & 0xFFFFFFu;
+  std::uint32_t seed = TestProcessId();
+  for (std::uint32_t attempt = 0; attempt < 4096; ++attempt) {
+    std::uint32_t number = (seed + attempt * 0x9E3779u) & 0xFFFFFFu;
     char name[16];
     std::snprintf(name, sizeof name, "DX%06lX", static_cast<unsigned long>(number));
     std::string path = Join(parent, name);
-    if (CreateDirectoryA(path.c_str(), nullptr)) return path;
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
+    if (DiskMakeDir(path)) return path;
+    if (!DiskExists(path)) return {};
   }
   return {};
-}
-
-// Wine's mount manager request that sets or clears a drive letter; the
-// mount point is a Unix path after the record (none clears the letter).
-constexpr DWORD kDefineUnixDrive =
-    CTL_CODE('m', 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
-struct UnixDriveRequest {
-  ULONG size;
-  ULONG type;
-  ULONG fsType;
-  DWORD serial;
-  ULONGLONG unixDevice;
-  WCHAR letter;
-  USHORT mountPoint;
-  USHORT device;
-  USHORT label;
-};
-
-bool RunningUnderWine() {
-  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-  return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
-std::string UnixPath(const std::string& path) {
-  using ToUnix = char* (*)(LPCWSTR);
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  auto toUnix = kernel ? reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
-                             GetProcAddress(kernel, "wine_get_unix_file_name")))
-                       : nullptr;
-  wchar_t wide[MAX_PATH];
-  if (!toUnix || !MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH))
-    return {};
-  char* unix = toUnix(wide);
-  if (!unix) return {};
-  std::string result = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return result;
-}
-
-bool DefineUnixDrive(char letter, const std::string& unixPath) {
-  char buffer[sizeof(UnixDriveRequest) + MAX_PATH * 4] = {};
-  auto* request = reinterpret_cast<UnixDriveRequest*>(buffer);
-  if (unixPath.size() + 1 > sizeof buffer - sizeof(UnixDriveRequest)) return false;
-  request->size = sizeof(UnixDriveRequest);
-  request->type = DRIVE_FIXED;
-  request->letter = static_cast<WCHAR>(std::tolower(static_cast<unsigned char>(letter)));
-  if (!unixPath.empty()) {
-    request->mountPoint = sizeof(UnixDriveRequest);
-    std::memcpy(buffer + sizeof(UnixDriveRequest), unixPath.c_str(), unixPath.size() + 1);
-    request->size += static_cast<ULONG>(unixPath.size() + 1);
-  }
-  HANDLE manager = CreateFileA("\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                               0, nullptr);
-  if (manager == INVALID_HANDLE_VALUE) return false;
-  DWORD returned = 0;
-  BOOL done = DeviceIoControl(manager, kDefineUnixDrive, buffer, request->size, nullptr, 0,
-                              &returned, nullptr);
-  CloseHandle(manager);
-  return done;
 }
 
 }  // namespace
@@ -403,7 +250,7 @@ SYSTEMTIME UnpackDate(PackedDateTime time) {
 
 std::string DateText(PackedDateTime time) {
   SYSTEMTIME t = UnpackDate(time);
-  char text[32];
+  char text[64];
   std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.wYear,
                 t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
   return text;
@@ -436,12 +283,12 @@ TreeEntry Dir(std::string path) {
 
 testing::AssertionResult MakeTree(const std::string& base, const Tree& entries) {
   if (!MakeDirs(base))
-    return testing::AssertionFailure() << "cannot make " << base << ": " << LastError();
+    return testing::AssertionFailure() << "cannot make " << base << ": " << DiskError();
   for (const TreeEntry& entry : entries) {
     std::string path = Join(base, entry.path);
     std::string dir = entry.directory ? path : Parent(path);
     if (!MakeDirs(dir))
-      return testing::AssertionFailure() << "cannot make " << dir << ": " << LastError();
+      return testing::AssertionFailure() << "cannot make " << dir << ": " << DiskError();
     if (entry.directory) continue;
     testing::AssertionResult written =
         WriteFileWithSize(path, entry.content, entry.Size());
@@ -457,10 +304,9 @@ testing::AssertionResult MakeTree(const std::string& base, const Tree& entries) 
         testing::AssertionResult dated = SetTime(path, entry);
         if (!dated) return dated;
       }
-      DWORD attr = entry.attr & kAttrBits;
-      if (!SetFileAttributesA(path.c_str(), attr ? attr : FILE_ATTRIBUTE_NORMAL))
+      if (!DiskSetAttr(path, entry.attr & kAttrBits))
         return testing::AssertionFailure()
-               << "cannot set attributes of " << path << ": " << LastError();
+               << "cannot set attributes of " << path << ": " << DiskError();
     }
   }
   return testing::AssertionSuccess();
@@ -469,8 +315,8 @@ testing::AssertionResult MakeTree(const std::string& base, const Tree& entries) 
 testing::AssertionResult ReadTree(const std::string& base, Tree* tree,
                                   ReadOptions options) {
   tree->clear();
-  DWORD attr = GetFileAttributesA(base.c_str());
-  if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY))
+  bool directory = false;
+  if (!DiskExists(base, &directory) || !directory)
     return testing::AssertionFailure() << "no directory " << base;
   return ReadDir(base, "", options, tree);
 }
@@ -479,10 +325,10 @@ testing::AssertionResult SameTree(const Tree& expected, const Tree& actual,
                                   unsigned what) {
   std::map<std::string, const TreeEntry*> wanted;
   Tree full = WithParents(expected);
-  for (const TreeEntry& entry : full) wanted[Upper(entry.path)] = &entry;
+  for (const TreeEntry& entry : full) wanted[UpperName(entry.path)] = &entry;
   std::vector<std::string> faults;
   for (const TreeEntry& entry : actual) {
-    auto match = wanted.find(Upper(entry.path));
+    auto match = wanted.find(UpperName(entry.path));
     if (match == wanted.end()) {
       faults.push_back("\"" + entry.path + "\": not expected");
       continue;
@@ -519,37 +365,26 @@ testing::AssertionResult SameTrees(const std::string& base1,
 }
 
 testing::AssertionResult RemoveTree(const std::string& path) {
-  DWORD attr = GetFileAttributesA(path.c_str());
-  if (attr == INVALID_FILE_ATTRIBUTES) {
-    DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-      return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "cannot reach " << path << ": " << LastError();
-  }
+  bool directory = false;
+  if (!DiskExists(path, &directory)) return testing::AssertionSuccess();
   // Read-only, hidden and system entries go too.
-  if (attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!(attr & FILE_ATTRIBUTE_DIRECTORY)) {
-    if (!DeleteFileA(path.c_str()))
-      return testing::AssertionFailure() << "cannot delete " << path << ": " << LastError();
+  std::uint8_t attr = 0;
+  if (DiskGetAttr(path, &attr) && (attr & (AttrReadOnly | AttrHidden | AttrSystem)))
+    DiskSetAttr(path, 0);
+  if (!directory) {
+    if (!DiskDeleteFile(path))
+      return testing::AssertionFailure() << "cannot delete " << path << ": " << DiskError();
     return testing::AssertionSuccess();
   }
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA(Join(path, "*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    std::vector<std::string> names;
-    do {
-      if (std::strcmp(found.cFileName, ".") && std::strcmp(found.cFileName, ".."))
-        names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    for (const std::string& name : names) {
-      testing::AssertionResult removed = RemoveTree(Join(path, name));
+  std::vector<DiskEntry> entries;
+  if (DiskList(path, &entries)) {
+    for (const DiskEntry& entry : entries) {
+      testing::AssertionResult removed = RemoveTree(Join(path, entry.name));
       if (!removed) return removed;
     }
   }
-  if (!RemoveDirectoryA(path.c_str()))
-    return testing::AssertionFailure() << "cannot remove " << path << ": " << LastError();
+  if (!DiskRemoveDir(path))
+    return testing::AssertionFailure() << "cannot remove " << path << ": " << DiskError();
   return testing::AssertionSuccess();
 }
 
@@ -557,7 +392,7 @@ testing::AssertionResult WriteFileText(const std::string& path,
                                        const std::string& content) {
   if (!MakeDirs(Parent(path)))
     return testing::AssertionFailure() << "cannot make " << Parent(path) << ": "
-                                       << LastError();
+                                       << DiskError();
   return WriteFileWithSize(path, content, content.size());
 }
 
@@ -569,7 +404,7 @@ std::string ReadFileText(const std::string& path, bool* ok) {
 }
 
 bool PathExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return DiskExists(path);
 }
 
 bool ArchiveBitKept() {
@@ -577,10 +412,10 @@ bool ArchiveBitKept() {
     const std::string& root = ScratchRoot();
     if (root.empty()) return true;
     std::string probe = Join(root, "ARCHIVE.TST");
-    bool clear = WriteFileWithSize(probe, "", 0) &&
-                 SetFileAttributesA(probe.c_str(), FILE_ATTRIBUTE_NORMAL) &&
-                 !(GetFileAttributesA(probe.c_str()) & FILE_ATTRIBUTE_ARCHIVE);
-    DeleteFileA(probe.c_str());
+    std::uint8_t attr = 0;
+    bool clear = WriteFileWithSize(probe, "", 0) && DiskSetAttr(probe, 0) &&
+                 DiskGetAttr(probe, &attr) && !(attr & AttrArchive);
+    DiskDeleteFile(probe);
     return clear;
   }();
   return kept;
@@ -600,8 +435,8 @@ ScratchDir::ScratchDir() {
   }
   path_ = Join(root, "S" + std::to_string(++counter));
   testing::AssertionResult cleared = RemoveTree(path_);
-  ok_ = cleared && CreateDirectoryA(path_.c_str(), nullptr);
-  if (!ok_) error_ = "cannot make " + path_ + ": " + LastError();
+  ok_ = cleared && DiskMakeDir(path_);
+  if (!ok_) error_ = "cannot make " + path_ + ": " + DiskError();
 }
 
 ScratchDir::~ScratchDir() {
@@ -619,29 +454,15 @@ std::string ScratchDir::Path(const std::string& below) const {
 MappedDrive::MappedDrive(char letter, const std::string& directory)
     : letter_(static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))),
       directory_(directory) {
-  std::string root = Root() + "\\";
-  if (GetDriveTypeA(root.c_str()) != DRIVE_NO_ROOT_DIR) {
-    error_ = "drive " + Root() + " is already in use";
-    return;
-  }
   if (!MakeDirs(directory)) {
-    error_ = "cannot make " + directory + ": " + LastError();
+    error_ = "cannot make " + directory + ": " + DiskError();
     return;
   }
-  wine_ = RunningUnderWine();
-  if (wine_) {
-    std::string unixPath = UnixPath(directory);
-    ok_ = !unixPath.empty() && DefineUnixDrive(letter_, unixPath);
-  } else {
-    ok_ = DefineDosDeviceA(0, Root().c_str(), directory.c_str());
-  }
-  if (!ok_) error_ = "cannot map " + Root() + " to " + directory + ": " + LastError();
+  ok_ = DiskMapDrive(letter_, directory, &error_);
 }
 
 MappedDrive::~MappedDrive() {
   if (!ok_) return;
-  bool removed = wine_ ? DefineUnixDrive(letter_, {})
-                       : DefineDosDeviceA(DDD_REMOVE_DEFINITION | DDD_EXACT_MATCH_ON_REMOVE,
-                                          Root().c_str(), directory_.c_str());
-  if (!removed) ADD_FAILURE() << "cannot unmap " << Root() << ": " << LastError();
+  if (!DiskUnmapDrive(letter_, directory_))
+    ADD_FAILURE() << "cannot unmap " << Root() << ": " << DiskError();
 }

@@ -1,6 +1,7 @@
 // Real directory trees for tests: made on disk under Z:\tmp\, listed back
-// and compared, then removed. Works on the Win32 API directly so that a test
-// of the program's own file-system layer does not test it with itself.
+// and compared, then removed. Works on the platform directly (support/disk.h)
+// so that a test of the program's own file-system layer does not test it
+// with itself.
 //
 //   ScratchDir scratch;                       // Z:\tmp\DX1A2B3C\S1
 //   ASSERT_TRUE(MakeTree(scratch.Path("ONE"), {
@@ -12,8 +13,6 @@
 //
 // MappedDrive gives a test a drive letter of its own for a second drive.
 #pragma once
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,6 +22,7 @@
 
 #include "core/packeddate.h"
 #include "services/direntry.h"
+#include "support/disk.h"
 
 // The packed MS-DOS date-time of a local date and time (seconds in steps
 // of two, as the packed form keeps them); dates before 1980 or after 2107
@@ -174,7 +174,6 @@ class MappedDrive {
  private:
   char letter_;
   bool ok_ = false;
-  bool wine_ = false;
   std::string directory_;
   std::string error_;
 };

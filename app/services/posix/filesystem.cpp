@@ -13,12 +13,15 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "services/fscommon.h"
 #include "services/posix/hostpaths.h"
@@ -192,6 +195,11 @@ struct timespec StampOf(const OpenFile* file, FileTicks ticks) {
 
 struct Search {
   DIR* Directory = nullptr;
+  // The directory's names and kinds, in the order of their bytes: Wine gives
+  // a directory's entries sorted so, whatever order the disk keeps, and
+  // names that differ only in case reach the lists in its order.
+  std::vector<std::pair<std::string, unsigned char>> Names;
+  std::size_t Next = 0;
   std::string Host;      // the directory, ending in "/"
   std::string Pattern;   // empty: every entry
   int Dots = 0;          // "." and ".." given so far
@@ -272,11 +280,11 @@ bool NextWanted(FindState* state, DirEntry* entry) {
       host = search->Host;
       if (stat(host.c_str(), &info) != 0) continue;
     } else {
-      dirent* found = search->Directory != nullptr ? readdir(search->Directory) : nullptr;
       // A pattern that matched nothing is "file not found", as for Win32.
-      if (found == nullptr)
+      if (search->Next == search->Names.size())
         return FailWith(search->Matched ? ERROR_NO_MORE_FILES : ERROR_FILE_NOT_FOUND);
-      name = found->d_name;
+      const auto& [foundName, foundType] = search->Names[search->Next++];
+      name = foundName.c_str();
       if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
       if (!search->Pattern.empty() && !Matches(name, search->Pattern.c_str()))
         continue;
@@ -286,8 +294,8 @@ bool NextWanted(FindState* state, DirEntry* entry) {
         // A link that leads nowhere is no entry, as under Wine.
         continue;
       }
-      link = found->d_type == DT_LNK ||
-             (found->d_type == DT_UNKNOWN && S_ISDIR(info.st_mode) && [&] {
+      link = foundType == DT_LNK ||
+             (foundType == DT_UNKNOWN && S_ISDIR(info.st_mode) && [&] {
                struct stat own;
                return lstat(host.c_str(), &own) == 0 && S_ISLNK(own.st_mode);
              }());
@@ -513,6 +521,9 @@ bool FindFirstEntry(const char* searchText, std::uint8_t mask,
   }
   search->Directory = opendir(host.c_str());
   if (search->Directory == nullptr) return FailMissing(errno, host);
+  while (dirent* each = readdir(search->Directory))
+    search->Names.emplace_back(each->d_name, each->d_type);
+  std::sort(search->Names.begin(), search->Names.end());
   if (name != "*.*" && name != "*") {
     search->Pattern = name;
     search->Dots = 2;

@@ -59,7 +59,9 @@ run_native() {
 # a run leaves each the time its new entries gave it.
 snap() {
   (cd "$1" && find . -mindepth 1 -print0 | sort -z | while IFS= read -r -d '' p; do
-    if [ -d "$p" ] && [ ! -L "$p" ]; then
+    if [ -L "$p" ]; then
+      printf '%s\tlink to %s\n' "$p" "$(readlink "$p")"
+    elif [ -d "$p" ]; then
       printf '%s\tdir\n' "$p"
     else
       printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$p" "$(stat -c %s "$p")" \
@@ -123,6 +125,12 @@ chmod 755 "$one/run.sh"
 put "$one/Sub Dir with a long name/deeper/Ωmega.txt" deep "$new"
 put "$two/Другой каталог/файл.txt" "made in one" "$new"
 put "$one/both/inner.txt" older "$old"; put "$two/both/inner.txt" newer "$new"
+# Links: a file's is read as the file, a directory's is listed and never
+# followed, whether it leads out of the tree or into itself.
+ln -s same.txt "$one/alias.txt"
+put "$gen/outside/o.txt" outside "$new"
+ln -s ../outside "$two/ext"
+ln -s . "$one/loop"
 # Left out: by the exclude masks, and by the date window.
 put "$one/copy.BAK" backup "$new"
 put "$one/Temp/junk.txt" junk "$new"

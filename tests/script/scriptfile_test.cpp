@@ -739,6 +739,8 @@ TEST_F(ScriptFileTest, ScriptLogFile) {
       {"no log, no dialog", "LogFileOn=1\r\nLogFileName=NOTLOG.TXT\r\n",
        ResultNewLogFile, -1, ResultNewLogFile, "", 1},
   };
+  // As the program does at start: the script's log file reaches the writer.
+  InstallEventLogging();
   SetLogFileQuestions(AnswerLogError, AnswerQuery);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -767,6 +769,8 @@ TEST_F(ScriptFileTest, ScriptLogFile) {
   }
   SetLogSetupDialog(nullptr);
   SetLogFileQuestions(nullptr, nullptr);
+  SetEventLogger(nullptr);
+  SetLogFileCheck(nullptr);
 }
 
 // One task written key by key through the profile writer reads back the

@@ -9,10 +9,8 @@
 #include "core/taskwindows.h"
 #include "core/eventlog.h"
 #include "resources/resource.h"
-#include "services/datetime.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
-#include "services/names.h"
 #include "services/paths.h"
 #include "services/profile.h"
 

@@ -74,7 +74,8 @@ Result RunPasses(HWND owner, RunSteps& steps) {
 }
 
 Result EndRunAfterError(HWND owner, Result result) {
-  if (OfferLogEvent(owner, EventErrorOccurred) == ResultFatal) result = ResultFatal;
+  if (OfferLogEvent(owner, EventErrorOccurred) == ResultFatal)
+    result = ResultFatal;
   RunOutcome = OutcomeOfEndResult(result);
   // Memory ran short: the other tasks go, to free what they hold. What is
   // left is no longer the script's task set, so it forgets the script: a

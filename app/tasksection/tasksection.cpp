@@ -145,10 +145,12 @@ void FormatNumberedKey(char* dest, std::size_t size, int format, int number) {
 
 int ReadBaseDirectories(HWND owner, const char* section, const char* path,
                         const char* defaultDir, TaskRecord* task) {
-  const int dir1 = ReadBaseDirectory(owner, section, kDir1Key, 1, path, defaultDir,
-                                     task->RecDir1, sizeof task->RecDir1);
-  const int dir2 = ReadBaseDirectory(owner, section, kDir2Key, 2, path, defaultDir,
-                                     task->RecDir2, sizeof task->RecDir2);
+  const int dir1 =
+      ReadBaseDirectory(owner, section, kDir1Key, 1, path, defaultDir,
+                        task->RecDir1, sizeof task->RecDir1);
+  const int dir2 =
+      ReadBaseDirectory(owner, section, kDir2Key, 2, path, defaultDir,
+                        task->RecDir2, sizeof task->RecDir2);
   task->ScriptRefusalDir = dir1 != 0 ? 1 : dir2 != 0 ? 2 : 0;
   if (dir1 != 0) return dir1;
   if (dir2 != 0) return dir2;

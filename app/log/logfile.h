@@ -1,6 +1,7 @@
 // The log file: a section-and-key file with the marker section
 // "DyadexLogFile" and one section per run ("Session1", "Session2", ...), and
-// LogEvent, through which every module records what a run did.
+// LogEvent, which records what a run did: every module offers its events
+// through the event seam (core/eventlog.h), which passes them here.
 #pragma once
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 // How the logic offers events to the log writer. The writer lives above the
 // routines that have something to log (messages, directory creation, the
 // confirmations, the run's sessions and files), so it installs itself here;
-// until it does, nothing is logged. The log settings live here too, since
-// the script reader and the settings file keep them beside the writer.
+// until it does, nothing is logged. The log settings live here too: the
+// script reader, which reads and writes them, sits beside the writer.
 #pragma once
 #include <windows.h>
 

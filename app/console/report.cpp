@@ -8,7 +8,6 @@
 #include "core/filecounts.h"
 #include "core/memory.h"
 #include "core/tasks.h"
-#include "reconcile/confirm.h"
 #include "reconcile/showspace.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"

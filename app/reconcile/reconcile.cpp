@@ -6,7 +6,6 @@
 #include "core/memory.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
-#include "reconcile/confirm.h"
 #include "reconcile/copy.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"

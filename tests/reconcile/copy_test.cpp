@@ -938,6 +938,33 @@ TEST_F(CopyTest, ChangesByOthersDuringTheRunAreLeftAlone) {
   }
 }
 
+#ifndef _WIN32
+// Natively a copy keeps its source's permission bits, as cp -a does: a
+// script stays executable, a private file private; a file updated takes
+// its source's bits too. (Under Wine there are none to keep.)
+TEST_F(CopyTest, ACopyKeepsItsSourcesPermissionBits) {
+  const struct {
+    const char* name;
+    unsigned mode;
+  } cases[] = {{"run.sh", 0755}, {"private.txt", 0600}, {"shared.txt", 0664}};
+  Tree one;
+  for (const auto& c : cases) one.push_back(File(c.name, "new").At(kNew));
+  MakeTrees(one, {File("run.sh", "old").At(kOld)});
+  for (const auto& c : cases) ASSERT_TRUE(DiskSetMode(one_ + "\\" + c.name, c.mode));
+  ASSERT_TRUE(DiskSetMode(two_ + "\\run.sh", 0644));
+  Preview();
+  auto copied = CopyAll();
+  ASSERT_EQ(copied.size(), std::size(cases));
+  for (const auto& c : cases) {
+    EXPECT_EQ(copied[c.name].result, ResultOk) << c.name;
+    unsigned mode = 0;
+    ASSERT_TRUE(DiskGetMode(two_ + "\\" + c.name, &mode)) << c.name;
+    EXPECT_EQ(mode, c.mode) << c.name;
+  }
+  EXPECT_TRUE(NoTempFile(two_));
+}
+#endif
+
 // The last-write time a copy gets is its source's in full, the odd second
 // and a year the packed form cannot hold too, and the copy then matches its
 // source for the next preview.
@@ -1017,6 +1044,7 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
   const std::string log = scratch_.Path("RUN.LOG");
   LogSettings.LoggingOn = 1;
   std::snprintf(LogSettings.LogFileName, sizeof LogSettings.LogFileName, "%s", log.c_str());
+  InstallEventLogging();
   ASSERT_EQ(LogEvent(nullptr, EventSessionStart), ResultOk);
   Preview();
   // Bad.txt comes first in the list: its temporary file cannot be made,
@@ -1030,6 +1058,8 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
   const std::string section = LogWriter.SessionSection;
   LogSettings = settings;
   LogWriter.SessionOpen = 0;
+  SetEventLogger(nullptr);
+  SetLogFileCheck(nullptr);
 
   ASSERT_EQ(copied.size(), 2u);
   EXPECT_EQ(copied["Bad.txt"].record.FileError, 2);

@@ -75,6 +75,13 @@ SYSTEMTIME TicksToLocal(FileTicks utc);
 bool UtcToTicks(const SYSTEMTIME& utc, FileTicks* ticks);
 FileTicks DiskNow();
 
+#ifndef _WIN32
+// A Linux file's permission bits (07777), which Wine's attributes show
+// only in part.
+bool DiskGetMode(const std::string& path, unsigned* mode);
+bool DiskSetMode(const std::string& path, unsigned mode);
+#endif
+
 // Where the scratch roots are made: Z:\tmp, or on Windows the 8.3 form of
 // the temporary directory; "" when there is none.
 std::string DiskScratchParent();

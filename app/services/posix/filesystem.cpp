@@ -37,6 +37,11 @@ constexpr std::uint8_t KeptInAttrib = AttrHidden | AttrSystem;
 struct OpenFile {
   int Descriptor;
   std::string Host;
+  // An existing file's mode and last-write time as it was opened, which a
+  // copy takes from its source without asking again.
+  bool HasFacts = false;
+  mode_t Mode = 0;
+  struct timespec WriteTime {};
   // A copy's source's last-write time to the nanosecond, from
   // KeepPermissions: the stamp set in ticks then keeps its last digits.
   bool HasSourceTime = false;
@@ -668,7 +673,11 @@ FileHandle OpenExistingFile(const char* path, FileAccess access) {
     FailWith(ERROR_ACCESS_DENIED);
     return NoFile;
   }
-  return NewHandle(descriptor, host);
+  OpenFile* opened = new OpenFile{descriptor, host};
+  opened->HasFacts = true;
+  opened->Mode = info.st_mode & 07777;
+  opened->WriteTime = info.st_mtim;
+  return opened;
 }
 
 bool ProbeExistingFile(const char* path, FileAccess access) {
@@ -817,12 +826,24 @@ bool SetFileWriteTime(FileHandle file, FileTicks time) {
 }
 
 bool KeepPermissions(FileHandle source, FileHandle copy) {
-  struct stat info;
-  if (fstat(Open(source)->Descriptor, &info) != 0 ||
-      fchmod(Open(copy)->Descriptor, info.st_mode & 07777) != 0)
+  OpenFile* from = Open(source);
+  if (!from->HasFacts) {
+    struct stat info;
+    if (fstat(from->Descriptor, &info) != 0) return FailWith(ErrorOf(errno, false));
+    from->HasFacts = true;
+    from->Mode = info.st_mode & 07777;
+    from->WriteTime = info.st_mtim;
+  }
+  // A new file has the mode the user's mask gives; most sources have it too.
+  static const mode_t created = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  if (from->Mode != created && fchmod(Open(copy)->Descriptor, from->Mode) != 0)
     return FailWith(ErrorOf(errno, false));
   Open(copy)->HasSourceTime = true;
-  Open(copy)->SourceTime = info.st_mtim;
+  Open(copy)->SourceTime = from->WriteTime;
   return true;
 }
 

@@ -137,14 +137,17 @@ bool FullProgramPath(const char* path, std::string* full) {
     if (letter < 'A' || letter > 'Z') return false;
     drive = letter - 'A' + 1;
     rest = text.substr(2);
-    if (rest.empty() || rest[0] != '\\')
+    if (rest.empty())
+      rest = DriveCurrentDirectory(drive).substr(2);
+    else if (rest[0] != '\\')
       rest = DriveCurrentDirectory(drive).substr(2) + "\\" + rest;
   } else if (text.compare(0, 2, "\\\\") == 0) {
     return false;  // no network paths here
   } else {
     drive = CurrentDriveNumber();
-    rest = text[0] == '\\' ? text
-                           : DriveCurrentDirectory(drive).substr(2) + "\\" + text;
+    rest = text.empty() || text[0] == '\\'
+               ? text
+               : DriveCurrentDirectory(drive).substr(2) + "\\" + text;
   }
   // Components, with "." and ".." applied; ".." above the root stays there.
   std::vector<std::string> parts;

@@ -178,6 +178,19 @@ bool DiskSetAttr(const std::string& path, std::uint8_t attr) {
   return setxattr(unix.c_str(), kDosAttrib, text, static_cast<std::size_t>(length), 0) == 0;
 }
 
+bool DiskGetMode(const std::string& path, unsigned* mode) {
+  std::string unix = UnixPath(path);
+  struct stat st;
+  if (unix.empty() || stat(unix.c_str(), &st) != 0) return false;
+  *mode = st.st_mode & 07777;
+  return true;
+}
+
+bool DiskSetMode(const std::string& path, unsigned mode) {
+  std::string unix = UnixPath(path);
+  return !unix.empty() && chmod(unix.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
 bool DiskSetWriteTime(const std::string& path, FileTicks utc) {
   std::string unix = UnixPath(path);
   struct timespec times[2] = {{0, UTIME_OMIT}, TimespecOf(utc)};

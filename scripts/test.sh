@@ -15,10 +15,11 @@ build=$(realpath -m "${1:-$top/build}")
 . "$top/scripts/native.sh"
 # Tests see the fonts users get: Wine's own (MS Sans Serif, Marlett for the
 # caption buttons) and Liberation Sans for Arial. The native build takes
-# the host compiler and GoogleTest; the native runner's test reads file
-# attributes with getfattr and copies a git repository.
+# the host compiler (and GoogleTest from the same sources); the native
+# runner's test reads file attributes with getfattr and copies a git
+# repository.
 ensure_packages cmake ninja-build g++-mingw-w64-x86-64 wine wine64 xvfb xauth googletest \
-  fonts-wine fonts-liberation g++ libgtest-dev attr git rsync
+  fonts-wine fonts-liberation g++ attr git
 
 export WINEPREFIX=$build/wineprefix
 export WINEDEBUG=-all

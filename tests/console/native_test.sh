@@ -17,7 +17,7 @@ trap '[ -n "${DYADEX_KEEP:-}" ] || rm -rf "$dir"' EXIT
 
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 for f in "$exe" "$native"; do
-  [ -x "$f" ] || [ -f "$f" ] || { echo "FAILED: no $f (scripts/test.sh builds both)"; exit 1; }
+  [ -f "$f" ] || { echo "FAILED: no $f (scripts/test.sh builds both)"; exit 1; }
 done
 command -v getfattr >/dev/null || { echo "FAILED: getfattr is missing (package attr)"; exit 1; }
 command -v git >/dev/null || { echo "FAILED: git is missing"; exit 1; }
@@ -166,7 +166,7 @@ getfattr -n user.DOSATTRIB "$one/hidden.txt" >/dev/null 2>&1 ||
 # under $dir/TAG. Before the second run the copy of hidden.txt is made
 # newer, so that only the attribute the first run gave it leaves it alone.
 each() {
-  local runner=$1 tag=$2 out=$dir/$2 code
+  local runner=$1 out=$dir/$2
   mkdir -p "$out"
   rm -rf "$dir/T" "$dir/run.log"
   cp -a "$gen" "$dir/T"
@@ -310,9 +310,9 @@ git_in "$g/repo" add -A && git_in "$g/repo" commit -qm second
 printf '%s\r\n' '[Dyadex]' 'Version=2.00.16' 'LogFileOn=0' '[Task 1]' 'TaskName=Repository' \
   "RecDir1=$win\\G\\repo" "RecDir2=$win\\G\\copy" 'OptionsFlags=00101110000' >"$g/G.DYX"
 mkdir "$g/copy"
-# checked REPO CASE: the copy is a sound repository that shows no change.
+# checked CASE: the copy is a sound repository that shows no change.
 checked() {
-  local what=$2
+  local what=$1
   git -C "$g/copy" fsck --full --no-progress >"$dir/fsck.txt" 2>&1 ||
     { fail "$what: git fsck found faults"; cat "$dir/fsck.txt"; }
   local status
@@ -322,7 +322,7 @@ checked() {
     fail "$what: the copy's HEAD is not the repository's"
 }
 expect_native "a git repository" 0 "Summary" -- "$win\\G\\G.DYX"
-checked "$g/repo" "a fresh copy of a repository"
+checked "a fresh copy of a repository"
 # Another commit, and the copy brought up to date; two seconds later,
 # since dates have two-second steps.
 sleep 2
@@ -330,7 +330,7 @@ printf 'int helper(void);\n' >"$g/repo/src/helper.h"
 printf 'echo again\n' >>"$g/repo/build.sh"
 git_in "$g/repo" add -A && git_in "$g/repo" commit -qm third
 expect_native "a git repository updated" 0 "Summary" -- "$win\\G\\G.DYX"
-checked "$g/repo" "an updated copy of a repository"
+checked "an updated copy of a repository"
 
 [ "$failures" -eq 0 ] && echo "native dyadexc: all cases passed"
 exit $((failures > 0))

@@ -270,34 +270,32 @@ check_same "$work/BEFORE.MAN" "$work/AFTER.MAN" "the trees before the previews" 
 
 # --- reconcile the drift, both ways ------------------------------------------------
 
+# drift_by TAG KEY ONE TWO COMMAND...: the pair as it was made, the command
+# timed alone and with its sync; the trees' manifests are kept as
+# TAG_KEY1.MAN and TAG_KEY2.MAN.
+drift_by() {
+  local tag=$1 key=$2 one=$3 two=$4
+  shift 4
+  reset_pair "$one" "$two"
+  timed rc_${tag,,}_$key "$@"
+  timed rc_${tag,,}_sync_$key sync
+  python3 "$helper" manifest "$w/$one" "$work/${tag}_${key}1.MAN"
+  python3 "$helper" manifest "$w/$two" "$work/${tag}_${key}2.MAN"
+}
 drift() {   # drift KEY ONE TWO SCRIPT
   local key=$1 one=$2 two=$3 script=$4
   echo "reconcile: $one and $two"
-  reset_pair "$one" "$two"
-  timed rc_dyx_$key dyadexc "$win\\$script"
-  timed rc_dyx_sync_$key sync
-  python3 "$helper" manifest "$w/$one" "$work/DYX_${key}1.MAN"
-  python3 "$helper" manifest "$w/$two" "$work/DYX_${key}2.MAN"
-  reset_pair "$one" "$two"
-  timed rc_rsy_$key rsync_both "$one" "$two" -a --update
-  timed rc_rsy_sync_$key sync
-  python3 "$helper" manifest "$w/$one" "$work/RSY_${key}1.MAN"
-  python3 "$helper" manifest "$w/$two" "$work/RSY_${key}2.MAN"
+  drift_by DYX "$key" "$one" "$two" dyadexc "$win\\$script"
+  drift_by RSY "$key" "$one" "$two" rsync_both "$one" "$two" -a --update
+  drift_by NAT "$key" "$one" "$two" native "$win\\$script"
   check_same "$work/DYX_${key}1.MAN" "$work/DYX_${key}2.MAN" "$one after dyadexc" "$two after dyadexc"
   check_same "$work/RSY_${key}1.MAN" "$work/RSY_${key}2.MAN" "$one after rsync" "$two after rsync"
   check_same "$work/DYX_${key}1.MAN" "$work/RSY_${key}1.MAN" "$one after dyadexc" "$one after rsync"
   check_same "$work/DYX_${key}2.MAN" "$work/RSY_${key}2.MAN" "$two after dyadexc" "$two after rsync"
-  reset_pair "$one" "$two"
-  timed rc_nat_$key native "$win\\$script"
-  timed rc_nat_sync_$key sync
-  python3 "$helper" manifest "$w/$one" "$work/NAT_${key}1.MAN"
-  python3 "$helper" manifest "$w/$two" "$work/NAT_${key}2.MAN"
   check_same "$work/NAT_${key}1.MAN" "$work/RSY_${key}1.MAN" "$one after the native dyadexc" "$one after rsync"
   check_same "$work/NAT_${key}2.MAN" "$work/RSY_${key}2.MAN" "$two after the native dyadexc" "$two after rsync"
   if [ -n "$old_exe" ]; then
-    reset_pair "$one" "$two"
-    timed rc_old_$key dyadexc_old "$win\\$script"
-    python3 "$helper" manifest "$w/$one" "$work/OLD_${key}1.MAN"
+    drift_by OLD "$key" "$one" "$two" dyadexc_old "$win\\$script"
     check_same "$work/OLD_${key}1.MAN" "$work/DYX_${key}1.MAN" "$one after the earlier dyadexc" "$one after dyadexc"
   fi
   updates_only "$key" "$one" "$two" "$script"
@@ -360,48 +358,39 @@ fi
 
 # --- a fresh copy into an empty tree -----------------------------------------------
 
+# fresh_by RUNNER TAG KEY SOURCE NAME: the runner's copy of SOURCE into an
+# empty OUT, timed alone and with its sync; its manifest is kept as
+# F<TAG>_KEY.MAN, and each large file must be its source's.
+fresh_by() {
+  local runner=$1 tag=$2 key=$3 src=$4 name=$5 f
+  mkdir "$w/OUT"
+  settle "$w/$src"
+  timed fr_${tag}_$key $runner "$win\\FR_$key.DYX"
+  timed fr_${tag}_sync_$key sync
+  python3 "$helper" manifest "$w/OUT" "$work/F${tag}_$key.MAN"
+  if [ "$key" = large ]; then
+    for f in "$w/$src"/*; do
+      cmp -s "$f" "$w/OUT/${f##*/}" || failures+=("$name's copy of ${f##*/} is not the same as its source")
+    done
+  fi
+  rm -rf "$w/OUT"
+}
 fresh() {   # fresh KEY SOURCE
-  local key=$1 src=$2 f
+  local key=$1 src=$2
   echo "fresh copy: $src"
   write_script "$work/FR_$key.DYX" "$src" OUT
   python3 "$helper" manifest "$w/$src" "$work/SRC_$key.MAN"
   rm -rf "$w/OUT"
-  mkdir "$w/OUT"
-  settle "$w/$src"
-  timed fr_dyx_$key dyadexc "$win\\FR_$key.DYX"
-  timed fr_dyx_sync_$key sync
-  python3 "$helper" manifest "$w/OUT" "$work/FDX_$key.MAN"
-  if [ "$key" = large ]; then
-    for f in "$w/$src"/*; do
-      cmp -s "$f" "$w/OUT/${f##*/}" || failures+=("dyadexc's copy of ${f##*/} is not the same as its source")
-    done
-  fi
-  rm -rf "$w/OUT"
-  mkdir "$w/OUT"
-  settle "$w/$src"
-  timed fr_nat_$key native "$win\\FR_$key.DYX"
-  timed fr_nat_sync_$key sync
-  python3 "$helper" manifest "$w/OUT" "$work/FNT_$key.MAN"
-  if [ "$key" = large ]; then
-    for f in "$w/$src"/*; do
-      cmp -s "$f" "$w/OUT/${f##*/}" || failures+=("the native dyadexc's copy of ${f##*/} is not the same as its source")
-    done
-  fi
-  rm -rf "$w/OUT"
-  if [ -n "$old_exe" ]; then
-    mkdir "$w/OUT"
-    settle "$w/$src"
-    timed fr_old_$key dyadexc_old "$win\\FR_$key.DYX"
-    timed fr_old_sync_$key sync
-    rm -rf "$w/OUT"
-  fi
+  fresh_by dyadexc dyx "$key" "$src" dyadexc
+  fresh_by native nat "$key" "$src" "the native dyadexc"
+  if [ -n "$old_exe" ]; then fresh_by dyadexc_old old "$key" "$src" "the earlier dyadexc"; fi
   settle "$w/$src"
   timed fr_cp_$key peer cp -a "$w/$src" "$w/OUT"
   timed fr_cp_sync_$key sync
   python3 "$helper" manifest "$w/OUT" "$work/FCP_$key.MAN"
   check_same "$work/SRC_$key.MAN" "$work/FCP_$key.MAN" "$src" "cp -a's copy"
-  check_same "$work/FDX_$key.MAN" "$work/FCP_$key.MAN" "dyadexc's copy" "cp -a's copy"
-  check_same "$work/FNT_$key.MAN" "$work/FCP_$key.MAN" "the native dyadexc's copy" "cp -a's copy"
+  check_same "$work/Fdyx_$key.MAN" "$work/FCP_$key.MAN" "dyadexc's copy" "cp -a's copy"
+  check_same "$work/Fnat_$key.MAN" "$work/FCP_$key.MAN" "the native dyadexc's copy" "cp -a's copy"
   rm -rf "$w/OUT"
 }
 reset_pair ONE

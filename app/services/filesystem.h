@@ -5,6 +5,17 @@
 // ones, except where DOS answered otherwise: a path on a missing drive fails
 // with 15 (not 2 or 3), making an existing directory or removing a full one
 // with 5, writing to a read-only file with 5.
+//
+// The native Linux build (posix/filesystem.cpp) presents a tree as Wine
+// presents it to the Windows build: Z: is the Linux root and every other
+// letter the directory its link in the Wine prefix's dosdevices names; a
+// path component missing as typed is found in another case; read-only
+// means that no one may write the file; hidden and system are the
+// user.DOSATTRIB attribute in Wine's form ("0x2"); names beginning with a
+// dot are ordinary; a link to a directory is marked as a link, one that
+// leads nowhere is no entry. A name that does not fit 8.3 gets a short name
+// formed here (BASE~N.EXT), where Wine forms one of its own: a mask can
+// select such a name through its 8.3 form differently in the two builds.
 #pragma once
 #include "core/platform.h"
 
@@ -151,7 +162,8 @@ bool SetFileWriteTime(FileHandle file, FileTicks time);
 
 // A copy gets its source's permission bits where the platform keeps them
 // apart from the attributes (natively on Linux: the executable bits above
-// all); elsewhere there is nothing to do.
+// all); elsewhere there is nothing to do. Natively the copy's last-write
+// time, when set to its source's, is then its source's to the nanosecond.
 bool KeepPermissions(FileHandle source, FileHandle copy);
 
 // A path as the disk spells it, every component in its case on disk. Fails

@@ -148,7 +148,10 @@ bool MakeProgramPath(const char* hostPath, char* dest, std::size_t destSize) {
   if (text[0] != '/') {
     char here[PATH_MAX];
     if (getcwd(here, sizeof here) == nullptr) return Copy(std::string(), dest, 0);
-    text = std::string(here) + "/" + text;
+    std::string absolute = here;
+    absolute += '/';
+    absolute += text;
+    text = absolute;
   }
   // "." and ".." as the shell would resolve them, runs of "/" as one.
   std::string plain;
@@ -161,11 +164,12 @@ bool MakeProgramPath(const char* hostPath, char* dest, std::size_t destSize) {
       const std::size_t slash = plain.rfind('/');
       plain.resize(slash == std::string::npos ? 0 : slash);
     } else if (!part.empty() && part != ".") {
-      plain += "/" + part;
+      plain += '/';
+      plain += part;
     }
     start = end + 1;
   }
-  if (plain.empty()) plain = "/";
+  if (plain.empty()) plain.push_back('/');
   std::string program;
   if (!ProgramPathOfHost(plain, &program)) {
     if (destSize > 0) dest[0] = '\0';

@@ -34,6 +34,15 @@ constexpr std::uint8_t KeptInAttrib = AttrHidden | AttrSystem;
 struct OpenFile {
   int Descriptor;
   std::string Host;
+  // An existing file's mode and last-write time as it was opened, which a
+  // copy takes from its source without asking again.
+  bool HasFacts = false;
+  mode_t Mode = 0;
+  struct timespec WriteTime {};
+  // A copy's source's last-write time to the nanosecond, from
+  // KeepPermissions: the stamp set in ticks then keeps its last digits.
+  bool HasSourceTime = false;
+  struct timespec SourceTime {};
 };
 
 OpenFile* Open(FileHandle file) { return static_cast<OpenFile*>(file); }
@@ -177,6 +186,13 @@ FileHandle NewHandle(int descriptor, const std::string& host) {
   return new OpenFile{descriptor, host};
 }
 
+// The time to set for ticks: the source's own where it is that time.
+struct timespec StampOf(const OpenFile* file, FileTicks ticks) {
+  if (file->HasSourceTime && TicksOf(file->SourceTime) == ticks)
+    return file->SourceTime;
+  return TimeOfTicks(ticks);
+}
+
 // --- searches ------------------------------------------------------------
 
 struct Search {
@@ -185,6 +201,7 @@ struct Search {
   std::string Pattern;   // empty: every entry
   int Dots = 0;          // "." and ".." given so far
   bool Single = false;   // one name, already given
+  bool Matched = false;  // an entry has matched the pattern
 };
 
 bool HasWildcard(const std::string& text) {
@@ -256,16 +273,20 @@ bool NextWanted(FindState* state, DirEntry* entry) {
       // The directory itself stands for "." and "..", as only its own
       // facts are ever read from them.
       name = search->Dots++ == 0 ? "." : "..";
+      search->Matched = true;
       host = search->Host;
       if (stat(host.c_str(), &info) != 0) continue;
     } else {
       dirent* found = search->Directory != nullptr ? readdir(search->Directory) : nullptr;
-      if (found == nullptr) return FailWith(ERROR_NO_MORE_FILES);
+      // A pattern that matched nothing is "file not found", as for Win32.
+      if (found == nullptr)
+        return FailWith(search->Matched ? ERROR_NO_MORE_FILES : ERROR_FILE_NOT_FOUND);
       name = found->d_name;
       if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
       if (!search->Pattern.empty() && !Matches(name, search->Pattern.c_str()))
         continue;
       host = search->Host + name;
+      search->Matched = true;
       if (fstatat(dirfd(search->Directory), name, &info, 0) != 0) {
         // A link that leads nowhere is no entry, as under Wine.
         continue;
@@ -379,8 +400,13 @@ bool SetCurrentDrive(int drive) {
   std::string root, host;
   if (!DriveHostRoot(drive, &root)) return FailWith(ERROR_INVALID_DRIVE);
   SetCurrentDriveNumber(drive);
-  if (HostPathOf(DriveCurrentDirectory(drive), &host) && chdir(host.c_str()) != 0)
+  if (HostPathOf(DriveCurrentDirectory(drive), &host) && chdir(host.c_str()) != 0) {
+    // Its directory has gone since: the drive is entered at its root.
+    std::string top = "A:\\";
+    top[0] = static_cast<char>('A' + drive - 1);
+    SetDriveCurrentDirectory(drive, top);
     (void)chdir(root.c_str());
+  }
   return true;
 }
 
@@ -450,10 +476,12 @@ bool FindFirstEntry(const char* searchText, std::uint8_t mask,
 
   std::string host;
   if (!MapPath(dirLength != 0 ? state->Directory : ".", &host)) return false;
+  // A directory that is not there is a path not found, as for Win32.
   struct stat info;
   if (stat(host.c_str(), &info) != 0 &&
       !(HostPathCaseBlind(&host) && stat(host.c_str(), &info) == 0))
-    return FailMissing(errno, host);
+    return FailWith(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                        : ErrorOf(errno, true));
   if (!S_ISDIR(info.st_mode)) return FailWith(ERROR_PATH_NOT_FOUND);
   if (host.back() != '/') host += '/';
 
@@ -619,12 +647,14 @@ FileHandle OpenExistingFile(const char* path, FileAccess access) {
   std::string host;
   int descriptor = -1;
   if (!WithHostPath(path, [&](const std::string& h) {
-        descriptor = open(h.c_str(), O_RDONLY | O_CLOEXEC);
+        descriptor = open(h.c_str(), flags | O_CLOEXEC);
         return descriptor < 0 ? -1 : 0;
       }, &host)) {
     FailMissing(errno, host);
     return NoFile;
   }
+  // A directory is no file to open, and a read-only file is not written,
+  // also where Linux would let its owner or root write it.
   struct stat info;
   if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode) ||
       (access != FileAccess::Read && !Writable(info))) {
@@ -632,15 +662,11 @@ FileHandle OpenExistingFile(const char* path, FileAccess access) {
     FailWith(ERROR_ACCESS_DENIED);
     return NoFile;
   }
-  if (flags != O_RDONLY) {
-    close(descriptor);
-    descriptor = open(host.c_str(), flags | O_CLOEXEC);
-    if (descriptor < 0) {
-      FailMissing(errno, host);
-      return NoFile;
-    }
-  }
-  return NewHandle(descriptor, host);
+  OpenFile* opened = new OpenFile{descriptor, host};
+  opened->HasFacts = true;
+  opened->Mode = info.st_mode & 07777;
+  opened->WriteTime = info.st_mtim;
+  return opened;
 }
 
 bool ProbeExistingFile(const char* path, FileAccess access) {
@@ -655,7 +681,8 @@ bool ProbeExistingFile(const char* path, FileAccess access) {
         return descriptor < 0 ? -1 : 0;
       }, &host))
     return FailMissing(errno, host);
-  close(descriptor);
+  // The open alone answers; a failed close loses nothing.
+  CloseFileHandle(NewHandle(descriptor, host));
   return true;
 }
 
@@ -774,24 +801,38 @@ bool SetFileDateTime(FileHandle file, PackedDateTime time) {
   if (FaultDue(FsCall::SetTime)) return false;
   FILETIME written;
   if (!UnpackFileTime(time, &written)) return FailWith(ERROR_INVALID_PARAMETER);
-  const struct timespec times[2] = {{0, UTIME_OMIT},
-                                    TimeOfTicks(TicksOfFileTime(written))};
+  const struct timespec times[2] = {
+      {0, UTIME_OMIT}, StampOf(Open(file), TicksOfFileTime(written))};
   return futimens(Open(file)->Descriptor, times) == 0 ? true
                                                      : FailWith(ErrorOf(errno, false));
 }
 
 bool SetFileWriteTime(FileHandle file, FileTicks time) {
   if (FaultDue(FsCall::SetTime)) return false;
-  const struct timespec times[2] = {{0, UTIME_OMIT}, TimeOfTicks(time)};
+  const struct timespec times[2] = {{0, UTIME_OMIT}, StampOf(Open(file), time)};
   return futimens(Open(file)->Descriptor, times) == 0 ? true
                                                      : FailWith(ErrorOf(errno, false));
 }
 
 bool KeepPermissions(FileHandle source, FileHandle copy) {
-  struct stat info;
-  if (fstat(Open(source)->Descriptor, &info) != 0 ||
-      fchmod(Open(copy)->Descriptor, info.st_mode & 07777) != 0)
+  OpenFile* from = Open(source);
+  if (!from->HasFacts) {
+    struct stat info;
+    if (fstat(from->Descriptor, &info) != 0) return FailWith(ErrorOf(errno, false));
+    from->HasFacts = true;
+    from->Mode = info.st_mode & 07777;
+    from->WriteTime = info.st_mtim;
+  }
+  // A new file has the mode the user's mask gives; most sources have it too.
+  static const mode_t created = [] {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  if (from->Mode != created && fchmod(Open(copy)->Descriptor, from->Mode) != 0)
     return FailWith(ErrorOf(errno, false));
+  Open(copy)->HasSourceTime = true;
+  Open(copy)->SourceTime = from->WriteTime;
   return true;
 }
 

@@ -19,7 +19,9 @@ constexpr int DriveCount = 26;
 
 struct Drives {
   bool Loaded = false;
+  std::string Prefix;
   std::string Root[DriveCount + 1];  // empty: not mapped
+  std::string Link[DriveCount + 1];  // what the letter's link said then
   int Current = 0;
   std::string Directory[DriveCount + 1];
 };
@@ -43,21 +45,29 @@ std::string RealDirectory(const std::string& path) {
 
 char Letter(int drive) { return static_cast<char>('A' + drive - 1); }
 
+// Reads a letter's link again when it says otherwise than it did: Wine
+// follows links made or removed while a program runs, and so do we. One
+// readlink; Z: is always the root and costs nothing.
+void RefreshDrive(int drive) {
+  if (drive == DriveCount || drives.Prefix.empty()) return;
+  std::string link = drives.Prefix + "/dosdevices/";
+  link += static_cast<char>('a' + drive - 1);
+  link += ':';
+  char target[PATH_MAX];
+  const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+  const std::string said = length > 0 ? std::string(target, static_cast<std::size_t>(length))
+                                      : std::string();
+  if (said == drives.Link[drive] && drives.Loaded) return;
+  drives.Link[drive] = said;
+  drives.Root[drive] = said.empty() ? std::string() : RealDirectory(link);
+}
+
 void LoadDrives() {
   if (drives.Loaded) return;
+  drives.Prefix = PrefixDirectory();
+  drives.Root[DriveCount] = "/";
+  for (int drive = 1; drive < DriveCount; ++drive) RefreshDrive(drive);
   drives.Loaded = true;
-  const std::string prefix = PrefixDirectory();
-  for (int drive = 1; drive <= DriveCount; ++drive) {
-    if (drive == DriveCount) {
-      drives.Root[drive] = "/";
-      continue;
-    }
-    if (prefix.empty()) continue;
-    std::string link = prefix + "/dosdevices/";
-    link += static_cast<char>('a' + drive - 1);
-    link += ':';
-    drives.Root[drive] = RealDirectory(link);
-  }
   char here[PATH_MAX];
   std::string current;
   if (getcwd(here, sizeof here) != nullptr &&
@@ -86,8 +96,9 @@ bool Inside(const std::string& path, const std::string& root) {
 
 bool DriveHostRoot(int drive, std::string* root) {
   LoadDrives();
-  if (drive < 1 || drive > DriveCount || drives.Root[drive].empty())
-    return false;
+  if (drive < 1 || drive > DriveCount) return false;
+  RefreshDrive(drive);
+  if (drives.Root[drive].empty()) return false;
   *root = drives.Root[drive];
   return true;
 }
@@ -126,14 +137,17 @@ bool FullProgramPath(const char* path, std::string* full) {
     if (letter < 'A' || letter > 'Z') return false;
     drive = letter - 'A' + 1;
     rest = text.substr(2);
-    if (rest.empty() || rest[0] != '\\')
+    if (rest.empty())
+      rest = DriveCurrentDirectory(drive).substr(2);
+    else if (rest[0] != '\\')
       rest = DriveCurrentDirectory(drive).substr(2) + "\\" + rest;
   } else if (text.compare(0, 2, "\\\\") == 0) {
     return false;  // no network paths here
   } else {
     drive = CurrentDriveNumber();
-    rest = text[0] == '\\' ? text
-                           : DriveCurrentDirectory(drive).substr(2) + "\\" + text;
+    rest = text.empty() || text[0] == '\\'
+               ? text
+               : DriveCurrentDirectory(drive).substr(2) + "\\" + text;
   }
   // Components, with "." and ".." applied; ".." above the root stays there.
   std::vector<std::string> parts;

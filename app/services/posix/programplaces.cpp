@@ -63,4 +63,7 @@ bool GetLocalAppDataPath(char* dest, std::size_t destSize) {
   return Give(program, dest, destSize);
 }
 
-unsigned CurrentProcessNumber() { return static_cast<unsigned>(getpid()); }
+unsigned CurrentProcessNumber() {
+  static const unsigned number = static_cast<unsigned>(getpid());
+  return number;
+}

@@ -58,6 +58,7 @@ void InstallConsoleUserInterface(ConsoleUserInterface* ui) {
   installed = ui;
   SetUserInterface(ui);
   SetEventLogger(ui != nullptr ? ConsoleEventLogger : nullptr);
+  SetLogFileCheck(ui != nullptr ? CheckLogFile : nullptr);
   SetLogFileQuestions(ui != nullptr ? LogErrorByDefault : nullptr,
                       ui != nullptr ? QueryLogFileByDefault : nullptr);
   SetLogSetupDialog(ui != nullptr ? LogSetupByDefault : nullptr);

@@ -1,7 +1,8 @@
 // How the logic offers events to the log writer. The writer lives above the
 // routines that have something to log (messages, directory creation, the
-// confirmations), so it installs itself here; until it does, nothing is
-// logged.
+// confirmations, the run's sessions and files), so it installs itself here;
+// until it does, nothing is logged. The log settings live here too: the
+// script reader, which reads and writes them, sits beside the writer.
 #pragma once
 #include "core/platform.h"
 
@@ -27,6 +28,15 @@ inline LogArgument LogArg(const void* pointer) {
 using EventLogger = Result (*)(HWND owner, int event, LogArgument arg1,
                                LogArgument arg2, LogArgument arg3);
 
+// Whether and where to log; kept in scripts, set by the logging dialogs.
+struct LogSettingsRecord {
+  std::uint16_t LoggingOn;
+  std::uint16_t EraseOldLogs;   // 1: every run empties the file first
+  std::uint16_t LogFileChosen;  // a log file was accepted in this program run
+  char LogFileName[MAX_PATH];   // full path, lower case; empty when none
+};
+extern LogSettingsRecord LogSettings;
+
 // Installs the log writer; nullptr removes it.
 void SetEventLogger(EventLogger logger);
 
@@ -34,3 +44,11 @@ void SetEventLogger(EventLogger logger);
 // when none is installed.
 Result OfferLogEvent(HWND owner, int event, LogArgument arg1 = 0,
                      LogArgument arg2 = 0, LogArgument arg3 = 0);
+
+// Whether `path` can be the log file, `erase` being the erase setting it
+// will have (the writer's CheckLogFile): ResultOk, ResultNoLogging,
+// ResultNewLogFile or ResultCancel. The writer installs it with itself;
+// until then no file is taken: ResultNoLogging.
+using LogFileCheck = Result (*)(HWND owner, const char* path, int erase);
+void SetLogFileCheck(LogFileCheck check);
+Result OfferLogFileCheck(HWND owner, const char* path, int erase);

@@ -10,6 +10,9 @@
 MemHandle RootTask = 0;
 std::uint16_t TaskCount = 0;
 MemHandle DefaultTask = 0;
+char CurrentScript[MAX_PATH] = "";
+std::uint16_t ScriptHasName = 0;
+std::uint16_t ScriptModified = 0;
 
 void FormatTaskTitle(const TaskRecord* task, char* title, std::size_t size) {
   std::snprintf(title, size, "%s%s", task->TaskName,

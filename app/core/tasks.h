@@ -66,6 +66,12 @@ extern MemHandle RootTask;
 extern std::uint16_t TaskCount;
 extern MemHandle DefaultTask;
 
+// The script the task set was read from or saved to, shared by the script
+// reader, the File-menu commands, the run and the log.
+extern char CurrentScript[MAX_PATH];   // full path, lower case; "" when none
+extern std::uint16_t ScriptHasName;    // Save writes without asking
+extern std::uint16_t ScriptModified;   // changed since opened or saved
+
 // What AddTask is asked for. Callers pass it zero-filled and fill it in.
 struct AddTaskRequest {
   char TaskName[MaxTaskName + 1];

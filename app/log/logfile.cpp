@@ -14,7 +14,6 @@
 #include "scan/runstate.h"
 #include "scan/status.h"
 #include "scan/subdirs.h"
-#include "script/scriptfile.h"
 #include "services/datetime.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
@@ -26,7 +25,6 @@
 constexpr int MessageNoBaseDir1 = 385;
 constexpr int MessageNoBaseDir2 = 386;
 
-LogSettingsRecord LogSettings{};
 LogWriterState LogWriter{};
 
 const LogFormRow LogFormTable[] = {
@@ -347,7 +345,10 @@ bool LogSessionComplete(bool ended) {
           has(last(MessageKey, LogWriter.LoggedMessageCount)));
 }
 
-void InstallEventLogging() { SetEventLogger(LogEvent); }
+void InstallEventLogging() {
+  SetEventLogger(LogEvent);
+  SetLogFileCheck(CheckLogFile);
+}
 
 void SetLogFileQuestions(LogFileQuestion logError,
                          LogFileQuestion queryLogFile) {

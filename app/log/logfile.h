@@ -1,6 +1,7 @@
 // The log file: a section-and-key file with the marker section
 // "DyadexLogFile" and one section per run ("Session1", "Session2", ...), and
-// LogEvent, through which every module records what a run did.
+// LogEvent, which records what a run did: every module offers its events
+// through the event seam (core/eventlog.h), which passes them here.
 #pragma once
 #include "core/platform.h"
 
@@ -9,15 +10,6 @@
 
 #include "core/eventlog.h"
 #include "core/results.h"
-
-// Whether and where to log; kept in scripts, set by the logging dialogs.
-struct LogSettingsRecord {
-  std::uint16_t LoggingOn;
-  std::uint16_t EraseOldLogs;   // 1: every run empties the file first
-  std::uint16_t LogFileChosen;  // a log file was accepted in this program run
-  char LogFileName[MAX_PATH];   // full path, lower case; empty when none
-};
-extern LogSettingsRecord LogSettings;
 
 // What the writer keeps between events; not saved.
 inline constexpr std::size_t SessionSectionSize = 20;
@@ -86,7 +78,8 @@ Result CheckLogFile(HWND owner, const char* path, int erase);
 void LogTimeStamp(char* dest, std::size_t destSize);
 
 // Makes every event the logic offers (shown messages, created directories,
-// cancellations) reach LogEvent; called once at start-up.
+// cancellations, the run's sessions and files) reach LogEvent, and a
+// script's log file reach CheckLogFile; called once at start-up.
 void InstallEventLogging();
 
 // The questions the logging dialogs ask, installed by the program (tests

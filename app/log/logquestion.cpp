@@ -4,7 +4,7 @@
 
 #include "services/dialogs.h"
 #include "services/help.h"
-#include "settings/settings.h"
+#include "services/programpaths.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "services/help.h"
 #include "services/messages.h"
 #include "services/paths.h"
-#include "settings/settings.h"
+#include "services/programpaths.h"
 
 ViewerProcess ViewerInstance = {nullptr, 0};
 

@@ -7,7 +7,6 @@
 #include "core/memory.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
-#include "log/logfile.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
 #include "scan/recordcodes.h"
@@ -663,8 +662,8 @@ Result CopyOneFile(HWND owner, const TaskRecord* task,
   }
   // Every file the pass tried to copy is logged, whatever the outcome, with
   // the marks just set, which the log shows as the file's status.
-  const Result logged = LogEvent(owner, EventFileUpdated, LogArg(task),
-                                 LogArg(subDir), LogArg(file));
+  const Result logged = OfferLogEvent(owner, EventFileUpdated, LogArg(task),
+                                      LogArg(subDir), LogArg(file));
   if (logged == ResultFatal) return logged;
   return result;
 }

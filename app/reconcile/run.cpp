@@ -1,8 +1,8 @@
 #include "reconcile/run.h"
 
+#include "core/eventlog.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
-#include "log/logfile.h"
 #include "reconcile/copy.h"
 #include "reconcile/reconcile.h"
 #include "resources/resource.h"
@@ -11,10 +11,9 @@
 #include "scan/runstate.h"
 #include "scan/space.h"
 #include "scan/status.h"
-#include "script/scriptfile.h"
 #include "services/messages.h"
 #include "services/paths.h"
-#include "settings/settings.h"
+#include "services/programpaths.h"
 
 bool RunHasNothingToDo() {
   return AllTaskCounts[CountCopied] == 0 && SubDirsToCreate == 0;
@@ -24,7 +23,7 @@ namespace {
 
 Result RunPassesInOrder(HWND owner, RunSteps& steps) {
   // The log's answer can stop the run before it starts.
-  Result result = LogEvent(owner, EventSessionStart);
+  Result result = OfferLogEvent(owner, EventSessionStart);
   if (result != ResultOk) return result;
   steps.PreviewStarting(owner);
   result = ReadAllTasks(owner);
@@ -57,7 +56,7 @@ Result RunPassesInOrder(HWND owner, RunSteps& steps) {
   if (result != ResultOk) return result;
   RunOutcome = RunReconciled;
   // A log that cannot be written only asks; a fatal fault still ends all.
-  result = LogEvent(owner, EventSessionEnd);
+  result = OfferLogEvent(owner, EventSessionEnd);
   return result == ResultFatal ? result : ResultOk;
 }
 
@@ -75,7 +74,8 @@ Result RunPasses(HWND owner, RunSteps& steps) {
 }
 
 Result EndRunAfterError(HWND owner, Result result) {
-  if (LogEvent(owner, EventErrorOccurred) == ResultFatal) result = ResultFatal;
+  if (OfferLogEvent(owner, EventErrorOccurred) == ResultFatal)
+    result = ResultFatal;
   RunOutcome = OutcomeOfEndResult(result);
   // Memory ran short: the other tasks go, to free what they hold. What is
   // left is no longer the script's task set, so it forgets the script: a

@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "core/tasks.h"
 #include "resources/resource.h"
 #include "script/scriptfile.h"
 #include "services/messages.h"
 #include "services/namecase.h"
 #include "services/paths.h"
-#include "settings/settings.h"
+#include "services/programpaths.h"
 
 namespace {
 

@@ -5,11 +5,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/eventlog.h"
 #include "core/memory.h"
 #include "core/tasks.h"
-#include "log/logfile.h"
 #include "resources/resource.h"
-#include "script/scriptfile.h"
 #include "services/filedetails.h"
 #include "services/filesystem.h"
 #include "services/messages.h"
@@ -18,19 +17,12 @@
 #include "services/profile.h"
 #include "services/programplaces.h"
 #include "settings/settingsfile.h"
-
-char ProgramDir[MAX_PATH] = "";
-char HelpFile[MAX_PATH] = "";
-char IniFile[MAX_PATH] = "";
-char StartupDir[MAX_PATH] = "";
-char ScriptDir[MAX_PATH] = "";
-char LogBrowseDir[MAX_PATH] = "";
+#include "tasksection/tasksection.h"
 
 WindowRect MainWindowRect = {60, 60, 610, 420};
 std::int16_t MainWindowShow = SW_SHOWNORMAL;
 std::int16_t SeparatorDefault = 120;
 char RecentScripts[RecentScriptCount][MAX_PATH] = {};
-char LogViewerPath[MAX_PATH] = "";
 std::uint16_t NoWin95Warning = 0;
 std::uint16_t NoWinNTWarning = 0;
 
@@ -38,7 +30,6 @@ namespace {
 
 constexpr char kHelpFileName[] = "DYADEX16.HLP";
 constexpr char kIniFileName[] = "DYADEX.INI";
-constexpr char kNameKey[] = "TaskName";
 
 // The 8.3 form of a path, lower case: base directories are typed and
 // checked in that form, and the program directory is their default.
@@ -137,7 +128,7 @@ Result IniReadTaskDefaults(HWND owner) {
   ReadProfileText(section, kNameKey, "", name, sizeof name, IniFile);
   CopyCut(task->TaskName, sizeof task->TaskName,
           name[0] != '\0' ? name : LoadText(IDS_DEFAULT_TASK_NAME));
-  result = ReadTaskSection(owner, section, IniFile, task, false);
+  result = ReadTaskSection(owner, section, IniFile, task, ScriptDir);
   if (result != ResultOk) return ResultFatal;
   result = UnlockGlobalMemory(owner, "IniReadTaskDefaults (2)", handle);
   return result == ResultOk ? ResultOk : ResultFatal;

@@ -9,15 +9,7 @@
 #include <cstdint>
 
 #include "core/results.h"
-
-// Paths fixed at start, lower case. ProgramDir has no backslash at the end
-// unless it is a drive root.
-extern char ProgramDir[MAX_PATH];
-extern char HelpFile[MAX_PATH];
-extern char IniFile[MAX_PATH];
-extern char StartupDir[MAX_PATH];
-extern char ScriptDir[MAX_PATH];    // first directory of the script choosers
-extern char LogBrowseDir[MAX_PATH]; // first directory of the log chooser
+#include "services/programpaths.h"
 
 // Program settings held between reading and writing.
 struct WindowRect {
@@ -28,7 +20,6 @@ extern std::int16_t MainWindowShow;        // show state (1, 2, 3)
 extern std::int16_t SeparatorDefault;      // separator x of new task windows
 inline constexpr int RecentScriptCount = 6;
 extern char RecentScripts[RecentScriptCount][MAX_PATH];  // newest first
-extern char LogViewerPath[MAX_PATH];
 extern std::uint16_t NoWin95Warning;
 extern std::uint16_t NoWinNTWarning;
 

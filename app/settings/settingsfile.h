@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "script/scriptfile.h"
 #include "services/profile.h"
 #include "settings/settings.h"
+#include "tasksection/tasksection.h"
 
 // Values of section "Dyadex" are read with room for 143 characters; paths
 // get a whole path's room.

@@ -2,7 +2,8 @@
 # Dependencies of app/ point downwards: a file includes headers of its own
 # folder, of the resources, and of folders below its own in the order core,
 # services, scan, tasksection, then reconcile, log, script and settings (one
-# layer), taskedit, then shell and console. Lists every include that climbs.
+# layer, whose folders do not include one another), taskedit, then shell and
+# console. Lists every include that climbs or crosses that layer.
 # Usage: include_order_test.sh <source-dir>
 set -u
 app=${1:?source directory}/app
@@ -18,6 +19,14 @@ layer() {
     taskedit) echo 5 ;;
     shell | console) echo 6 ;;
     *) echo "" ;;
+  esac
+}
+
+# The folders of one layer that reach each other only through those below.
+apart() {
+  case $1 in
+    reconcile | log | script | settings) return 0 ;;
+    *) return 1 ;;
   esac
 }
 
@@ -38,6 +47,9 @@ while IFS= read -r file; do
     elif [ "$theirs" -gt "$own" ]; then
       echo "${file#"$app"/}: includes $target/ above $folder/"
       upward=$((upward + 1))
+    elif [ "$theirs" -eq "$own" ] && apart "$folder"; then
+      echo "${file#"$app"/}: includes $target/ beside $folder/"
+      upward=$((upward + 1))
     fi
   done < <(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([a-z]*\)/.*|\1|p' "$file")
 done < <(find "$app" -name '*.cpp' -o -name '*.h' | sort)
@@ -46,5 +58,5 @@ if [ "$checked" -eq 0 ]; then
   echo "no source files under $app"
   exit 1
 fi
-echo "$checked files checked, $upward upward includes"
+echo "$checked files checked, $upward upward or crossing includes"
 [ "$upward" -eq 0 ]

@@ -1016,6 +1016,7 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
   const std::string log = scratch_.Path("RUN.LOG");
   LogSettings.LoggingOn = 1;
   lstrcpynA(LogSettings.LogFileName, log.c_str(), sizeof LogSettings.LogFileName);
+  InstallEventLogging();
   ASSERT_EQ(LogEvent(nullptr, EventSessionStart), ResultOk);
   Preview();
   // Bad.txt comes first in the list: its temporary file cannot be made,
@@ -1029,6 +1030,8 @@ TEST_F(CopyTest, EveryFileTriedIsLoggedWithItsOutcome) {
   const std::string section = LogWriter.SessionSection;
   LogSettings = settings;
   LogWriter.SessionOpen = 0;
+  SetEventLogger(nullptr);
+  SetLogFileCheck(nullptr);
 
   ASSERT_EQ(copied.size(), 2u);
   EXPECT_EQ(copied["Bad.txt"].record.FileError, 2);

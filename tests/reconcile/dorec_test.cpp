@@ -14,7 +14,6 @@
 #include "core/userinterface.h"
 #include "log/logfile.h"
 #include "log/logwriter.h"
-#include "reconcile/confirm.h"
 #include "reconcile/runtasks.h"
 #include "resources/resource.h"
 #include "scan/recordcodes.h"
@@ -89,6 +88,7 @@ class DoRecTest : public testing::Test {
     CurrentScript[0] = '\0';
     ScriptHasName = 0;
     SetEventLogger(nullptr);
+    SetLogFileCheck(nullptr);
   }
 
   // The task set as opened from a script, which Save would write back.
@@ -311,6 +311,7 @@ TEST_F(DoRecTest, ADriveErrorNotRetriedEndsTheRunAsFailed) {
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   tasks_.Add(Pair("ONE", "TWO"));
   LogInto(scratch_.Path("RUN.LOG"));
+  InstallEventLogging();
   OpenedFromScript("z:\\tmp\\one.dyx");
   filesystem_testing::FailNthCall(FsCall::FindFirst, 1, ERROR_NOT_READY, 0);
 

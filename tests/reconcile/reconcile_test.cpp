@@ -10,7 +10,6 @@
 
 #include "core/filecounts.h"
 #include "core/userinterface.h"
-#include "reconcile/confirm.h"
 #include "reconcile/copy.h"
 #include "reconcile/run.h"
 #include "reconcile/runtasks.h"

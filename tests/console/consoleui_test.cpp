@@ -42,18 +42,16 @@ TEST(ConsoleOptionsTest, CommandLine) {
        AnswerMode::AllYes, "out.txt", "week.dyx", ""},
       {{"week.dyx", "/no"}, false, false, AnswerMode::AllNo, "", "week.dyx",
        ""},
-#ifdef _WIN32
       {{"/?", "/bogus"}, true, false, AnswerMode::Ask, "", "", ""},
       {{"/bogus", "week.dyx"}, false, false, AnswerMode::Ask, "", "week.dyx",
        "unknown switch /bogus"},
+#ifdef _WIN32
+      {{"/home/me/week.dyx"}, false, false, AnswerMode::Ask, "", "",
+       "unknown switch /home/me/week.dyx"},
 #else
-      // Natively a word that begins with "/" and names no switch is a
-      // Linux path; "-" still begins only switches.
-      {{"/?", "/bogus"}, true, false, AnswerMode::Ask, "", "/bogus", ""},
-      {{"/bogus", "week.dyx"}, false, false, AnswerMode::Ask, "", "/bogus",
-       "more than one script: week.dyx"},
-      {{"-bogus", "week.dyx"}, false, false, AnswerMode::Ask, "", "week.dyx",
-       "unknown switch -bogus"},
+      // Natively a word that names no switch and holds a further "/" is
+      // the script's Linux path.
+      {{"/home/me/week.dyx"}, false, false, AnswerMode::Ask, "", "/home/me/week.dyx", ""},
 #endif
       {{"/preview"}, false, true, AnswerMode::Ask, "", "", "no script named"},
       {{"/yes", "/no", "a.dyx"}, false, false, AnswerMode::AllNo, "", "a.dyx",
@@ -63,13 +61,8 @@ TEST(ConsoleOptionsTest, CommandLine) {
       {{"/report:", "a.dyx"}, false, false, AnswerMode::Ask, "", "a.dyx",
        "/report: needs a file name, as in /report:plan.txt"},
       // A prefix of a switch is not the switch.
-#ifdef _WIN32
       {{"/prev", "a.dyx"}, false, false, AnswerMode::Ask, "", "a.dyx",
        "unknown switch /prev"},
-#else
-      {{"-prev", "a.dyx"}, false, false, AnswerMode::Ask, "", "a.dyx",
-       "unknown switch -prev"},
-#endif
   };
   for (const Case& c : cases) {
     std::string line;

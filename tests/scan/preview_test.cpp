@@ -127,7 +127,8 @@ class PreviewTest : public testing::Test {
               ResultOk);
     TaskRecord* task = nullptr;
     EXPECT_EQ(LockGlobalMemory(nullptr, "test", handle, &task), ResultOk);
-    std::snprintf(task->TaskName, sizeof task->TaskName, "%s", ("Task " + std::to_string(tasks_.size() + 1)).c_str());
+    std::snprintf(task->TaskName, sizeof task->TaskName, "Task %lu",
+                  static_cast<unsigned long>(tasks_.size() + 1));
     std::snprintf(task->RecDir1, sizeof task->RecDir1, "%s", setup.dir1.c_str());
     std::snprintf(task->RecDir2, sizeof task->RecDir2, "%s", setup.dir2.c_str());
     task->Options[UpdateDir1] = 1;

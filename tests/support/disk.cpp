@@ -295,7 +295,8 @@ bool DiskMapDrive(char letter, const std::string& directory, std::string* error)
   bool done = RunningUnderWine()
                   ? !unixPath.empty() && DefineUnixDrive(letter, unixPath)
                   : DefineDosDeviceA(0, root.substr(0, 2).c_str(), directory.c_str());
-  if (!done) *error = "cannot map " + root.substr(0, 2) + " to " + directory + ": " + DiskError();
+  if (!done)
+    *error = "cannot map " + root.substr(0, 2) + " to " + directory + ": " + DiskError();
   return done;
 }
 

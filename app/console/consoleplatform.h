@@ -16,5 +16,6 @@ void QuietPlatformErrors();
 
 // Whether a word of the command line that begins like a switch but names
 // none is a path in the host's own form instead: natively a Linux path
-// begins with "/"; on Windows such a word is an unknown switch.
+// begins with "/" (one below the root, or a file in the root); on Windows
+// such a word is an unknown switch.
 bool UnknownSwitchIsHostPath(const char* word);

@@ -547,6 +547,14 @@ TEST_F(DyadexcTest, ExitCodes) {
          EXPECT_TRUE(WriteFileText(path, "nothing of a script\r\n"));
          return quoted(path);
        }, 3, "Message 208: The file"},
+      {"a base directory on an unknown drive", [&] {
+         EXPECT_TRUE(MakeTree(one, {File("a.txt", "a").At(kNew)}));
+         std::string away = "Q:\\TWO";
+         while (away[0] < 'Y' && GetDriveTypeA(away.substr(0, 3).c_str()) !=
+                                     DRIVE_NO_ROOT_DIR)
+           ++away[0];
+         return quoted(WriteScript("RUN.DYX", one, away, kBothWays));
+       }, 3, "Message 129: Cannot find drive"},
       {"unknown switch", [&] {
          return "/fast " + quoted(scratch_.Path("NONE.DYX"));
        }, 4, "unknown switch /fast"},

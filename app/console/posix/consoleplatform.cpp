@@ -1,6 +1,7 @@
 #include "console/consoleplatform.h"
 
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 #include "core/userinterface.h"
@@ -26,4 +27,9 @@ void CatchCancelKeys() {
 // Linux shows no box of its own for a failed disk.
 void QuietPlatformErrors() {}
 
-bool UnknownSwitchIsHostPath(const char* word) { return word[0] == '/'; }
+// "/tmp/run.dyx" is a path and "/fast" an unknown switch, unless a file of
+// that name is there in the root.
+bool UnknownSwitchIsHostPath(const char* word) {
+  return word[0] == '/' &&
+         (std::strchr(word + 1, '/') != nullptr || access(word, F_OK) == 0);
+}

@@ -291,7 +291,7 @@ script "$dir/C/Q.DYX" C\\one C\\two 00011110000
 sed -i "s/^RecDir2=.*/RecDir2=Q:\\\\nowhere\r/" "$dir/C/Q.DYX"
 expect "a base directory on an unknown drive" 1 "Message 129: Cannot find drive Q:" -- /yes "$win\\C\\Q.DYX"
 [ ! -e "$dir/C/two/b.txt" ] || fail "an unknown drive letter: it copied"
-expect "an unknown switch" 4 "unknown switch -fast" -- -fast "$win\\C\\RUN.DYX"
+expect "an unknown switch" 4 "unknown switch /fast" -- /fast "$win\\C\\RUN.DYX"
 
 # --- a git repository, .git included ------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "services/names.h"
 #include "services/paths.h"
 #include "services/profile.h"
+#include "services/textcopy.h"
 #include "settings/settings.h"
 
 char CurrentScript[MAX_PATH] = "";
@@ -75,10 +76,6 @@ bool FlagOn(const char* value) { return value[0] == '1'; }
 
 void FormatNumberedKey(char* dest, std::size_t size, int format, int number) {
   std::snprintf(dest, size, LoadText(format), number);
-}
-
-void CopyCut(char* dest, std::size_t size, const char* text) {
-  std::snprintf(dest, size, "%s", text);
 }
 
 const char* MaskKind(int set) {

@@ -15,6 +15,7 @@
 #include "services/messages.h"
 #include "services/paths.h"
 #include "services/profile.h"
+#include "services/textcopy.h"
 
 char ProgramDir[MAX_PATH] = "";
 char HelpFile[MAX_PATH] = "";
@@ -41,10 +42,6 @@ constexpr char kNameKey[] = "TaskName";
 // Values of section "Dyadex" are read with room for 143 characters; paths
 // get a whole path's room.
 constexpr std::size_t kValueSize = 144;
-
-void CopyCut(char* dest, std::size_t size, const char* text) {
-  std::snprintf(dest, size, "%s", text);
-}
 
 // The 8.3 form of a path, lower case: base directories are typed and
 // checked in that form, and the program directory is their default.

@@ -123,22 +123,11 @@ Result ReconcileOneTask(HWND owner, TaskRecord* task) {
 namespace {
 
 Result ReconcileEveryTask(HWND owner) {
-  MemHandle handle = RootTask;
-  while (handle != 0) {
-    TaskRecord* task = nullptr;
-    Result result =
-        LockGlobalMemory(owner, "ReconcileAllTasks (1)", handle, &task);
-    if (result != ResultOk) return result;
-    result = ReconcileOneTask(owner, task);
-    if (result == ResultFatal) return result;
-    const MemHandle next = task->NextTask;
-    const Result unlocked =
-        UnlockGlobalMemory(owner, "ReconcileAllTasks (2)", handle);
-    if (result != ResultOk) return result;
-    if (unlocked != ResultOk) return unlocked;
-    handle = next;
-  }
-  return ResultOk;
+  return WalkRecordList(owner, "ReconcileAllTasks (1)", "ReconcileAllTasks (2)",
+                        RootTask, &TaskRecord::NextTask,
+                        [owner](TaskRecord& task, MemHandle) {
+                          return ReconcileOneTask(owner, &task);
+                        });
 }
 
 }  // namespace

@@ -34,40 +34,30 @@ class RecordVisitor {
 
 // Each record is locked only while it is visited. ResultOk or ResultFatal.
 Result VisitRecords(HWND owner, RecordVisitor& visitor) {
-  for (MemHandle taskHandle = RootTask; taskHandle != 0;) {
-    TaskRecord* task = nullptr;
-    if (LockGlobalMemory(owner, "VisitRecords (1)", taskHandle, &task) !=
-        ResultOk)
-      return ResultFatal;
-    visitor.Task(*task);
-    for (MemHandle subDirHandle = task->BaseSubDir; subDirHandle != 0;) {
+  const auto visitTask = [&](TaskRecord& task, MemHandle) {
+    visitor.Task(task);
+    for (MemHandle subDirHandle = task.BaseSubDir; subDirHandle != 0;) {
       SubDirRecord* subDir = nullptr;
       if (LockGlobalMemory(owner, "VisitRecords (2)", subDirHandle,
                            &subDir) != ResultOk)
         return ResultFatal;
-      visitor.SubDir(*task, *subDir);
-      for (FileIndex index = subDir->FileList; index != NoFileIndex;) {
-        FileRecord* file = nullptr;
-        if (LockFileStruct(owner, "VisitRecords (3)", index, &file) !=
-            ResultOk)
-          return ResultFatal;
-        visitor.File(*task, *subDir, *file);
-        index = file->NextFile;
-        if (UnlockFileStruct(owner, "VisitRecords (4)") != ResultOk)
-          return ResultFatal;
-      }
+      visitor.SubDir(task, *subDir);
+      if (WalkFileList(owner, "VisitRecords (3)", "VisitRecords (4)",
+                       subDir->FileList, [&](FileRecord& file) {
+                         visitor.File(task, *subDir, file);
+                         return ResultOk;
+                       }) != ResultOk)
+        return ResultFatal;
       if (UnlockGlobalMemory(owner, "VisitRecords (5)", subDirHandle) !=
               ResultOk ||
           NextSubDir(owner, &subDirHandle) != ResultOk)
         return ResultFatal;
     }
-    visitor.TaskEnd(*task);
-    const MemHandle next = task->NextTask;
-    if (UnlockGlobalMemory(owner, "VisitRecords (6)", taskHandle) != ResultOk)
-      return ResultFatal;
-    taskHandle = next;
-  }
-  return ResultOk;
+    visitor.TaskEnd(task);
+    return ResultOk;
+  };
+  return WalkRecordList(owner, "VisitRecords (1)", "VisitRecords (6)",
+                        RootTask, &TaskRecord::NextTask, visitTask);
 }
 
 bool SideNotUpToDate(const SubDirRecord& subDir, int side) {
@@ -245,19 +235,13 @@ Result WriteTaskReport(HWND owner, std::FILE* out) {
 
 Result WriteSpaceTable(HWND owner, std::FILE* out) {
   std::vector<SpaceRowTexts> rows;
-  for (MemHandle handle = SpaceList; handle != 0;) {
-    rows.emplace_back();
-    if (ReadSpaceRow(owner, handle, &rows.back()) != ResultOk)
-      return ResultFatal;
-    SpaceRecord* record = nullptr;
-    if (LockGlobalMemory(owner, "WriteSpaceTable (1)", handle, &record) !=
-        ResultOk)
-      return ResultFatal;
-    const MemHandle next = record->NextSpace;
-    if (UnlockGlobalMemory(owner, "WriteSpaceTable (2)", handle) != ResultOk)
-      return ResultFatal;
-    handle = next;
-  }
+  if (WalkRecordList(owner, "WriteSpaceTable (1)", "WriteSpaceTable (2)",
+                     SpaceList, &SpaceRecord::NextSpace,
+                     [&](SpaceRecord&, MemHandle handle) {
+                       rows.emplace_back();
+                       return ReadSpaceRow(owner, handle, &rows.back());
+                     }) != ResultOk)
+    return ResultFatal;
   // A record named by its base directory widens the first column for all.
   int nameWidth = 6;
   for (const SpaceRowTexts& row : rows)

@@ -340,20 +340,11 @@ Result ReadOneTask(HWND dialog, TaskRecord* task) {
 }
 
 Result ReadAllTasks(HWND dialog) {
-  MemHandle handle = RootTask;
-  while (handle != 0) {
-    TaskRecord* task = nullptr;
-    Result result = LockGlobalMemory(dialog, "ReadAllTasks (1)", handle, &task);
-    if (result != ResultOk) return result;
-    if (task->TaskDisabled == 0) {
-      result = ReadOneTask(dialog, task);
-      if (result == ResultFatal) return result;
-    }
-    const MemHandle next = task->NextTask;
-    Result unlocked = UnlockGlobalMemory(dialog, "ReadAllTasks (2)", handle);
-    if (result != ResultOk) return result;
-    if (unlocked != ResultOk) return unlocked;
-    handle = next;
-  }
+  const Result result = WalkRecordList(
+      dialog, "ReadAllTasks (1)", "ReadAllTasks (2)", RootTask,
+      &TaskRecord::NextTask, [dialog](TaskRecord& task, MemHandle) {
+        return task.TaskDisabled == 0 ? ReadOneTask(dialog, &task) : ResultOk;
+      });
+  if (result != ResultOk) return result;
   return UpdateSpaceRemaining(dialog) == ResultFatal ? ResultFatal : ResultOk;
 }

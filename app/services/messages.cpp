@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "services/filesystem.h"
 #include "services/paths.h"
+#include "services/textcopy.h"
 
 namespace {
 
@@ -26,18 +27,6 @@ constexpr int ShortenedWidth = 200;
 // the copies of the two texts and the filled message have room for them.
 constexpr std::size_t ArgumentSize = MAX_PATH;
 constexpr std::size_t MessageSize = TextBufferSize + 2 * MAX_PATH;
-
-void CopyText(char* dest, std::size_t destSize, const char* source) {
-  if (destSize == 0) return;
-  std::size_t n = 0;
-  if (source != nullptr) {
-    while (n + 1 < destSize && source[n] != '\0') {
-      dest[n] = source[n];
-      ++n;
-    }
-  }
-  dest[n] = '\0';
-}
 
 void ShortenInOwner(HWND owner, char* text) {
   HDC dc = GetDC(owner);
@@ -116,8 +105,8 @@ int ShowMessageBox(HWND owner, int number, const char* text1,
                    const char* text2, unsigned flags, UINT style) {
   char first[ArgumentSize];
   char second[ArgumentSize];
-  CopyText(first, sizeof first, text1);
-  CopyText(second, sizeof second, text2);
+  CopyCut(first, sizeof first, text1);
+  CopyCut(second, sizeof second, text2);
   if (flags & MessageShortenText1) ShortenInOwner(owner, first);
   if (flags & MessageShortenText2) ShortenInOwner(owner, second);
   if (flags & MessageUpperText1) CharUpperA(first);
@@ -201,14 +190,14 @@ DriveErrorResult ReportDriveError(HWND owner, const char* path) {
       // The file is the last component, the directory what comes before it.
       const char* slash = std::strrchr(path, '\\');
       if (slash == nullptr) {
-        CopyText(file, sizeof file, path);
+        CopyCut(file, sizeof file, path);
         directory[0] = '\0';
       } else {
-        CopyText(file, sizeof file, slash + 1);
+        CopyCut(file, sizeof file, slash + 1);
         const std::size_t length = static_cast<std::size_t>(slash - path);
-        CopyText(directory, length + 1 < sizeof directory ? length + 1
-                                                          : sizeof directory,
-                 path);
+        CopyCut(directory, length + 1 < sizeof directory ? length + 1
+                                                         : sizeof directory,
+                path);
       }
       text1 = file;
       text2 = directory;

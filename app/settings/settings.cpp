@@ -14,6 +14,7 @@
 #include "services/messages.h"
 #include "services/paths.h"
 #include "services/profile.h"
+#include "services/textcopy.h"
 #include "tasksection/tasksection.h"
 
 WindowRect MainWindowRect = {60, 60, 610, 420};
@@ -32,10 +33,6 @@ constexpr char kViewerName[] = "notepad.exe";
 // Values of section "Dyadex" are read with room for 143 characters; paths
 // get a whole path's room.
 constexpr std::size_t kValueSize = 144;
-
-void CopyCut(char* dest, std::size_t size, const char* text) {
-  std::snprintf(dest, size, "%s", text);
-}
 
 // The 8.3 form of a path, lower case: base directories are typed and
 // checked in that form, and the program directory is their default.

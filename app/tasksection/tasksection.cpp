@@ -12,6 +12,7 @@
 #include "services/names.h"
 #include "services/paths.h"
 #include "services/profile.h"
+#include "services/textcopy.h"
 
 static_assert(sizeof kOptionPattern - 1 == OptionCount);
 
@@ -38,10 +39,6 @@ constexpr std::size_t kOptionsValueSize = 32;
 constexpr std::size_t kMaskListValueSize = 256;
 constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kLineSize = 1024;
-
-void CopyCut(char* dest, std::size_t size, const char* text) {
-  std::snprintf(dest, size, "%s", text);
-}
 
 const char* MaskKind(int set) {
   return LoadText(set == IncludeSet ? IDS_MASK_KIND_INCLUDE

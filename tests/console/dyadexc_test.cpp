@@ -142,8 +142,8 @@ class DyadexcTest : public testing::Test {
     text += log.empty() ? "LogFileOn=0\r\n"
                         : "LogFileOn=1\r\nEraseOldLogs=1\r\nLogFileName=" +
                               Lower(log) + "\r\n";
-    text += "[Task 1]\r\nTaskName=Backup\r\nRecDir1=" + Lower(one) +
-            "\r\nRecDir2=" + Lower(two) + "\r\nOptionsFlags=" + options +
+    text += "[Task 1]\r\nTaskName=Backup\r\nRecDir1=" + one +
+            "\r\nRecDir2=" + two + "\r\nOptionsFlags=" + options +
             "\r\n";
     const std::string path = scratch_.Path(name);
     EXPECT_TRUE(WriteFileText(path, text));
@@ -424,7 +424,7 @@ TEST_F(DyadexcTest, PreviewWritesNothingAndReportsEveryPlannedAction) {
                          CompareDefault | CompareDirTime));
 
   // Each entry not up to date, with its long status text and its path.
-  for (const char* expected : {
+  for (const std::string& expected : std::vector<std::string>{
            "  Needs updating in dir tree 2: Report 1997.txt",
            "  Needs updating in dir tree 1: older.txt",
            "  Needs copying to dir tree 2: only1.txt",
@@ -436,7 +436,9 @@ TEST_F(DyadexcTest, PreviewWritesNothingAndReportsEveryPlannedAction) {
            "  Needs copying to dir tree 2: Letters\\Dear Sam.txt",
            "  7 files: 6 to copy or update, 1 excluded, 0 excluded by the "
            "user, 0 with errors, 0 up to date",
-           "After preview: no update done yet."}) {
+           "After preview: no update done yet.",
+           // The bases as the script gives them.
+           "Task \"Backup\": " + one + " and " + two}) {
     EXPECT_TRUE(Contains(run.output, expected)) << expected << "\n"
                                                 << run.output;
   }

@@ -34,7 +34,8 @@ struct SubDirSeen {
   std::vector<FileSeen> files;
 };
 
-// Base directories are held in lower case, as typed.
+// Lower case, as 8.3 scripts hold base directories: every run resolves a
+// base directory to the disk's spelling.
 inline std::string LowerCase(std::string text) {
   CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
   return text;

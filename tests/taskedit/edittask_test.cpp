@@ -119,20 +119,19 @@ TEST_F(EditTaskTest, LeavingTheNamePageChecksTheName) {
   }
 }
 
-TEST_F(EditTaskTest, BaseDirectoriesLoseOneTrailingBackslashAndAreLowerCase) {
+TEST_F(EditTaskTest, BaseDirectoriesLoseOneTrailingBackslashAndKeepTheirCase) {
   Edit([](WindowSteps& w) {
     w.Type(IDC_EDIT_DIR1, "C:\\Data\\").Type(IDC_EDIT_DIR2, "D:\\").Press(IDOK);
   });
   EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
   WithTask(RootTask, [](TaskRecord& t) {
-    EXPECT_STREQ(t.RecDir1, "c:\\data");
-    EXPECT_STREQ(t.RecDir2, "d:\\");
+    EXPECT_STREQ(t.RecDir1, "C:\\Data");
+    EXPECT_STREQ(t.RecDir2, "D:\\");
   });
   EXPECT_EQ(ScriptModified, 1);
 }
 
-// Long names, blanks and UTF-8 are taken (in lower case, as every base
-// directory); a path whose UTF-8 form leaves no room for the tree's own
+// Long names, blanks and UTF-8 are taken as typed; a path whose UTF-8 form leaves no room for the tree's own
 // names below it is refused, never cut, though the field holds its
 // characters.
 TEST_F(EditTaskTest, LongBaseDirectoriesAreTakenUpToTheirRoom) {
@@ -147,10 +146,8 @@ TEST_F(EditTaskTest, LongBaseDirectoriesAreTakenUpToTheirRoom) {
   });
   EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
   WithTask(RootTask, [&](TaskRecord& t) {
-    EXPECT_EQ(std::string(t.RecDir1),
-              "z:\\tmp\\archive of the year 2026 (copy)\\my documents\\"
-              "\xD0\xB4\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B \xE6\x96\x87\xE6\x9B\xB8");
-    EXPECT_STREQ(t.RecDir2, "z:\\tmp\\backup copy");
+    EXPECT_EQ(std::string(t.RecDir1), dir1);
+    EXPECT_STREQ(t.RecDir2, "z:\\tmp\\Backup copy");
   });
   std::string stored;
   WithTask(RootTask, [&](TaskRecord& t) { stored = t.RecDir1; });
@@ -478,8 +475,7 @@ TEST_F(EditTaskTest, BrowseChoosesABaseDirectory) {
   ASSERT_TRUE(MakeTree(scratch.Path("SUB"), {}));
   std::snprintf(StartupDir, sizeof StartupDir, "%s",
                 scratch.Path("SUB").c_str());
-  std::string lowerSub = scratch.Path("SUB");
-  CharLowerA(lowerSub.data());
+  const std::string sub = scratch.Path("SUB");
   Autopilot pilot;
   pilot.Expect()
       .Type(IDC_EDIT_DIR1, "c:\\no such\\dir")
@@ -493,9 +489,9 @@ TEST_F(EditTaskTest, BrowseChoosesABaseDirectory) {
   // The chooser leaves the process in the directory it chose.
   SetCurrentDirectoryA("Z:\\tmp");
   ASSERT_TRUE(pilot.Done());
-  EXPECT_EQ(pilot.Seen()[0].Read(IDC_EDIT_DIR1), lowerSub);
-  WithTask(RootTask,
-           [&](TaskRecord& t) { EXPECT_EQ(t.RecDir1, lowerSub); });
+  // Taken as chosen.
+  EXPECT_EQ(pilot.Seen()[0].Read(IDC_EDIT_DIR1), sub);
+  WithTask(RootTask, [&](TaskRecord& t) { EXPECT_EQ(t.RecDir1, sub); });
 }
 
 TEST_F(EditTaskTest, HelpOpensTheTopicOfThePageShown) {

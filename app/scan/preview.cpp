@@ -288,8 +288,6 @@ Result ReadDirectoryFiles(HWND dialog, TaskRecord* task, MemHandle subDir,
         if (!walkSubDirs) continue;
         result = InsertIntoSubDirList(dialog, subDir, record, &entry, side,
                                       &subDirIndex);
-        // A sub-directory whose path would not fit has no record to mark.
-        if (result == ResultStop) result = ResultOk;
       } else {
         result = InsertIntoFileList(dialog, record, &entry, side, &fileIndex);
       }

@@ -165,7 +165,8 @@ TEST_F(ReconcileTest, BringsBothTreesInStepAndASecondPreviewFindsNothing) {
 // Names as Linux trees have them: long ones with blanks and several dots,
 // Cyrillic, CJK and emoji, a name of 200 UTF-8 bytes. Each is copied with
 // its name unchanged and found up to date by the next run; a file whose
-// path has no room in MAX_PATH bytes is marked, not cut.
+// path has no room in MAX_PATH bytes, and a sub-directory whose path below
+// the base has none, are marked, not cut.
 TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
   const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
   const std::string cjk = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
@@ -202,6 +203,9 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(made, INVALID_HANDLE_VALUE);
   CloseHandle(made);
+  const std::string unfitName = wide.substr(1, wide.size() - 5);
+  const std::string unfitDir = deepDir + "\\" + unfitName;
+  ASSERT_TRUE(CreateDirectoryW(longPath(unfitDir).c_str(), nullptr));
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   RunTasks tasks;
   const MemHandle task = tasks.Add(Pair("ONE", "TWO"));
@@ -224,6 +228,13 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
     }
   }
   EXPECT_EQ(marked, 1) << "the file whose path does not fit";
+  const auto dirs = tasks.Seen(task);
+  const auto unfit =
+      dirs.find(cjk + "\\" + wide.substr(0, wide.size() - 4) + "\\" + unfitName);
+  ASSERT_NE(unfit, dirs.end());
+  EXPECT_EQ(unfit->second.record.SubDirError[0], SubDirDiskError);
+  EXPECT_EQ(unfit->second.record.SubDirError[1], SubDirCannotCreate);
+  EXPECT_EQ(unfit->second.record.SubDirCreated[1], 0);
   EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Copying " + emoji + " note.txt to " +
                                                  scratch_.Path().substr(0, 1) + ":"));
 
@@ -231,6 +242,7 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
   EXPECT_EQ(AllTaskCounts[CountCopied], 0u);
   EXPECT_EQ(AllTaskCounts[CountUpToDate], 4u);
   DeleteFileW(longPath(deep).c_str());
+  RemoveDirectoryW(longPath(unfitDir).c_str());
   RemoveDirectoryW(longPath(deepDir).c_str());
 }
 

@@ -152,14 +152,24 @@ class DirsAbove {
           (path.empty() ? ReadEntryIdentity(dir, &identity)
                         : ReadEntryIndex(dir, &identity.Index));
       if (!read) continue;
-      if (!path.empty()) identity.Volume = path.front().identity.Volume;
+      // Indices count within one file system, and under Wine every small
+      // one has the same volume number (0) and the same root index: each
+      // mount point met starts a file system of its own.
+      std::uint32_t fileSystem = 0;
+      if (!path.empty()) {
+        identity.Volume = path.front().identity.Volume;
+        fileSystem = record->SubDirMountPoint[side] ? ++mountsMet_[side]
+                                                    : path.back().fileSystem;
+      }
       bool again = false;
-      for (const Level& level : path) again = again || level.identity == identity;
+      for (const Level& level : path)
+        again = again || (level.fileSystem == fileSystem &&
+                          level.identity == identity);
       if (again) {
         record->SubDirStatus[side] = SubDirStatusLink;
         continue;
       }
-      path.push_back({record->SubDirLevel, identity});
+      path.push_back({record->SubDirLevel, fileSystem, identity});
     }
     return ResultOk;
   }
@@ -167,9 +177,11 @@ class DirsAbove {
  private:
   struct Level {
     std::uint16_t level;
+    std::uint32_t fileSystem;  // 0 the tree's own, else the nth mount met
     EntryIdentity identity;
   };
   std::vector<Level> above_[2];
+  std::uint32_t mountsMet_[2] = {0, 0};
 };
 
 }  // namespace

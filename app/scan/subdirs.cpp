@@ -19,6 +19,7 @@ void SetSubDirSide(SubDirRecord* record, const DirEntry* entry, int side) {
   record->SubDirAttr[side] = entry->Attr;
   record->SubDirTime[side] = entry->Time;
   record->SubDirExists[side] = 1;
+  record->SubDirMountPoint[side] = entry->MountPoint;
   if (entry->Link) record->SubDirStatus[side] = SubDirStatusLink;
 }
 

@@ -32,6 +32,8 @@ struct SubDirRecord {
   // 1 on a side where the reconcile pass really created the sub-directory,
   // so that only then does its text say it was created.
   std::uint8_t SubDirCreated[2];
+  // 1 on a side where another file system is mounted on it.
+  std::uint8_t SubDirMountPoint[2];
   MemHandle NextSibling;
   MemHandle FirstChild;
   MemHandle BackLink;              // previous sibling, or the parent

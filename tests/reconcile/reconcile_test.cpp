@@ -22,6 +22,7 @@
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "support/message_responder.h"
+#include "support/mounts.h"
 #include "support/trees.h"
 
 namespace {
@@ -244,6 +245,55 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
   DeleteFileW(longPath(deep).c_str());
   RemoveDirectoryW(longPath(unfitDir).c_str());
   RemoveDirectoryW(longPath(deepDir).c_str());
+}
+
+// Disks mounted inside a tree are read as its sub-directories, one inside
+// another too (two small file systems, whose roots have the same volume
+// number and index under Wine, are no loop); a symbolic link to one stays
+// excluded.
+TEST_F(ReconcileTest, DisksMountedInsideATreeAreReadAndLinksAreNot) {
+  const std::string one = scratch_.Path("ONE");
+  ASSERT_TRUE(MakeTree(one, {File("plain.txt", "plain").At(kNew)}));
+  SmallMount outer(one + "\\Disk A", 256);
+  if (!outer.Mounted())
+    GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+  ASSERT_TRUE(MakeTree(one + "\\Disk A", {File("a.txt", "on A").At(kNew)}));
+  SmallMount inner(one + "\\Disk A\\inner\\Disk B", 256);
+  ASSERT_TRUE(inner.Mounted());
+  ASSERT_TRUE(MakeTree(one + "\\Disk A\\inner\\Disk B",
+                       {File("b.txt", "on B").At(kNew)}));
+  // Removed before the trees, which a remover would enter through it.
+  struct Link {
+    std::string path, scratch;
+    ~Link() { RunLinuxShell("rm -f '" + path + "'", scratch); }
+  } link{LinuxPath(one) + "/to disk A", scratch_.Path("LN")};
+  ASSERT_TRUE(RunLinuxShell("ln -s 'Disk A' '" + link.path + "'", link.scratch));
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  RunTasks tasks;
+  const MemHandle task = tasks.Add(Pair("ONE", "TWO"));
+
+  ASSERT_EQ(Run(ReconcileRunMode), ResultOk);
+
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {
+      File("plain.txt", "plain").At(kNew),
+      Dir("Disk A"),
+      File("Disk A\\a.txt", "on A").At(kNew),
+      Dir("Disk A\\inner"),
+      Dir("Disk A\\inner\\Disk B"),
+      File("Disk A\\inner\\Disk B\\b.txt", "on B").At(kNew),
+  }, CompareSize | CompareContent | CompareTime));
+  const auto dirs = tasks.Seen(task);
+  ASSERT_EQ(dirs.count("to disk A"), 1u);
+  EXPECT_EQ(dirs.at("to disk A").record.SubDirStatus[0], SubDirStatusLink);
+  for (const char* mounted : {"Disk A", "Disk A\\inner\\Disk B"}) {
+    ASSERT_EQ(dirs.count(mounted), 1u) << mounted;
+    EXPECT_EQ(dirs.at(mounted).record.SubDirMountPoint[0], 1) << mounted;
+    EXPECT_EQ(dirs.at(mounted).record.SubDirStatus[0], 0) << mounted;
+  }
+
+  ASSERT_EQ(Run(PreviewMode), ResultOk);
+  EXPECT_EQ(AllTaskCounts[CountCopied], 0u);
+  EXPECT_EQ(AllTaskCounts[CountUpToDate], 3u);
 }
 
 // Linux dotfiles are ordinary files in the test prefix, as in the launchers'

@@ -432,6 +432,36 @@ TEST_F(EditTaskTest, RememberTheLastRunIsTickedOnTheOptionsPageAndKept) {
   }
 }
 
+// On every page no two of the controls shown cover one another (the frame
+// around them all aside): an etched line under a check box is lost.
+TEST_F(EditTaskTest, NoPageShowsControlsOverOneAnother) {
+  std::vector<std::string> overlaps;
+  const auto seePage = [&](HWND dialog) {
+    std::vector<std::pair<int, RECT>> shown;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT box;
+      if (IsWindowVisible(child) && GetDlgCtrlID(child) != IDC_EDIT_FRAME &&
+          GetWindowRect(child, &box))
+        shown.emplace_back(GetDlgCtrlID(child), box);
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        RECT both;
+        if (IntersectRect(&both, &shown[i].second, &shown[j].second))
+          overlaps.push_back(std::to_string(shown[i].first) + " and " +
+                             std::to_string(shown[j].first));
+      }
+    }
+  };
+  Edit([&](WindowSteps& w) {
+    for (int page = 0; page < 5; ++page)
+      w.Press(IDC_EDIT_FIRST_PAGE_KEY + page).Do(seePage);
+    w.Press(IDCANCEL);
+  });
+  EXPECT_TRUE(overlaps.empty()) << ::testing::PrintToString(overlaps);
+}
+
 TEST_F(EditTaskTest, OnlyAChangeReachesTheTaskItsWindowAndTheScript) {
   HWND window = nullptr;
   WithTask(RootTask, [&](TaskRecord& t) { window = t.TaskWnd; });

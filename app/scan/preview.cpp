@@ -145,31 +145,40 @@ class DirsAbove {
       const Result joined =
           JoinSidePath(owner, task, record, side, "", dir, sizeof dir);
       if (joined == ResultFatal) return joined;
-      // The tree's volume is read once, at its top; below, the index alone.
-      EntryIdentity identity;
+      // The volume is read at the tree's top and at each mount point;
+      // below, the index alone.
+      const bool mount = !path.empty() && record->SubDirMountPoint[side];
+      EntryIdentity identity{};
       const bool read =
           joined == ResultOk &&
-          (path.empty() ? ReadEntryIdentity(dir, &identity)
-                        : ReadEntryIndex(dir, &identity.Index));
+          (path.empty() || mount ? ReadEntryIdentity(dir, &identity)
+                                 : ReadEntryIndex(dir, &identity.Index));
       if (!read) continue;
-      // Indices count within one file system, and under Wine every small
-      // one has the same volume number (0) and the same root index: each
-      // mount point met starts a file system of its own.
+      // Indices count within one file system, and under Wine small ones
+      // share the volume number 0 and the root index: each mount point
+      // starts a file system of its own, unless it shows a directory above
+      // it (a bind mount), which only another file system's root could
+      // match in volume and index, and not in creation time too.
       std::uint32_t fileSystem = 0;
-      if (!path.empty()) {
-        identity.Volume = path.front().identity.Volume;
-        fileSystem = record->SubDirMountPoint[side] ? ++mountsMet_[side]
-                                                    : path.back().fileSystem;
+      if (!path.empty() && !mount) {
+        identity.Volume = path.back().identity.Volume;
+        fileSystem = path.back().fileSystem;
       }
       bool again = false;
-      for (const Level& level : path)
-        again = again || (level.fileSystem == fileSystem &&
-                          level.identity == identity);
+      for (const Level& level : path) {
+        const bool alike = level.identity.Volume == identity.Volume &&
+                           level.identity.Index == identity.Index;
+        again = again ||
+                (alike && (mount ? !level.mount ||
+                                       level.identity.Created == identity.Created
+                                 : level.fileSystem == fileSystem));
+      }
       if (again) {
         record->SubDirStatus[side] = SubDirStatusLink;
         continue;
       }
-      path.push_back({record->SubDirLevel, fileSystem, identity});
+      if (mount) fileSystem = ++mountsMet_[side];
+      path.push_back({record->SubDirLevel, fileSystem, mount, identity});
     }
     return ResultOk;
   }
@@ -178,6 +187,7 @@ class DirsAbove {
   struct Level {
     std::uint16_t level;
     std::uint32_t fileSystem;  // 0 the tree's own, else the nth mount met
+    bool mount;
     EntryIdentity identity;
   };
   std::vector<Level> above_[2];

@@ -936,6 +936,7 @@ bool ReadEntryIdentity(const char* path, EntryIdentity* identity) {
   identity->Volume = info.dwVolumeSerialNumber;
   identity->Index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
                     info.nFileIndexLow;
+  identity->Created = TicksOfFileTime(info.ftCreationTime);
   return true;
 }
 

@@ -148,14 +148,18 @@ bool ConvertOldCodePageFile(const char* file) {
       }
     }
   } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
   // Into a file beside it first, so that a failed write leaves the old one.
   char folder[MAX_PATH];
   const char* slash = std::strrchr(file, '\\');
   const std::size_t folderLength =
-      slash != nullptr ? static_cast<std::size_t>(slash - file) : 0;
-  if (folderLength + 1 >= sizeof folder) return false;
+      slash != nullptr ? static_cast<std::size_t>(slash + 1 - file) : 0;
+  if (folderLength + 1 >= sizeof folder) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
   std::memcpy(folder, file, folderLength);
   folder[folderLength] = '\0';
   char temporary[MAX_PATH];

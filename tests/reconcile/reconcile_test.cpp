@@ -249,8 +249,8 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
 
 // Disks mounted inside a tree are read as its sub-directories, one inside
 // another too (two small file systems, whose roots have the same volume
-// number and index under Wine, are no loop); a symbolic link to one stays
-// excluded.
+// number and index under Wine, are no loop); a symbolic link to one, and a
+// bind mount of one below itself, stay excluded.
 TEST_F(ReconcileTest, DisksMountedInsideATreeAreReadAndLinksAreNot) {
   const std::string one = scratch_.Path("ONE");
   ASSERT_TRUE(MakeTree(one, {File("plain.txt", "plain").At(kNew)}));
@@ -262,12 +262,19 @@ TEST_F(ReconcileTest, DisksMountedInsideATreeAreReadAndLinksAreNot) {
   ASSERT_TRUE(inner.Mounted());
   ASSERT_TRUE(MakeTree(one + "\\Disk A\\inner\\Disk B",
                        {File("b.txt", "on B").At(kNew)}));
-  // Removed before the trees, which a remover would enter through it.
-  struct Link {
-    std::string path, scratch;
-    ~Link() { RunLinuxShell("rm -f '" + path + "'", scratch); }
-  } link{LinuxPath(one) + "/to disk A", scratch_.Path("LN")};
-  ASSERT_TRUE(RunLinuxShell("ln -s 'Disk A' '" + link.path + "'", link.scratch));
+  // Undone before the trees are removed, which a remover would enter.
+  struct Undo {
+    std::string command, scratch;
+    ~Undo() { RunLinuxShell(command, scratch); }
+  };
+  const std::string diskA = LinuxPath(one) + "/Disk A";
+  ASSERT_TRUE(RunLinuxShell("mkdir '" + diskA + "/inner/back' && mount --bind '" +
+                                diskA + "' '" + diskA + "/inner/back'",
+                            scratch_.Path("SH")));
+  Undo bind{"umount '" + diskA + "/inner/back'", scratch_.Path("SH")};
+  ASSERT_TRUE(RunLinuxShell("ln -s 'Disk A' '" + LinuxPath(one) + "/to disk A'",
+                            scratch_.Path("SH")));
+  Undo link{"rm -f '" + LinuxPath(one) + "/to disk A'", scratch_.Path("SH")};
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   RunTasks tasks;
   const MemHandle task = tasks.Add(Pair("ONE", "TWO"));
@@ -283,8 +290,11 @@ TEST_F(ReconcileTest, DisksMountedInsideATreeAreReadAndLinksAreNot) {
       File("Disk A\\inner\\Disk B\\b.txt", "on B").At(kNew),
   }, CompareSize | CompareContent | CompareTime));
   const auto dirs = tasks.Seen(task);
-  ASSERT_EQ(dirs.count("to disk A"), 1u);
-  EXPECT_EQ(dirs.at("to disk A").record.SubDirStatus[0], SubDirStatusLink);
+  for (const char* excluded : {"to disk A", "Disk A\\inner\\back"}) {
+    ASSERT_EQ(dirs.count(excluded), 1u) << excluded;
+    EXPECT_EQ(dirs.at(excluded).record.SubDirStatus[0], SubDirStatusLink)
+        << excluded;
+  }
   for (const char* mounted : {"Disk A", "Disk A\\inner\\Disk B"}) {
     ASSERT_EQ(dirs.count(mounted), 1u) << mounted;
     EXPECT_EQ(dirs.at(mounted).record.SubDirMountPoint[0], 1) << mounted;

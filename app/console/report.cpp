@@ -126,9 +126,16 @@ class TaskReport final : public RecordVisitor {
                  task.TaskDisabled ? " (disabled)" : "");
   }
   void SubDir(const TaskRecord&, const SubDirRecord& subDir) override {
+    // One whose path did not fit keeps none: it is named from the path
+    // above it, in pre-order its parent's.
+    above_.resize(subDir.SubDirLevel);
+    std::string path = ReportPath(&subDir, "");
+    if (!SubDirPathFits(&subDir) && !above_.empty())
+      path = (above_.back() == "." ? "" : above_.back() + "\\") +
+             subDir.FullName[0];
+    above_.push_back(path);
     for (int side = 0; side < 2; ++side) {
       if (!SideNotUpToDate(subDir, side)) continue;
-      const std::string path = ReportPath(&subDir, "");
       std::fprintf(out_, "  %s (%s): %s%s\n", SubDirStatusText(&subDir, side),
                    TreeName(side), path.c_str(), path == "." ? "" : "\\");
     }
@@ -156,6 +163,7 @@ class TaskReport final : public RecordVisitor {
   std::FILE* out_;
   RunCounts taskCounts_;
   RunCounts allCounts_;
+  std::vector<std::string> above_;  // the path of each level in hand
 };
 
 class PlanLines final : public RecordVisitor {

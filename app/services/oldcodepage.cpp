@@ -100,7 +100,89 @@ UINT OldCodePage() {
   return 1252;
 }
 
+bool ValidUtf8(std::string_view text) {
+  return text.empty() ||
+         MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                             static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
+// Bytes of the old code page as UTF-8, appended.
+bool AppendAsUtf8(std::string_view raw, std::string* out) {
+  const int length = static_cast<int>(raw.size());
+  std::wstring wide(raw.size(), L'\0');
+  const int n = MultiByteToWideChar(OldCodePage(), 0, raw.data(), length,
+                                    wide.data(), length);
+  if (n <= 0) return false;
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr, 0,
+                                       nullptr, nullptr);
+  if (size <= 0) return false;
+  const std::size_t at = out->size();
+  out->resize(at + static_cast<std::size_t>(size));
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, out->data() + at, size,
+                      nullptr, nullptr);
+  return true;
+}
+
 }  // namespace
+
+bool ConvertOldCodePageFile(const char* file) {
+  std::string bytes;
+  if (!ReadWholeFile(file, &bytes) || ValidUtf8(bytes)) return true;
+  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                            (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+    return true;
+  std::string converted;
+  try {
+    converted.reserve(bytes.size() + bytes.size() / 2);
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view line =
+          rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+      rest.remove_prefix(line.size());
+      // A line the program wrote since is UTF-8 already.
+      if (ValidUtf8(line)) {
+        converted += line;
+      } else if (!AppendAsUtf8(line, &converted)) {
+        return false;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  // Into a file beside it first, so that a failed write leaves the old one.
+  char folder[MAX_PATH];
+  const char* slash = std::strrchr(file, '\\');
+  const std::size_t folderLength =
+      slash != nullptr ? static_cast<std::size_t>(slash + 1 - file) : 0;
+  if (folderLength + 1 >= sizeof folder) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  std::memcpy(folder, file, folderLength);
+  folder[folderLength] = '\0';
+  char temporary[MAX_PATH];
+  if (GetTempFileNameA(folderLength > 0 ? folder : ".", "DYC", 0,
+                       temporary) == 0)
+    return false;
+  HANDLE out = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  bool saved = out != INVALID_HANDLE_VALUE &&
+               WriteFile(out, converted.data(),
+                         static_cast<DWORD>(converted.size()), &written,
+                         nullptr) &&
+               written == converted.size();
+  if (out != INVALID_HANDLE_VALUE && !CloseHandle(out)) saved = false;
+  // The platform's reader keeps a file it has read; it must read this anew.
+  if (saved && MoveFileExA(temporary, file, MOVEFILE_REPLACE_EXISTING)) {
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
+    return true;
+  }
+  DeleteFileA(temporary);
+  return false;
+}
 
 bool HasNonAscii(const char* text) {
   for (; text != nullptr && *text != '\0'; ++text) {
@@ -131,24 +213,11 @@ bool ReadOldCodePageValue(const char* section, const char* key,
       raw.empty()) {
     return false;
   }
-  const int length = static_cast<int>(raw.size());
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, raw.data(), length,
-                          nullptr, 0) > 0) {
-    return false;
-  }
+  if (ValidUtf8(raw)) return false;
   try {
-    std::wstring wide(raw.size(), L'\0');
-    const int n = MultiByteToWideChar(OldCodePage(), 0, raw.data(), length,
-                                      wide.data(), length);
-    if (n <= 0) return false;
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, nullptr,
-                                         0, nullptr, nullptr);
-    if (size <= 0) return false;
-    value->resize(static_cast<std::size_t>(size));
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), n, value->data(), size,
-                        nullptr, nullptr);
+    value->clear();
+    return AppendAsUtf8(raw, value);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return true;
 }

@@ -89,7 +89,6 @@ int ReadBaseDirectory(HWND owner, const char* section, const char* key,
     dest[0] = '\0';
     return IDS_ERR_DIR_EMPTY;
   }
-  CharLowerA(value);
   // As the Edit task dialog stores it: c:\data\ is c:\data, c:\ stays.
   if (length > 3 && value[length - 1] == '\\') value[--length] = '\0';
   bool fits = length < destSize;

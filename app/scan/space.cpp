@@ -220,20 +220,14 @@ Result TestEnoughSpace(HWND owner, TaskRecord* task, SubDirRecord* subDir,
 }
 
 Result UpdateSpaceRemaining(HWND owner) {
-  for (MemHandle handle = SpaceList; handle != 0;) {
-    SpaceRecord* record = nullptr;
-    Result result =
-        LockGlobalMemory(owner, "UpdateSpaceRemaining (1)", handle, &record);
-    if (result != ResultOk) return result;
-    const std::int64_t left =
-        static_cast<std::int64_t>(record->FreeAtStart) - record->SpaceUsed;
-    record->SpaceLeft = left > 0 ? Clamp32(left) : 0;
-    const MemHandle next = record->NextSpace;
-    result = UnlockGlobalMemory(owner, "UpdateSpaceRemaining (2)", handle);
-    if (result != ResultOk) return result;
-    handle = next;
-  }
-  return ResultOk;
+  return WalkRecordList(
+      owner, "UpdateSpaceRemaining (1)", "UpdateSpaceRemaining (2)", SpaceList,
+      &SpaceRecord::NextSpace, [](SpaceRecord& record, MemHandle) {
+        const std::int64_t left =
+            static_cast<std::int64_t>(record.FreeAtStart) - record.SpaceUsed;
+        record.SpaceLeft = left > 0 ? Clamp32(left) : 0;
+        return ResultOk;
+      });
 }
 
 Result AddSpace(HWND owner, const char* drive, MemHandle* handle) {

@@ -216,7 +216,7 @@ Result OpenCommandLineScript(HWND frame, const char* commandLine) {
   const Result read = ReadCommandLineScript(frame, commandLine);
   if (read != ResultOk) return read;
   char path[MAX_PATH];
-  CopyPath(path, CurrentScript);
+  CopyWhole(path, CurrentScript);
   return FinishScriptOpen(frame, path, false);
 }
 

@@ -1,6 +1,5 @@
 #include "scan/space.h"
 
-#include <cstdio>
 #include <limits>
 
 #include "core/tasks.h"
@@ -11,6 +10,7 @@
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "services/namecase.h"
+#include "services/textcopy.h"
 
 MemHandle SpaceList = 0;
 std::uint16_t InsufficientSpace = 0;
@@ -86,7 +86,7 @@ Result MakeSpaceRecord(HWND owner, char letter, const FileSystemId& id,
     const bool ofLetter = record->DriveLetter[0] == letter;
     if (current == *handle) {
       record->FileSystem = id;
-      std::snprintf(record->BaseDir, sizeof record->BaseDir, "%s", baseDir);
+      CopyCut(record->BaseDir, sizeof record->BaseDir, baseDir);
     }
     if (ofLetter && shared) record->SharedLetter = 1;
     result = UnlockGlobalMemory(owner, "MakeSpaceRecord (2)", current);
@@ -331,11 +331,11 @@ Result FindFileSystemSpace(HWND owner, char letter, const FileSystemId& id,
 void SpaceRecordName(const SpaceRecord& record, char* dest,
                      std::size_t destSize) {
   if (record.SharedLetter != 0) {
-    std::snprintf(dest, destSize, "%s", record.BaseDir);
+    CopyCut(dest, destSize, record.BaseDir);
     return;
   }
   const char drive[3] = {record.DriveLetter[0], ':', '\0'};
-  std::snprintf(dest, destSize, "%s", drive);
+  CopyCut(dest, destSize, drive);
 }
 
 Result DeleteAllSpace(HWND owner) {

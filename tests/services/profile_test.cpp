@@ -43,15 +43,7 @@ class ProfileTest : public testing::Test {
   }
 
   bool WriteBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                              &written, nullptr) &&
-                    written == bytes.size();
-    CloseHandle(file);
-    return ok;
+    return DiskWriteFile(path, bytes, bytes.size());
   }
 
   std::string Read(const std::string& file, const char* section, const char* key) {
@@ -123,7 +115,7 @@ TEST_F(ProfileTest, AValueInTheOldCodePageReadsAsItsUtf8) {
   const char bytes[] =
       "[Task 1]\r\nTaskName=Caf\xE9 cr\xE8me\r\nRecDir1=\"z:\\r\xE9sum\xE9\"\r\n"
       "Plain=\xC3\xA9t\xC3\xA9\r\n[Task 2]\r\nTaskName=\xC0 bient\xF4t\r\n";
-  ASSERT_TRUE(DiskWriteFile(file, std::string(bytes, sizeof bytes - 1), sizeof bytes - 1));
+  ASSERT_TRUE(WriteBytes(file, std::string(bytes, sizeof bytes - 1)));
 
   EXPECT_EQ(Read(file, "Task 1", "TaskName"), "Caf\xC3\xA9 cr\xC3\xA8me");
   EXPECT_EQ(Read(file, "task 1", "recdir1"), "z:\\r\xC3\xA9sum\xC3\xA9");
@@ -170,7 +162,7 @@ TEST_F(ProfileTest, AWriteIntoAnOldCodePageFileKeepsItsOtherValues) {
     EXPECT_NE(after.find("TaskName=Caf\xC3\xA9 cr\xC3\xA8me"), std::string::npos) << after;
     EXPECT_NE(after.find("Plain=\xC3\xA9t\xC3\xA9"), std::string::npos) << after;
     EXPECT_EQ(Read(file, "Task 2", "TaskName"), "\xC3\x80 bient\xC3\xB4t");
-    ASSERT_TRUE(DeleteFileA(file.c_str()));
+    ASSERT_TRUE(DiskDeleteFile(file));
   }
 }
 

@@ -74,11 +74,14 @@ std::size_t ReadProfileText(const char* section, const char* key,
     return length;
   }
   DWORD size = ProfileSize(destSize);
+  // A character that did not fit whole is left out, though counted, and
+  // the bytes it would have taken are left as they were: cleared first, so
+  // that none of them is taken for the value.
+  std::memset(dest, 0, size);
   DWORD length = GetPrivateProfileStringA(section, key, defaultValue, dest,
                                           size, file);
   if (length >= size) length = size - 1;
   dest[length] = '\0';
-  // A character that did not fit whole is left out, though counted.
   length = static_cast<DWORD>(std::strlen(dest));
   if (HasNonAscii(dest)) {
     return ReadWholeValue(section, key, dest, destSize, file, length);

@@ -2,7 +2,6 @@
 // line does and previews or reconciles it through the same run, with the
 // console as the user interface; see ConsoleUsageText for the switches and
 // exit codes.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -31,7 +30,6 @@
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "services/namecase.h"
-#include "services/paths.h"
 #include "services/profile.h"
 #include "settings/settings.h"
 
@@ -128,14 +126,6 @@ std::string NotRunReason(const TaskRecord& task, const SubDirRecord* base) {
     std::snprintf(number, sizeof number, "%u", task.ScriptRefusalDir);
     const char* named =
         task.ScriptRefusalDir != 0 ? number : LoadText(IDS_MASK_KIND_INCLUDE);
-    // A drive's names its letter, as message 129 does when it is shown.
-    const char letter[] = {
-        task.ScriptRefusalDir != 0
-            ? static_cast<char>(std::toupper(static_cast<unsigned char>(
-                  TaskBaseDir(&task, task.ScriptRefusalDir - 1)[0])))
-            : '\0',
-        '\0'};
-    if (task.ScriptRefusal == IDS_ERR_NO_DRIVE) named = letter;
     char text[512];
     FillMessageText(text, sizeof text, LoadText(task.ScriptRefusal), named, "");
     return text;
@@ -147,37 +137,6 @@ std::string NotRunReason(const TaskRecord& task, const SubDirRecord* base) {
   return {};
 }
 
-// Refuses, as the script's reader refuses a value, every enabled task with
-// a base directory on a drive letter the platform does not know (natively:
-// none in the Wine prefix's dosdevices): no run could reach it, and a
-// script left with no task to run is refused as a whole. Message 129 names
-// the letter. ResultOk or ResultFatal.
-Result RefuseTasksOnUnknownDrives() {
-  for (MemHandle handle = RootTask; handle != 0;) {
-    TaskRecord* task = nullptr;
-    if (LockGlobalMemory(nullptr, "RefuseTasksOnUnknownDrives (1)", handle,
-                         &task) != ResultOk)
-      return ResultFatal;
-    for (int side = 0; side < 2 && !task->TaskDisabled; ++side) {
-      const char* dir = TaskBaseDir(task, side);
-      const bool lettered = std::isalpha(static_cast<unsigned char>(dir[0])) &&
-                            dir[1] == ':';
-      if (lettered && TestDrive(nullptr, DriveNumber(dir, 1),
-                                GetCurrentDrive()) == ResultNoDrive) {
-        task->TaskDisabled = 1;
-        task->ScriptRefusal = IDS_ERR_NO_DRIVE;
-        task->ScriptRefusalDir = static_cast<std::uint16_t>(side + 1);
-      }
-    }
-    const MemHandle next = task->NextTask;
-    if (UnlockGlobalMemory(nullptr, "RefuseTasksOnUnknownDrives (2)",
-                           handle) != ResultOk)
-      return ResultFatal;
-    handle = next;
-  }
-  return ResultOk;
-}
-
 struct TaskTally {
   int tasks = 0;
   int runnable = 0;  // enabled when the script was opened
@@ -187,36 +146,30 @@ struct TaskTally {
 // Counts the tasks and names on `out` (unless null) every one that did not
 // run and why. ResultOk or ResultFatal.
 Result ReportTasksNotRun(std::FILE* out, TaskTally* tally) {
-  for (MemHandle handle = RootTask; handle != 0;) {
-    TaskRecord* task = nullptr;
-    if (LockGlobalMemory(nullptr, "ReportTasksNotRun (1)", handle, &task) !=
-        ResultOk)
-      return ResultFatal;
+  const auto count = [&](TaskRecord& task, MemHandle) {
     SubDirRecord* base = nullptr;
-    if (task->BaseSubDir != 0 &&
-        LockGlobalMemory(nullptr, "ReportTasksNotRun (2)", task->BaseSubDir,
+    if (task.BaseSubDir != 0 &&
+        LockGlobalMemory(nullptr, "ReportTasksNotRun (2)", task.BaseSubDir,
                          &base) != ResultOk)
       return ResultFatal;
     ++tally->tasks;
-    if (!task->TaskDisabled) ++tally->runnable;
-    const std::string reason = NotRunReason(*task, base);
+    if (!task.TaskDisabled) ++tally->runnable;
+    const std::string reason = NotRunReason(task, base);
     if (!reason.empty()) {
       ++tally->notRun;
       if (out != nullptr)
-        std::fprintf(out, "Task \"%s\" was not run: %s\n", task->TaskName,
+        std::fprintf(out, "Task \"%s\" was not run: %s\n", task.TaskName,
                      OneLine(reason.c_str(), " ").c_str());
     }
     if (base != nullptr &&
         UnlockGlobalMemory(nullptr, "ReportTasksNotRun (3)",
-                           task->BaseSubDir) != ResultOk)
+                           task.BaseSubDir) != ResultOk)
       return ResultFatal;
-    const MemHandle next = task->NextTask;
-    if (UnlockGlobalMemory(nullptr, "ReportTasksNotRun (4)", handle) !=
-        ResultOk)
-      return ResultFatal;
-    handle = next;
-  }
-  return ResultOk;
+    return ResultOk;
+  };
+  return WalkRecordList(nullptr, "ReportTasksNotRun (1)",
+                        "ReportTasksNotRun (4)", RootTask,
+                        &TaskRecord::NextTask, count);
 }
 
 void ShutDown() {
@@ -315,9 +268,7 @@ int Run(const ConsoleOptions& options) {
                    options.script.c_str(),
                    ResultName(opened) ? ResultName(opened) : "refused");
       exitCode = opened == ResultFatal ? ExitSomeFailed : ExitScriptRefused;
-    } else if (TaskTally loaded;
-               RefuseTasksOnUnknownDrives() != ResultOk ||
-               ReportTasksNotRun(nullptr, &loaded) != ResultOk) {
+    } else if (TaskTally loaded; ReportTasksNotRun(nullptr, &loaded) != ResultOk) {
       exitCode = ExitSomeFailed;
     } else if (loaded.runnable == 0) {
       // Nothing the script holds can run: a refusal, not a success.

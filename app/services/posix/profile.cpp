@@ -294,6 +294,9 @@ std::size_t ReadProfileKeys(const char* section, char* dest,
   return count;
 }
 
+// The file is read anew at every call: there is no copy to let go of.
+void ForgetProfileFile(const char*) {}
+
 bool WriteProfileTextAsGiven(const char* section, const char* key,
                              const char* value, const char* file) {
   if (section == nullptr || file == nullptr) return false;

@@ -461,6 +461,7 @@ bool MakeDirectory(const char* path) {
   if (WithHostPath(path, [](const std::string& h) { return mkdir(h.c_str(), 0777); },
                    &host))
     return true;
+  if (host.empty()) return false;  // the mapping has said why
   return FailWith(ErrorOf(errno, true));
 }
 

@@ -146,36 +146,30 @@ struct TaskTally {
 // Counts the tasks and names on `out` (unless null) every one that did not
 // run and why. ResultOk or ResultFatal.
 Result ReportTasksNotRun(std::FILE* out, TaskTally* tally) {
-  for (MemHandle handle = RootTask; handle != 0;) {
-    TaskRecord* task = nullptr;
-    if (LockGlobalMemory(nullptr, "ReportTasksNotRun (1)", handle, &task) !=
-        ResultOk)
-      return ResultFatal;
+  const auto count = [&](TaskRecord& task, MemHandle) {
     SubDirRecord* base = nullptr;
-    if (task->BaseSubDir != 0 &&
-        LockGlobalMemory(nullptr, "ReportTasksNotRun (2)", task->BaseSubDir,
+    if (task.BaseSubDir != 0 &&
+        LockGlobalMemory(nullptr, "ReportTasksNotRun (2)", task.BaseSubDir,
                          &base) != ResultOk)
       return ResultFatal;
     ++tally->tasks;
-    if (!task->TaskDisabled) ++tally->runnable;
-    const std::string reason = NotRunReason(*task, base);
+    if (!task.TaskDisabled) ++tally->runnable;
+    const std::string reason = NotRunReason(task, base);
     if (!reason.empty()) {
       ++tally->notRun;
       if (out != nullptr)
-        std::fprintf(out, "Task \"%s\" was not run: %s\n", task->TaskName,
+        std::fprintf(out, "Task \"%s\" was not run: %s\n", task.TaskName,
                      OneLine(reason.c_str(), " ").c_str());
     }
     if (base != nullptr &&
         UnlockGlobalMemory(nullptr, "ReportTasksNotRun (3)",
-                           task->BaseSubDir) != ResultOk)
+                           task.BaseSubDir) != ResultOk)
       return ResultFatal;
-    const MemHandle next = task->NextTask;
-    if (UnlockGlobalMemory(nullptr, "ReportTasksNotRun (4)", handle) !=
-        ResultOk)
-      return ResultFatal;
-    handle = next;
-  }
-  return ResultOk;
+    return ResultOk;
+  };
+  return WalkRecordList(nullptr, "ReportTasksNotRun (1)",
+                        "ReportTasksNotRun (4)", RootTask,
+                        &TaskRecord::NextTask, count);
 }
 
 void ShutDown() {

@@ -34,40 +34,30 @@ class RecordVisitor {
 
 // Each record is locked only while it is visited. ResultOk or ResultFatal.
 Result VisitRecords(HWND owner, RecordVisitor& visitor) {
-  for (MemHandle taskHandle = RootTask; taskHandle != 0;) {
-    TaskRecord* task = nullptr;
-    if (LockGlobalMemory(owner, "VisitRecords (1)", taskHandle, &task) !=
-        ResultOk)
-      return ResultFatal;
-    visitor.Task(*task);
-    for (MemHandle subDirHandle = task->BaseSubDir; subDirHandle != 0;) {
+  const auto visitTask = [&](TaskRecord& task, MemHandle) {
+    visitor.Task(task);
+    for (MemHandle subDirHandle = task.BaseSubDir; subDirHandle != 0;) {
       SubDirRecord* subDir = nullptr;
       if (LockGlobalMemory(owner, "VisitRecords (2)", subDirHandle,
                            &subDir) != ResultOk)
         return ResultFatal;
-      visitor.SubDir(*task, *subDir);
-      for (FileIndex index = subDir->FileList; index != NoFileIndex;) {
-        FileRecord* file = nullptr;
-        if (LockFileStruct(owner, "VisitRecords (3)", index, &file) !=
-            ResultOk)
-          return ResultFatal;
-        visitor.File(*task, *subDir, *file);
-        index = file->NextFile;
-        if (UnlockFileStruct(owner, "VisitRecords (4)") != ResultOk)
-          return ResultFatal;
-      }
+      visitor.SubDir(task, *subDir);
+      if (WalkFileList(owner, "VisitRecords (3)", "VisitRecords (4)",
+                       subDir->FileList, [&](FileRecord& file) {
+                         visitor.File(task, *subDir, file);
+                         return ResultOk;
+                       }) != ResultOk)
+        return ResultFatal;
       if (UnlockGlobalMemory(owner, "VisitRecords (5)", subDirHandle) !=
               ResultOk ||
           NextSubDir(owner, &subDirHandle) != ResultOk)
         return ResultFatal;
     }
-    visitor.TaskEnd(*task);
-    const MemHandle next = task->NextTask;
-    if (UnlockGlobalMemory(owner, "VisitRecords (6)", taskHandle) != ResultOk)
-      return ResultFatal;
-    taskHandle = next;
-  }
-  return ResultOk;
+    visitor.TaskEnd(task);
+    return ResultOk;
+  };
+  return WalkRecordList(owner, "VisitRecords (1)", "VisitRecords (6)",
+                        RootTask, &TaskRecord::NextTask, visitTask);
 }
 
 bool SideNotUpToDate(const SubDirRecord& subDir, int side) {
@@ -136,9 +126,16 @@ class TaskReport final : public RecordVisitor {
                  task.TaskDisabled ? " (disabled)" : "");
   }
   void SubDir(const TaskRecord&, const SubDirRecord& subDir) override {
+    // One whose path did not fit keeps none: it is named from the path
+    // above it, in pre-order its parent's.
+    above_.resize(subDir.SubDirLevel);
+    std::string path = ReportPath(&subDir, "");
+    if (!SubDirPathFits(&subDir) && !above_.empty())
+      path = (above_.back() == "." ? "" : above_.back() + "\\") +
+             subDir.FullName[0];
+    above_.push_back(path);
     for (int side = 0; side < 2; ++side) {
       if (!SideNotUpToDate(subDir, side)) continue;
-      const std::string path = ReportPath(&subDir, "");
       std::fprintf(out_, "  %s (%s): %s%s\n", SubDirStatusText(&subDir, side),
                    TreeName(side), path.c_str(), path == "." ? "" : "\\");
     }
@@ -166,6 +163,7 @@ class TaskReport final : public RecordVisitor {
   std::FILE* out_;
   RunCounts taskCounts_;
   RunCounts allCounts_;
+  std::vector<std::string> above_;  // the path of each level in hand
 };
 
 class PlanLines final : public RecordVisitor {
@@ -245,19 +243,13 @@ Result WriteTaskReport(HWND owner, std::FILE* out) {
 
 Result WriteSpaceTable(HWND owner, std::FILE* out) {
   std::vector<SpaceRowTexts> rows;
-  for (MemHandle handle = SpaceList; handle != 0;) {
-    rows.emplace_back();
-    if (ReadSpaceRow(owner, handle, &rows.back()) != ResultOk)
-      return ResultFatal;
-    SpaceRecord* record = nullptr;
-    if (LockGlobalMemory(owner, "WriteSpaceTable (1)", handle, &record) !=
-        ResultOk)
-      return ResultFatal;
-    const MemHandle next = record->NextSpace;
-    if (UnlockGlobalMemory(owner, "WriteSpaceTable (2)", handle) != ResultOk)
-      return ResultFatal;
-    handle = next;
-  }
+  if (WalkRecordList(owner, "WriteSpaceTable (1)", "WriteSpaceTable (2)",
+                     SpaceList, &SpaceRecord::NextSpace,
+                     [&](SpaceRecord&, MemHandle handle) {
+                       rows.emplace_back();
+                       return ReadSpaceRow(owner, handle, &rows.back());
+                     }) != ResultOk)
+    return ResultFatal;
   // A record named by its base directory widens the first column for all.
   int nameWidth = 6;
   for (const SpaceRowTexts& row : rows)

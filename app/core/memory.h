@@ -35,6 +35,29 @@ Result LockGlobalMemory(HWND owner, const char* tag, MemHandle handle,
 // Drops every lock on the block, however many were taken.
 Result UnlockGlobalMemory(HWND owner, const char* tag, MemHandle handle);
 
+// Walks a list of records linked by handles: each record is locked with
+// lockTag and handed to visit(record, handle), then its link is read and it
+// is unlocked with unlockTag before the walk goes on, so visit keeps no
+// address. visit gives ResultOk to go on; ResultFatal ends the walk at once,
+// any other result after the unlock, and the walk gives it back.
+template <class Record, class Visit>
+Result WalkRecordList(HWND owner, const char* lockTag, const char* unlockTag,
+                      MemHandle first, MemHandle Record::*link, Visit visit) {
+  for (MemHandle handle = first; handle != 0;) {
+    Record* record = nullptr;
+    Result result = LockGlobalMemory(owner, lockTag, handle, &record);
+    if (result != ResultOk) return result;
+    result = visit(*record, handle);
+    if (result == ResultFatal) return result;
+    const MemHandle next = record->*link;
+    const Result unlocked = UnlockGlobalMemory(owner, unlockTag, handle);
+    if (result != ResultOk) return result;
+    if (unlocked != ResultOk) return unlocked;
+    handle = next;
+  }
+  return ResultOk;
+}
+
 // Frees a block; an unknown handle shows the freeing message.
 Result FreeGlobalMemory(HWND owner, MemHandle handle);
 

@@ -349,20 +349,14 @@ Result DeleteTasksBelowRoot(HWND owner) {
 }
 
 Result ResetAllTasks(HWND owner) {
-  MemHandle handle = RootTask;
-  while (handle != 0) {
-    TaskRecord* task = nullptr;
-    Result result = LockGlobalMemory(owner, "ResetAllTasks (1)", handle, &task);
-    if (result != ResultOk) return result;
-    MemHandle next = task->NextTask;
-    result = GetTaskTrees().ResetTree(owner, task);
-    if (result != ResultOk) return result;
-    std::memset(task->FileCounts, 0, sizeof task->FileCounts);
-    result = UnlockGlobalMemory(owner, "ResetAllTasks (2)", handle);
-    if (result != ResultOk) return result;
-    handle = next;
-  }
-  return ResultOk;
+  const auto reset = [owner](TaskRecord& task, MemHandle) {
+    const Result result = GetTaskTrees().ResetTree(owner, &task);
+    if (result == ResultOk)
+      std::memset(task.FileCounts, 0, sizeof task.FileCounts);
+    return result;
+  };
+  return WalkRecordList(owner, "ResetAllTasks (1)", "ResetAllTasks (2)",
+                        RootTask, &TaskRecord::NextTask, reset);
 }
 
 Result IsTaskDisabled(HWND owner, HWND taskWnd) {

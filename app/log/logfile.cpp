@@ -19,6 +19,7 @@
 #include "services/messages.h"
 #include "services/paths.h"
 #include "services/profile.h"
+#include "services/textcopy.h"
 
 // The messages that a base directory is missing, one per tree; the string
 // table has no names for them yet.
@@ -81,18 +82,6 @@ Result AnswerNoLogging(HWND, const char*) { return ResultNoLogging; }
 
 LogFileQuestion AskLogError = AnswerCancel;
 LogFileQuestion AskQueryLogFile = AnswerNoLogging;
-
-void CopyText(char* dest, std::size_t destSize, const char* source) {
-  if (destSize == 0) return;
-  std::size_t n = 0;
-  if (source != nullptr) {
-    while (n + 1 < destSize && source[n] != '\0') {
-      dest[n] = source[n];
-      ++n;
-    }
-  }
-  dest[n] = '\0';
-}
 
 void WriteSessionValue(const char* key, const char* value,
                        bool keepOpen = false) {
@@ -168,7 +157,7 @@ Result StartSession(HWND owner) {
 
 void LogSubDirCreated(const char* path) {
   char value[MAX_PATH];
-  CopyText(value, sizeof value, path);
+  CopyCut(value, sizeof value, path);
   WriteNumberedValue(SubDirKey, &LogWriter.LoggedSubDirCount, value, true);
 }
 
@@ -179,7 +168,7 @@ void LogFileUpdated(const TaskRecord* task, const SubDirRecord* subDir,
   // it stands.
   const int dest = WrittenSide(file);
   char value[FileEntrySize];
-  CopyText(value, sizeof value, FileFullName(file, dest));
+  CopyCut(value, sizeof value, FileFullName(file, dest));
   std::size_t used = std::strlen(value);
   const char* status = FileStatusText(file, 1);
   // A status that names no tree is kept apart from the directory.
@@ -191,7 +180,7 @@ void LogFileUpdated(const TaskRecord* task, const SubDirRecord* subDir,
   if (JoinSidePath(nullptr, task, subDir, dest, "", directory,
                    sizeof directory) == ResultOk) {
     used = std::strlen(value);
-    CopyText(value + used, sizeof value - used, directory);
+    CopyCut(value + used, sizeof value - used, directory);
   }
   WriteNumberedValue(FileKey, &LogWriter.LoggedFileCount, value, true);
 }

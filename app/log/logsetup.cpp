@@ -1,7 +1,5 @@
 #include "log/logsetup.h"
 
-#include <cstring>
-
 #include "log/logfile.h"
 #include "resources/resource.h"
 #include "services/choosers.h"
@@ -10,6 +8,7 @@
 #include "services/messages.h"
 #include "services/paths.h"
 #include "services/programpaths.h"
+#include "services/textcopy.h"
 
 namespace {
 
@@ -21,12 +20,6 @@ struct LogSetupData {
   char Typed[MAX_PATH];  // the field's text
   char Full[MAX_PATH];   // made a full path, lower case
 };
-
-void CopyWhole(char* dest, std::size_t destSize, const char* source) {
-  const std::size_t length = strnlen(source, destSize - 1);
-  std::memcpy(dest, source, length);
-  dest[length] = '\0';
-}
 
 void OnInit(HWND dialog, LogSetupData* data) {
   SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
@@ -83,11 +76,11 @@ void OnOk(HWND dialog, LogSetupData* data) {
   if (answer == ResultOk) {
     LogSettings.LogFileChosen = 1;
     LogSettings.EraseOldLogs = erase;
-    CopyWhole(LogSettings.LogFileName, sizeof LogSettings.LogFileName,
-              data->Full);
+    CopyCut(LogSettings.LogFileName, sizeof LogSettings.LogFileName,
+            data->Full);
     char parent[MAX_PATH];
     if (ParentDirectory(data->Full, parent, sizeof parent))
-      CopyWhole(LogBrowseDir, sizeof LogBrowseDir, parent);
+      CopyCut(LogBrowseDir, sizeof LogBrowseDir, parent);
     LogSettings.LoggingOn =
         IsDlgButtonChecked(dialog, IDC_LOGSETUP_LOGGING_ON) == BST_CHECKED ? 1
                                                                            : 0;

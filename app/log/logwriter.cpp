@@ -122,10 +122,6 @@ bool PlainName(const char* name) {
   return p[-1] != ' ';
 }
 
-// A code page in which the platform's writer keeps a file line for line as
-// this one does: a single-byte one, or UTF-8.
-bool LineForLineCodePage() { return ProfileKeepsLines(); }
-
 // True when the text survives the platform's conversion to wide characters
 // and back unchanged.
 bool RoundTrips(const char* text, std::size_t length) {
@@ -165,7 +161,7 @@ bool PlainValue(const char* value) {
 }
 
 bool PlainWrite(const char* section, const char* key, const char* value) {
-  return LineForLineCodePage() && PlainName(section) &&
+  return ProfileKeepsLines() && PlainName(section) &&
          std::string(section).find(']') == std::string::npos &&
          PlainName(key) && key[0] != '[' &&
          std::string(key).find('=') == std::string::npos && PlainValue(value);

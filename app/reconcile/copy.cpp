@@ -434,155 +434,170 @@ Result CreateSubDirsForCopy(HWND owner, const TaskRecord* task,
 
 namespace {
 
-// The copy opens each file once: the source to read, the temporary file to
-// write, read back for verification, take the date-time and then its place,
-// all before it is closed. Under Wine every open, close and call by path
-// costs more than a small file's data.
-// With `beside` the temporary file is made beside the destination, not in
-// the staging directory.
-Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
-                const DirectoryPair* dirs, bool verify,
-                const ExpectedDestination& expected, bool beside,
-                std::uint16_t* error) {
-  *error = 0;
-  const int destSide = 1 - sourceSide;
+// What is copied where, the same for every attempt at the copy.
+struct CopyJob {
+  HWND owner;
+  int sourceSide;
+  const FileRecord* file;
+  const DirectoryPair* dirs;
+  bool verify;
+  std::uint16_t* error;
   char source[MAX_PATH];
   char dest[MAX_PATH];
-  char temp[MAX_PATH];
-  if (!JoinPath(source, sizeof source, dirs->Dir[sourceSide], "",
-                FileFullName(file, sourceSide)) ||
-      !JoinPath(dest, sizeof dest, dirs->Dir[destSide], "",
-                FileFullName(file, destSide)))
-    return ResultDriveError;
-  const Result buffer = AllocateCopyBuffer(owner);
-  if (buffer != ResultOk) return buffer;
+};
 
+// One attempt at the copy and what it holds. The copy opens each file once:
+// the source to read, the temporary file to write, read back for
+// verification, take the date-time and then its place, all before it is
+// closed. Under Wine every open, close and call by path costs more than a
+// small file's data.
+struct CopyAttempt {
+  ExpectedDestination expected;
+  // The temporary file is made beside the destination, not in the staging
+  // directory.
+  bool beside;
+  char temp[MAX_PATH] = "";
   FileHandle in = NoFile;
-  for (;;) {
-    in = OpenExistingFile(source, FileAccess::Read);
-    if (in != NoFile) break;
-    const DriveErrorResult report = ReportDriveError(owner, source);
-    if (report.result != ResultRetry) return Failed(report, error);
-  }
-
-  const bool replacing = expected.exists;
-  if (replacing) {
-    const Result probed = ProbeDestination(
-        owner, dest, (expected.attr & AttrReadOnly) != 0, error);
-    if (probed != ResultOk) {
-      CloseQuietly(&in);
-      return probed;
-    }
-  }
-
   FileHandle out = NoFile;
-  const bool staged =
-      !beside && CreateStagedTemp(dirs->Staging[destSide], temp, sizeof temp,
-                                  &out);
-  if (!staged) {
-    const Result created = CreateTempBeside(owner, dirs->Dir[destSide], dest,
-                                            temp, sizeof temp, &out, error);
-    if (created != ResultOk) {
-      CloseQuietly(&in);
-      return created;
-    }
-  }
-
-  // Abandons the copy: nothing open, no temporary file.
-  auto abandon = [&](const DriveErrorResult& report) {
-    CloseQuietly(&in);
-    CloseQuietly(&out);
-    DiscardTemp(temp);
-    return Failed(report, error);
-  };
-  auto abandonQuietly = [&](Result result) {
-    CloseQuietly(&in);
-    CloseQuietly(&out);
-    DiscardTemp(temp);
-    return result;
-  };
-
+  // What the clean-up removes: the temporary file, or a new copy put in
+  // place whose handle then failed to close. Null while nothing is made and
+  // once the copy is kept.
+  const char* discard = nullptr;
+  bool staged = false;
   std::uint16_t sourceCrc = 0;
   std::uint64_t copied = 0;
+  // The destination's attributes as found just before its replacement.
+  std::uint8_t destAttr = 0;
+};
+
+// Opens the source, probes a destination that is to be replaced and makes
+// the temporary file to write.
+Result OpenAndProbe(const CopyJob& job, CopyAttempt* attempt) {
+  const Result buffer = AllocateCopyBuffer(job.owner);
+  if (buffer != ResultOk) return buffer;
+  for (;;) {
+    attempt->in = OpenExistingFile(job.source, FileAccess::Read);
+    if (attempt->in != NoFile) break;
+    const DriveErrorResult report = ReportDriveError(job.owner, job.source);
+    if (report.result != ResultRetry) return Failed(report, job.error);
+  }
+  if (attempt->expected.exists) {
+    const Result probed =
+        ProbeDestination(job.owner, job.dest,
+                         (attempt->expected.attr & AttrReadOnly) != 0,
+                         job.error);
+    if (probed != ResultOk) return probed;
+  }
+  const int destSide = 1 - job.sourceSide;
+  attempt->staged =
+      !attempt->beside &&
+      CreateStagedTemp(job.dirs->Staging[destSide], attempt->temp,
+                       sizeof attempt->temp, &attempt->out);
+  if (!attempt->staged) {
+    const Result created =
+        CreateTempBeside(job.owner, job.dirs->Dir[destSide], job.dest,
+                         attempt->temp, sizeof attempt->temp, &attempt->out,
+                         job.error);
+    if (created != ResultOk) return created;
+  }
+  attempt->discard = attempt->temp;
+  return ResultOk;
+}
+
+// Copies the source into the temporary file block by block, folding what
+// is read into the source's checksum when the copy is verified, and closes
+// the source.
+Result WriteWithChecksum(const CopyJob& job, CopyAttempt* attempt) {
   std::uint32_t got = CopyBufferSize;
   while (got == CopyBufferSize) {
-    while (!ReadFromFile(in, CopyBuffer, CopyBufferSize, &got)) {
-      const DriveErrorResult report = ReportDriveError(owner, source);
-      if (report.result != ResultRetry) return abandon(report);
+    while (!ReadFromFile(attempt->in, CopyBuffer, CopyBufferSize, &got)) {
+      const DriveErrorResult report = ReportDriveError(job.owner, job.source);
+      if (report.result != ResultRetry) return Failed(report, job.error);
     }
-    if (verify) sourceCrc = UpdateCrc(CopyBuffer, got, sourceCrc);
-    GetUserInterface().PumpMessages(owner);
+    if (job.verify)
+      attempt->sourceCrc = UpdateCrc(CopyBuffer, got, attempt->sourceCrc);
+    GetUserInterface().PumpMessages(job.owner);
     // After a short write only the rest of the block is written again: what
     // was written is in the file already.
     std::uint32_t written = 0;
     for (;;) {
       std::uint32_t done = 0;
-      if (WriteToFile(out, CopyBuffer + written, got - written, &done)) break;
+      if (WriteToFile(attempt->out, CopyBuffer + written, got - written,
+                      &done))
+        break;
       written += done;
-      const DriveErrorResult report = ReportDriveError(owner, dest);
-      if (report.result != ResultRetry) return abandon(report);
+      const DriveErrorResult report = ReportDriveError(job.owner, job.dest);
+      if (report.result != ResultRetry) return Failed(report, job.error);
     }
-    copied += got;
-    GetUserInterface().StepProgress(owner);
-    GetUserInterface().PumpMessages(owner);
+    attempt->copied += got;
+    GetUserInterface().StepProgress(job.owner);
+    GetUserInterface().PumpMessages(job.owner);
   }
   // Where the platform keeps permission bits beside the attributes (the
   // executable bits natively), the copy gets its source's; a file system
   // that keeps none leaves the copy as good as it is.
-  KeepPermissions(in, out);
-  CloseQuietly(&in);
+  KeepPermissions(attempt->in, attempt->out);
+  CloseQuietly(&attempt->in);
+  return ResultOk;
+}
 
-  if (verify) {
-    std::uint16_t copyCrc = 0;
-    const Result read = ChecksumOfCopy(owner, out, dest, &copyCrc, error);
-    if (read != ResultOk) return abandonQuietly(read);
-    if (copyCrc != sourceCrc) {
-      ShowMessageBox(owner, IDS_ERR_VERIFY, dest, nullptr, MessageShortenText1,
-                     MB_ICONINFORMATION | MB_OK);
-      return abandonQuietly(ResultVerifyFailed);
-    }
+// Reads the copy back into its checksum; one that differs from the
+// source's is shown and fails the copy.
+Result VerifyCopy(const CopyJob& job, const CopyAttempt& attempt) {
+  if (!job.verify) return ResultOk;
+  std::uint16_t copyCrc = 0;
+  const Result read =
+      ChecksumOfCopy(job.owner, attempt.out, job.dest, &copyCrc, job.error);
+  if (read != ResultOk) return read;
+  if (copyCrc == attempt.sourceCrc) return ResultOk;
+  ShowMessageBox(job.owner, IDS_ERR_VERIFY, job.dest, nullptr,
+                 MessageShortenText1, MB_ICONINFORMATION | MB_OK);
+  return ResultVerifyFailed;
+}
+
+// A destination that changed since the preview read it is someone's newer
+// work: it is left alone. One made read-only since is refused as its probe
+// would have been where the platform refuses writing to it.
+Result CheckAgainstPreview(const CopyJob& job, CopyAttempt* attempt) {
+  if (!attempt->expected.exists) return ResultOk;
+  bool same = false;
+  const Result checked =
+      DestinationAsExpected(job.owner, job.dest, attempt->expected, &same,
+                            &attempt->destAttr, job.error);
+  if (checked != ResultOk || !same) return ResultDriveError;
+  if ((attempt->destAttr & AttrReadOnly) &&
+      !(attempt->expected.attr & AttrReadOnly)) {
+    RecordExtendedError(ERROR_ACCESS_DENIED);
+    return Failed(ReportDriveError(job.owner, job.dest), job.error);
   }
+  return ResultOk;
+}
 
-  const std::uint8_t attr = file->FileAttr[sourceSide];
-  if (SetCopiedFileStamp(owner, out, temp, dest,
-                         file->FileWriteTime[sourceSide], attr) != ResultOk)
-    return abandonQuietly(ResultDriveError);
-
-  std::uint8_t destAttr = 0;
-  if (replacing) {
-    // A destination that changed since the preview read it is someone's
-    // newer work: it is left alone.
-    bool same = false;
-    const Result checked =
-        DestinationAsExpected(owner, dest, expected, &same, &destAttr, error);
-    if (checked != ResultOk || !same) return abandonQuietly(ResultDriveError);
-    // One made read-only since is refused as its probe would have been
-    // where the platform refuses writing to it.
-    if ((destAttr & AttrReadOnly) && !(expected.attr & AttrReadOnly)) {
-      RecordExtendedError(ERROR_ACCESS_DENIED);
-      return abandon(ReportDriveError(owner, dest));
-    }
-  }
-
-  // The copy is whole, verified and stamped: it takes the destination's
-  // place through the handle that wrote it. A destination that appeared
-  // meanwhile makes a new copy's rename fail.
+// The copy is whole, verified and stamped: it takes the destination's
+// place through the handle that wrote it, or by path once closed where the
+// handle could not. A destination that appeared meanwhile makes a new
+// copy's rename fail. ResultRetry when the copy is to be made again from
+// the start, with the attempt's `expected` and `beside` as left here.
+Result PutInPlace(const CopyJob& job, CopyAttempt* attempt) {
+  const bool replacing = attempt->expected.exists;
   bool placed = false;
   bool tried = false;
   if (HandleRenames) {
-    const bool cleared = ClearReadOnly(dest, replacing, destAttr);
-    placed = RenameOpenFile(out, dest, replacing);
-    if (!placed) {
+    const bool cleared = ClearReadOnly(job.dest, replacing, attempt->destAttr);
+    placed = RenameOpenFile(attempt->out, job.dest, replacing);
+    if (placed) {
+      // Should the handle then fail to close, a new copy is taken away
+      // again; one that replaced an older copy stays, as that one is gone.
+      attempt->discard = replacing ? nullptr : job.dest;
+    } else {
       const DWORD why = GetExtendedError();
-      if (cleared) SetFileAttributeByte(dest, destAttr);
-      if (!replacing && IsExistsError(why))
-        return abandonQuietly(ResultDriveError);
+      if (cleared) SetFileAttributeByte(job.dest, attempt->destAttr);
+      if (!replacing && IsExistsError(why)) return ResultDriveError;
       // The destination is on another volume than the staging directory
       // (a mount point below the base): the copy is made again beside it.
-      if (staged && why == ERROR_NOT_SAME_DEVICE) {
-        abandonQuietly(ResultOk);
-        return CopyInto(owner, sourceSide, file, dirs, verify, expected, true,
-                        error);
+      if (attempt->staged && why == ERROR_NOT_SAME_DEVICE) {
+        attempt->beside = true;
+        return ResultRetry;
       }
       tried = true;
     }
@@ -590,37 +605,55 @@ Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
 
   // The handle is gone whether or not its close succeeds, so Retry makes
   // the copy again.
-  const bool closed = CloseFileHandle(out);
-  out = NoFile;
+  const bool closed = CloseFileHandle(attempt->out);
+  attempt->out = NoFile;
   if (!closed) {
-    const DriveErrorResult report = ReportDriveError(owner, dest);
-    ExpectedDestination again = expected;
-    if (!placed) {
-      DiscardTemp(temp);
-    } else if (!replacing) {
-      // Nothing was there before: the new copy is taken away again.
-      DiscardTemp(dest);
-    } else {
-      // The older copy went only once this one was whole, verified and
-      // stamped; taking this one away too would leave neither.
-      again = {true, copied, file->FileWriteTime[sourceSide], attr};
-    }
-    if (report.result == ResultRetry)
-      return CopyInto(owner, sourceSide, file, dirs, verify, again, beside,
-                      error);
-    return Failed(report, error);
+    const DriveErrorResult report = ReportDriveError(job.owner, job.dest);
+    if (report.result != ResultRetry) return Failed(report, job.error);
+    // The older copy went only once this one was whole, verified and
+    // stamped; taking this one away too would leave neither.
+    if (placed && replacing)
+      attempt->expected = {true, attempt->copied,
+                           job.file->FileWriteTime[job.sourceSide],
+                           job.file->FileAttr[job.sourceSide]};
+    return ResultRetry;
   }
-  if (placed) return ResultOk;
+  if (!placed) {
+    bool otherVolume = false;
+    const Result replaced = ReplaceDestination(
+        job.owner, attempt->temp, job.dest, replacing, attempt->destAttr,
+        tried, attempt->staged, &otherVolume, job.error);
+    if (otherVolume) {
+      attempt->beside = true;
+      return ResultRetry;
+    }
+    if (replaced != ResultOk) return replaced;
+  }
+  attempt->discard = nullptr;
+  return ResultOk;
+}
 
-  bool otherVolume = false;
-  const Result replaced =
-      ReplaceDestination(owner, temp, dest, replacing, destAttr, tried, staged,
-                         &otherVolume, error);
-  if (replaced != ResultOk) DiscardTemp(temp);
-  if (otherVolume)
-    return CopyInto(owner, sourceSide, file, dirs, verify, expected, true,
-                    error);
-  return replaced;
+// The steps of one attempt, each begun only when the one before succeeded.
+Result MakeCopy(const CopyJob& job, CopyAttempt* attempt) {
+  Result result = OpenAndProbe(job, attempt);
+  if (result == ResultOk) result = WriteWithChecksum(job, attempt);
+  if (result == ResultOk) result = VerifyCopy(job, *attempt);
+  if (result == ResultOk)
+    result = SetCopiedFileStamp(
+        job.owner, attempt->out, attempt->temp, job.dest,
+        job.file->FileWriteTime[job.sourceSide],
+        job.file->FileAttr[job.sourceSide]);
+  if (result == ResultOk) result = CheckAgainstPreview(job, attempt);
+  if (result == ResultOk) result = PutInPlace(job, attempt);
+  return result;
+}
+
+// The one way out of every attempt: nothing left open, and what it made
+// and did not keep removed.
+void CleanUp(CopyAttempt* attempt) {
+  CloseQuietly(&attempt->in);
+  CloseQuietly(&attempt->out);
+  if (attempt->discard != nullptr) DiscardTemp(attempt->discard);
 }
 
 }  // namespace
@@ -628,12 +661,27 @@ Result CopyInto(HWND owner, int sourceSide, const FileRecord* file,
 Result CopyFileData(HWND owner, int sourceSide, const FileRecord* file,
                     const DirectoryPair* dirs, bool verify,
                     std::uint16_t* error) {
+  *error = 0;
   const int destSide = 1 - sourceSide;
-  const ExpectedDestination scanned = {
+  CopyJob job = {owner, sourceSide, file, dirs, verify, error, "", ""};
+  if (!JoinPath(job.source, sizeof job.source, dirs->Dir[sourceSide], "",
+                FileFullName(file, sourceSide)) ||
+      !JoinPath(job.dest, sizeof job.dest, dirs->Dir[destSide], "",
+                FileFullName(file, destSide)))
+    return ResultDriveError;
+  ExpectedDestination expected = {
       file->FileExists[destSide] != 0, file->FileSize[destSide],
       file->FileWriteTime[destSide], file->FileAttr[destSide]};
-  return CopyInto(owner, sourceSide, file, dirs, verify, scanned, false,
-                  error);
+  bool beside = false;
+  for (;;) {
+    CopyAttempt attempt = {.expected = expected, .beside = beside};
+    const Result result = MakeCopy(job, &attempt);
+    CleanUp(&attempt);
+    if (result != ResultRetry) return result;
+    *error = 0;
+    expected = attempt.expected;
+    beside = attempt.beside;
+  }
 }
 
 Result CopyOneFile(HWND owner, const TaskRecord* task,

@@ -58,13 +58,9 @@ void RecordCopyMade(FileRecord* file) {
 Result ReconcileFiles(HWND owner, const TaskRecord* task,
                       const SubDirRecord* subDir) {
   UserInterface& ui = GetUserInterface();
-  FileIndex index = subDir->FileList;
-  while (index != NoFileIndex) {
+  const auto reconcile = [&](FileRecord& planned) {
     ui.PumpMessages(owner);
-    FileRecord* file = nullptr;
-    Result result =
-        LockFileStruct(owner, "ReconcileOneTask (3)", index, &file);
-    if (result != ResultOk) return result;
+    FileRecord* file = &planned;
     if (PlannedForCopy(file)) {
       if (CancelRequested) {
         file->UserDecision = UserCancelled;
@@ -72,22 +68,20 @@ Result ReconcileFiles(HWND owner, const TaskRecord* task,
         ShowCopyAction(owner, task, file);
         // Whatever the copy gives, the pass goes on: the record is marked,
         // and CopyOneFile has logged the file (event 1006) with its marks.
-        result = CopyOneFile(owner, task, subDir, file);
-        if (result == ResultFatal) return result;
+        if (CopyOneFile(owner, task, subDir, file) == ResultFatal)
+          return ResultFatal;
         if (file->FileDone) RecordCopyMade(file);
       }
     } else if (file->FileError == FileErrorChangedBoth) {
       // Left alone on purpose: the log says so as it says what was copied.
-      result = OfferLogEvent(owner, EventFileUpdated, LogArg(task),
-                             LogArg(subDir), LogArg(file));
-      if (result == ResultFatal) return result;
+      if (OfferLogEvent(owner, EventFileUpdated, LogArg(task), LogArg(subDir),
+                        LogArg(file)) == ResultFatal)
+        return ResultFatal;
     }
-    const FileIndex next = file->NextFile;
-    result = UnlockFileStruct(owner, "ReconcileOneTask (4)");
-    if (result != ResultOk) return result;
-    index = next;
-  }
-  return ResultOk;
+    return ResultOk;
+  };
+  return WalkFileList(owner, "ReconcileOneTask (3)", "ReconcileOneTask (4)",
+                      subDir->FileList, reconcile);
 }
 
 }  // namespace
@@ -123,22 +117,11 @@ Result ReconcileOneTask(HWND owner, TaskRecord* task) {
 namespace {
 
 Result ReconcileEveryTask(HWND owner) {
-  MemHandle handle = RootTask;
-  while (handle != 0) {
-    TaskRecord* task = nullptr;
-    Result result =
-        LockGlobalMemory(owner, "ReconcileAllTasks (1)", handle, &task);
-    if (result != ResultOk) return result;
-    result = ReconcileOneTask(owner, task);
-    if (result == ResultFatal) return result;
-    const MemHandle next = task->NextTask;
-    const Result unlocked =
-        UnlockGlobalMemory(owner, "ReconcileAllTasks (2)", handle);
-    if (result != ResultOk) return result;
-    if (unlocked != ResultOk) return unlocked;
-    handle = next;
-  }
-  return ResultOk;
+  return WalkRecordList(owner, "ReconcileAllTasks (1)", "ReconcileAllTasks (2)",
+                        RootTask, &TaskRecord::NextTask,
+                        [owner](TaskRecord& task, MemHandle) {
+                          return ReconcileOneTask(owner, &task);
+                        });
 }
 
 }  // namespace

@@ -329,19 +329,13 @@ void MeasureSpaceColumns(HWND list, HDC dc) {
 
 Result FillSpaceListBox(HWND dialog) {
   HWND list = GetDlgItem(dialog, IDC_SPACE_LIST);
-  MemHandle handle = SpaceList;
-  while (handle != 0) {
-    SpaceRecord* space = nullptr;
-    Result result =
-        LockGlobalMemory(dialog, "FillSpaceListBox (1)", handle, &space);
-    if (result != ResultOk) return result;
-    const MemHandle next = space->NextSpace;
-    result = UnlockGlobalMemory(dialog, "FillSpaceListBox (2)", handle);
-    if (result != ResultOk) return result;
-    SendMessageA(list, LB_ADDSTRING, 0, static_cast<LPARAM>(handle));
-    handle = next;
-  }
-  return ResultOk;
+  return WalkRecordList(dialog, "FillSpaceListBox (1)", "FillSpaceListBox (2)",
+                        SpaceList, &SpaceRecord::NextSpace,
+                        [list](SpaceRecord&, MemHandle handle) {
+                          SendMessageA(list, LB_ADDSTRING, 0,
+                                       static_cast<LPARAM>(handle));
+                          return ResultOk;
+                        });
 }
 
 Result SpaceBoxDisplayItem(HWND owner, const DRAWITEMSTRUCT* item) {

@@ -68,6 +68,26 @@ Result LockFileStruct(HWND owner, const char* tag, FileIndex index,
 // Releases one lock of the store.
 Result UnlockFileStruct(HWND owner, const char* tag);
 
+// Walks the file records of a sub-directory's list from `first`, as
+// WalkRecordList walks a list of blocks: each is locked with lockTag, handed
+// to visit(file), and unlocked with unlockTag before the walk goes on.
+template <class Visit>
+Result WalkFileList(HWND owner, const char* lockTag, const char* unlockTag,
+                    FileIndex first, Visit visit) {
+  for (FileIndex index = first; index != NoFileIndex;) {
+    FileRecord* file = nullptr;
+    Result result = LockFileStruct(owner, lockTag, index, &file);
+    if (result != ResultOk) return result;
+    result = visit(*file);
+    if (result == ResultFatal) return result;
+    index = file->NextFile;
+    const Result unlocked = UnlockFileStruct(owner, unlockTag);
+    if (result != ResultOk) return result;
+    if (unlocked != ResultOk) return unlocked;
+  }
+  return ResultOk;
+}
+
 // Frees the whole store; the next AddFileStruct gives index 1.
 Result DeleteFileStruct(HWND owner);
 

@@ -245,30 +245,27 @@ bool NeverPaired(const FileRecord* file) {
 // The entries of one sub-directory's files that are in step now.
 Result RecordFiles(HWND owner, const SubDirRecord* subDir,
                    PairRecord* record) {
-  for (FileIndex index = subDir->FileList; index != NoFileIndex;) {
-    FileRecord* file = nullptr;
-    Result result = LockFileStruct(owner, "RecordLastRuns (3)", index, &file);
-    if (result != ResultOk) return result;
+  const auto recordFile = [&](const FileRecord& file) {
     Entry entry{};
     bool inStep = false;
-    const bool paired = !NeverPaired(file);
-    if (paired && file->FileDone) {
+    const bool paired = !NeverPaired(&file);
+    if (paired && file.FileDone) {
       // The copy, new or an update, has the source's date and size.
-      const int source = SourceSide(file);
-      entry.Time = file->FileTime[source];
-      entry.Size[0] = entry.Size[1] = file->FileSize[source];
+      const int source = SourceSide(&file);
+      entry.Time = file.FileTime[source];
+      entry.Size[0] = entry.Size[1] = file.FileSize[source];
       inStep = true;
-    } else if (paired && file->FileExists[0] && file->FileExists[1] &&
-               file->FileTime[0] == file->FileTime[1]) {
-      entry.Time = file->FileTime[0];
-      entry.Size[0] = file->FileSize[0];
-      entry.Size[1] = file->FileSize[1];
+    } else if (paired && file.FileExists[0] && file.FileExists[1] &&
+               file.FileTime[0] == file.FileTime[1]) {
+      entry.Time = file.FileTime[0];
+      entry.Size[0] = file.FileSize[0];
+      entry.Size[1] = file.FileSize[1];
       inStep = true;
     }
     bool made = true;
     if (inStep) {
       try {
-        std::string path = EntryPath(subDir, file);
+        std::string path = EntryPath(subDir, &file);
         // A name no line can hold is left to the dates.
         if (path.find_first_of("\r\n") == std::string::npos)
           record->Entries[std::move(path)] = entry;
@@ -276,15 +273,14 @@ Result RecordFiles(HWND owner, const SubDirRecord* subDir,
         made = false;
       }
     }
-    index = file->NextFile;
-    result = UnlockFileStruct(owner, "RecordLastRuns (4)");
-    if (result != ResultOk) return result;
     if (!made) {
       ShowAllocationError(owner, "RecordLastRuns (5)");
       return ResultNoMemory;
     }
-  }
-  return ResultOk;
+    return ResultOk;
+  };
+  return WalkFileList(owner, "RecordLastRuns (3)", "RecordLastRuns (4)",
+                      subDir->FileList, recordFile);
 }
 
 // The resolved base directories of a previewed task, from its base record;

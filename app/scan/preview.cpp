@@ -145,21 +145,40 @@ class DirsAbove {
       const Result joined =
           JoinSidePath(owner, task, record, side, "", dir, sizeof dir);
       if (joined == ResultFatal) return joined;
-      // The tree's volume is read once, at its top; below, the index alone.
-      EntryIdentity identity;
+      // The volume is read at the tree's top and at each mount point;
+      // below, the index alone.
+      const bool mount = !path.empty() && record->SubDirMountPoint[side];
+      EntryIdentity identity{};
       const bool read =
           joined == ResultOk &&
-          (path.empty() ? ReadEntryIdentity(dir, &identity)
-                        : ReadEntryIndex(dir, &identity.Index));
+          (path.empty() || mount ? ReadEntryIdentity(dir, &identity)
+                                 : ReadEntryIndex(dir, &identity.Index));
       if (!read) continue;
-      if (!path.empty()) identity.Volume = path.front().identity.Volume;
+      // Indices count within one file system, and under Wine small ones
+      // share the volume number 0 and the root index: each mount point
+      // starts a file system of its own, unless it shows a directory above
+      // it (a bind mount), which only another file system's root could
+      // match in volume and index, and not in creation time too.
+      std::uint32_t fileSystem = 0;
+      if (!path.empty() && !mount) {
+        identity.Volume = path.back().identity.Volume;
+        fileSystem = path.back().fileSystem;
+      }
       bool again = false;
-      for (const Level& level : path) again = again || level.identity == identity;
+      for (const Level& level : path) {
+        const bool alike = level.identity.Volume == identity.Volume &&
+                           level.identity.Index == identity.Index;
+        again = again ||
+                (alike && (mount ? !level.mount ||
+                                       level.identity.Created == identity.Created
+                                 : level.fileSystem == fileSystem));
+      }
       if (again) {
         record->SubDirStatus[side] = SubDirStatusLink;
         continue;
       }
-      path.push_back({record->SubDirLevel, identity});
+      if (mount) fileSystem = ++mountsMet_[side];
+      path.push_back({record->SubDirLevel, fileSystem, mount, identity});
     }
     return ResultOk;
   }
@@ -167,9 +186,12 @@ class DirsAbove {
  private:
   struct Level {
     std::uint16_t level;
+    std::uint32_t fileSystem;  // 0 the tree's own, else the nth mount met
+    bool mount;
     EntryIdentity identity;
   };
   std::vector<Level> above_[2];
+  std::uint32_t mountsMet_[2] = {0, 0};
 };
 
 }  // namespace
@@ -288,8 +310,6 @@ Result ReadDirectoryFiles(HWND dialog, TaskRecord* task, MemHandle subDir,
         if (!walkSubDirs) continue;
         result = InsertIntoSubDirList(dialog, subDir, record, &entry, side,
                                       &subDirIndex);
-        // A sub-directory whose path would not fit has no record to mark.
-        if (result == ResultStop) result = ResultOk;
       } else {
         result = InsertIntoFileList(dialog, record, &entry, side, &fileIndex);
       }
@@ -340,20 +360,11 @@ Result ReadOneTask(HWND dialog, TaskRecord* task) {
 }
 
 Result ReadAllTasks(HWND dialog) {
-  MemHandle handle = RootTask;
-  while (handle != 0) {
-    TaskRecord* task = nullptr;
-    Result result = LockGlobalMemory(dialog, "ReadAllTasks (1)", handle, &task);
-    if (result != ResultOk) return result;
-    if (task->TaskDisabled == 0) {
-      result = ReadOneTask(dialog, task);
-      if (result == ResultFatal) return result;
-    }
-    const MemHandle next = task->NextTask;
-    Result unlocked = UnlockGlobalMemory(dialog, "ReadAllTasks (2)", handle);
-    if (result != ResultOk) return result;
-    if (unlocked != ResultOk) return unlocked;
-    handle = next;
-  }
+  const Result result = WalkRecordList(
+      dialog, "ReadAllTasks (1)", "ReadAllTasks (2)", RootTask,
+      &TaskRecord::NextTask, [dialog](TaskRecord& task, MemHandle) {
+        return task.TaskDisabled == 0 ? ReadOneTask(dialog, &task) : ResultOk;
+      });
+  if (result != ResultOk) return result;
   return UpdateSpaceRemaining(dialog) == ResultFatal ? ResultFatal : ResultOk;
 }

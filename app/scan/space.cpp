@@ -1,6 +1,5 @@
 #include "scan/space.h"
 
-#include <cstdio>
 #include <limits>
 
 #include "core/tasks.h"
@@ -11,6 +10,7 @@
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "services/namecase.h"
+#include "services/textcopy.h"
 
 MemHandle SpaceList = 0;
 std::uint16_t InsufficientSpace = 0;
@@ -86,7 +86,7 @@ Result MakeSpaceRecord(HWND owner, char letter, const FileSystemId& id,
     const bool ofLetter = record->DriveLetter[0] == letter;
     if (current == *handle) {
       record->FileSystem = id;
-      std::snprintf(record->BaseDir, sizeof record->BaseDir, "%s", baseDir);
+      CopyCut(record->BaseDir, sizeof record->BaseDir, baseDir);
     }
     if (ofLetter && shared) record->SharedLetter = 1;
     result = UnlockGlobalMemory(owner, "MakeSpaceRecord (2)", current);
@@ -220,20 +220,14 @@ Result TestEnoughSpace(HWND owner, TaskRecord* task, SubDirRecord* subDir,
 }
 
 Result UpdateSpaceRemaining(HWND owner) {
-  for (MemHandle handle = SpaceList; handle != 0;) {
-    SpaceRecord* record = nullptr;
-    Result result =
-        LockGlobalMemory(owner, "UpdateSpaceRemaining (1)", handle, &record);
-    if (result != ResultOk) return result;
-    const std::int64_t left =
-        static_cast<std::int64_t>(record->FreeAtStart) - record->SpaceUsed;
-    record->SpaceLeft = left > 0 ? Clamp32(left) : 0;
-    const MemHandle next = record->NextSpace;
-    result = UnlockGlobalMemory(owner, "UpdateSpaceRemaining (2)", handle);
-    if (result != ResultOk) return result;
-    handle = next;
-  }
-  return ResultOk;
+  return WalkRecordList(
+      owner, "UpdateSpaceRemaining (1)", "UpdateSpaceRemaining (2)", SpaceList,
+      &SpaceRecord::NextSpace, [](SpaceRecord& record, MemHandle) {
+        const std::int64_t left =
+            static_cast<std::int64_t>(record.FreeAtStart) - record.SpaceUsed;
+        record.SpaceLeft = left > 0 ? Clamp32(left) : 0;
+        return ResultOk;
+      });
 }
 
 Result AddSpace(HWND owner, const char* drive, MemHandle* handle) {
@@ -337,11 +331,11 @@ Result FindFileSystemSpace(HWND owner, char letter, const FileSystemId& id,
 void SpaceRecordName(const SpaceRecord& record, char* dest,
                      std::size_t destSize) {
   if (record.SharedLetter != 0) {
-    std::snprintf(dest, destSize, "%s", record.BaseDir);
+    CopyCut(dest, destSize, record.BaseDir);
     return;
   }
   const char drive[3] = {record.DriveLetter[0], ':', '\0'};
-  std::snprintf(dest, destSize, "%s", drive);
+  CopyCut(dest, destSize, drive);
 }
 
 Result DeleteAllSpace(HWND owner) {

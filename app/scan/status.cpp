@@ -446,49 +446,34 @@ Result CountFile(TaskRecord* task, SubDirRecord* subDir,
 Result TestFilesStatus(HWND owner, TaskRecord* task, MemHandle subDir,
                        SubDirRecord* record) {
   (void)subDir;  // the list hangs off the locked record
-  FileIndex index = record->FileList;
-  while (index != NoFileIndex) {
-    FileRecord* file = nullptr;
-    Result result = LockFileStruct(owner, "TestFilesStatus (1)", index, &file);
-    if (result != ResultOk) return result;
-
+  const auto decide = [&](FileRecord& decided) {
+    FileRecord* file = &decided;
     if (ErrorWhileRead(file)) {
       // Never paired, so never decided: it stays as it is on both sides.
       for (int side = 0; side < 2; ++side) {
         if (file->FileExists[side]) ++record->SideFileCount[side];
       }
       CountFile(task, record, file);
-      index = file->NextFile;
-      result = UnlockFileStruct(owner, "TestFilesStatus (2)");
-      if (result != ResultOk) return result;
-      continue;
+      return ResultOk;
     }
     CompareFileDates(task, record, file);
     ApplySubDirStatus(record, file);
     TestFileAttributes(task, file);
     TestDateWindow(task, file);
-    result = TestFileMaskExclusions(owner, task, record, file);
+    Result result = TestFileMaskExclusions(owner, task, record, file);
     if (result == ResultFatal) return result;
     result = TestWritable(owner, task, record, file);
     if (result == ResultFatal) return result;
     result = ConfirmUpdateFileFor(owner, task, record, file);
-    if (result == ResultFatal) return result;
-    if (result == ResultCancel) {
-      // The file keeps its cancellation mark and is not counted.
-      if (UnlockFileStruct(owner, "TestFilesStatus (2)") != ResultOk) {
-        return ResultFatal;
-      }
-      return ResultCancel;
-    }
+    // After Cancel the file keeps its cancellation mark and is not counted.
+    if (result == ResultFatal || result == ResultCancel) return result;
     result = TestEnoughSpace(owner, task, record, file);
     if (result == ResultFatal) return result;
     CountFile(task, record, file);
-
-    index = file->NextFile;
-    result = UnlockFileStruct(owner, "TestFilesStatus (2)");
-    if (result != ResultOk) return result;
-  }
-  return ResultOk;
+    return ResultOk;
+  };
+  return WalkFileList(owner, "TestFilesStatus (1)", "TestFilesStatus (2)",
+                      record->FileList, decide);
 }
 
 const char* FileStatusText(const FileRecord* file, int shortForm) {

@@ -20,7 +20,17 @@ void SetSubDirSide(SubDirRecord* record, const DirEntry* entry, int side) {
   record->SubDirAttr[side] = entry->Attr;
   record->SubDirTime[side] = entry->Time;
   record->SubDirExists[side] = 1;
+  record->SubDirMountPoint[side] = entry->MountPoint;
   if (entry->Link) record->SubDirStatus[side] = SubDirStatusLink;
+}
+
+// A sub-directory whose path has no room: where it exists its entries
+// cannot be reached, and nothing can be created in its place.
+void MarkPathUnfit(SubDirRecord* record) {
+  for (int side = 0; side < 2; ++side) {
+    record->SubDirPath[0] = record->FullPath[side][0] = '\0';
+    if (record->SubDirExists[side]) record->SubDirError[side] = SubDirDiskError;
+  }
 }
 
 }  // namespace
@@ -106,17 +116,19 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
   const char* fullName = EntryFullName(entry);
   const int other = 1 - side;
 
-  // A path that does not fit is refused whole, never cut.
+  // A path that does not fit is never cut: the record keeps no path at all,
+  // which JoinSidePath refuses, so it is listed and marked but never read
+  // or written.
   char path[sizeof(SubDirRecord::SubDirPath)];
   char sidePath[sizeof(SubDirRecord::FullPath[0])];
   char otherPath[sizeof(SubDirRecord::FullPath[0])];
-  if (!JoinPath(path, sizeof(path), parentRecord->SubDirPath, "", name) ||
-      !JoinPath(sidePath, sizeof(sidePath), parentRecord->FullPath[side], "",
-                fullName) ||
-      !JoinPath(otherPath, sizeof(otherPath), parentRecord->FullPath[other],
-                "", fullName)) {
-    return ResultStop;
-  }
+  const bool fits =
+      JoinPath(path, sizeof(path), parentRecord->SubDirPath, "", name) &&
+      JoinPath(sidePath, sizeof(sidePath), parentRecord->FullPath[side], "",
+               fullName) &&
+      JoinPath(otherPath, sizeof(otherPath), parentRecord->FullPath[other],
+               "", fullName);
+  if (!fits) path[0] = sidePath[0] = otherPath[0] = '\0';
 
   ListOrderKey key;
   if (!MakeUpperFullName(fullName, &key.upperFull)) {
@@ -143,6 +155,7 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
       static_assert(sizeof(child->FullName[side]) == sizeof(entry->FullName));
       std::memcpy(child->FullName[side], fullName, std::strlen(fullName) + 1);
       std::memcpy(child->FullPath[side], sidePath, sizeof(sidePath));
+      if (!fits || !SubDirPathFits(child)) MarkPathUnfit(child);
     }
     result = UnlockGlobalMemory(owner, "InsertIntoSubDirList (2)", found);
     if (result != ResultOk || !twin) return result;
@@ -176,6 +189,7 @@ Result InsertIntoSubDirList(HWND owner, MemHandle parent,
   std::memcpy(record->FullName[other], fullName, std::strlen(fullName) + 1);
   std::memcpy(record->FullPath[side], sidePath, sizeof(sidePath));
   std::memcpy(record->FullPath[other], otherPath, sizeof(otherPath));
+  if (!fits) MarkPathUnfit(record);
   record->BackLink = previous;
 
   MemHandle next = 0;
@@ -378,6 +392,10 @@ Result JoinSidePath(HWND owner, const TaskRecord* task,
     if (result != ResultOk) return result;
   }
   base[sizeof base - 1] = '\0';
+  if (!SubDirPathFits(subDir)) {
+    dest[0] = '\0';
+    return ResultStop;
+  }
   const char* dir = base[0] ? base : TaskBaseDir(task, side);
   return JoinPath(dest, destSize, dir, subDir->FullPath[side], name)
              ? ResultOk

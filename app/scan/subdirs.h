@@ -32,6 +32,8 @@ struct SubDirRecord {
   // 1 on a side where the reconcile pass really created the sub-directory,
   // so that only then does its text say it was created.
   std::uint8_t SubDirCreated[2];
+  // 1 on a side where another file system is mounted on it.
+  std::uint8_t SubDirMountPoint[2];
   MemHandle NextSibling;
   MemHandle FirstChild;
   MemHandle BackLink;              // previous sibling, or the parent
@@ -70,12 +72,19 @@ class SubDirNameIndex {
 // Records that the directory `entry` exists on `side` (0 = tree 1, 1 = tree
 // 2) under `parent` (locked by the caller at `parentRecord`). Pairs with a
 // child of the same full name, compared without regard to case; otherwise
-// creates the record in its sorted place. `index` may be null. ResultStop
-// when its path would not fit MAX_PATH (nothing changed: the caller marks the
-// error), ResultNoMemory (nothing changed) or ResultFatal.
+// creates the record in its sorted place. `index` may be null. A directory
+// whose path below the base would not fit MAX_PATH gets a record without
+// paths (SubDirPathFits is false) and the disk-error status where it
+// exists. ResultOk, ResultNoMemory (nothing changed) or ResultFatal.
 Result InsertIntoSubDirList(HWND owner, MemHandle parent,
                             SubDirRecord* parentRecord, const DirEntry* entry,
                             int side, SubDirNameIndex* index);
+
+// False for a sub-directory whose path below the base did not fit: it keeps
+// no path, and JoinSidePath refuses it.
+inline bool SubDirPathFits(const SubDirRecord* record) {
+  return record->SubDirLevel == 0 || record->FullPath[0][0] != '\0';
+}
 
 // Replaces *handle by the next record in pre-order, or 0 after the last.
 Result NextSubDir(HWND owner, MemHandle* handle);
@@ -107,8 +116,8 @@ void InstallTaskTrees();
 // this run (kept in the base record's FullName of that side; the typed
 // RecDir when it has not been resolved), the sub-directory's FullPath of
 // that side and `name` (may be empty). `subDir` is locked by the caller; it
-// may be the base record. ResultOk; ResultStop when the path does not fit
-// (dest is then empty); ResultFatal.
+// may be the base record. ResultOk; ResultStop when the path does not fit,
+// or the sub-directory's own path did not (dest is then empty); ResultFatal.
 Result JoinSidePath(HWND owner, const TaskRecord* task,
                     const SubDirRecord* subDir, int side, const char* name,
                     char* dest, std::size_t destSize);

@@ -1,7 +1,5 @@
 #include "script/commandline.h"
 
-#include <cstring>
-
 #include "core/tasks.h"
 #include "resources/resource.h"
 #include "script/scriptfile.h"
@@ -9,6 +7,7 @@
 #include "services/namecase.h"
 #include "services/paths.h"
 #include "services/programpaths.h"
+#include "services/textcopy.h"
 
 namespace {
 
@@ -74,9 +73,8 @@ Result ReadCommandLineScript(HWND owner, const char* commandLine) {
   const Result read = ScriptLoaders(version.major)(owner, path);
   if (read != ResultOk) return read;
   ScriptHasName = 1;
-  std::memcpy(CurrentScript, path, sizeof CurrentScript);
+  CopyWhole(CurrentScript, path);
   char dir[MAX_PATH];
-  if (ParentDirectory(path, dir, sizeof dir))
-    std::memcpy(ScriptDir, dir, sizeof ScriptDir);
+  if (ParentDirectory(path, dir, sizeof dir)) CopyWhole(ScriptDir, dir);
   return ResultOk;
 }

@@ -15,6 +15,7 @@
 #include "services/namecase.h"
 #include "services/paths.h"
 #include "services/profile.h"
+#include "services/textcopy.h"
 
 namespace {
 
@@ -44,10 +45,6 @@ constexpr std::size_t kLogNameValueSize = MAX_PATH + 2;
 constexpr std::size_t kMaskListValueSize = 256;
 constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kLineSize = 1024;
-
-void CopyCut(char* dest, std::size_t size, const char* text) {
-  std::snprintf(dest, size, "%s", text);
-}
 
 void ShowInformation(HWND owner, int number, const char* text1,
                      const char* text2, unsigned flags) {

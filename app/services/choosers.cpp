@@ -10,6 +10,7 @@
 #include "services/help.h"
 #include "services/messages.h"
 #include "services/paths.h"
+#include "services/textcopy.h"
 
 std::uint16_t ChooserHelpContext = 0;
 
@@ -20,18 +21,6 @@ namespace {
 constexpr std::size_t kFileTypeListSize = 257;
 
 constexpr char kDirectoryTemplate[] = "CustomDirectory";
-
-// Copies a text of at most sizeof dest - 1 characters; false (dest empty)
-// when it does not fit. Reads no further than `limit` characters of source.
-template <std::size_t N>
-bool CopyText(char (&dest)[N], const char* source, std::size_t limit) {
-  dest[0] = '\0';
-  if (source == nullptr) return true;
-  const std::size_t length = strnlen(source, limit);
-  if (length >= N || length == limit) return false;
-  std::memcpy(dest, source, length + 1);
-  return true;
-}
 
 // The Help button of a chooser asks the owner with the registered help
 // message. Wine's own file dialogs let the button do nothing, so the
@@ -144,9 +133,9 @@ Result RunFileChooser(bool save, HWND owner, int fileTypes, int title,
   char fileTypeList[kFileTypeListSize];
   LoadTextList(fileTypes, fileTypeList, sizeof fileTypeList, false);
   char titleText[256];
-  CopyText(titleText, LoadText(title), sizeof titleText);
+  CopyWhole(titleText, LoadText(title));
   char path[MAX_PATH];
-  CopyText(path, file, fileSize);
+  CopyWhole(path, fileSize < sizeof path ? fileSize : sizeof path, file);
 
   OPENFILENAMEA block;
   std::memset(&block, 0, sizeof block);
@@ -218,7 +207,7 @@ Result ChooseDirectory(HINSTANCE instance, HWND owner, const char* firstDir,
   // part of the name: a dialog that keeps a full path as the typed name
   // answers with it wherever the user went.
   char path[MAX_PATH];
-  CopyText(path, kDummyFileName, sizeof kDummyFileName);
+  CopyWhole(path, kDummyFileName);
 
   OPENFILENAMEA block;
   std::memset(&block, 0, sizeof block);
@@ -255,7 +244,7 @@ Result ChooseDirectory(HINSTANCE instance, HWND owner, const char* firstDir,
   char shortDir[MAX_PATH];
   const DWORD shortLength = GetShortPathNameA(path, shortDir, sizeof shortDir);
   if (shortLength == 0 || shortLength >= sizeof shortDir) {
-    CopyText(shortDir, path, sizeof path);
+    CopyWhole(shortDir, path);
   }
   char chosenPath[MAX_PATH];
   const std::size_t limit =

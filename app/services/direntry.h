@@ -34,4 +34,8 @@ struct DirEntry {
   // 1 for a link (the reparse-point attribute): a directory link leads
   // somewhere else, maybe outside its tree or back up it.
   std::uint8_t Link;
+  // 1 for a directory at which another file system is mounted (the
+  // reparse-point attribute too, but it leads to itself): an ordinary
+  // sub-directory, Link 0.
+  std::uint8_t MountPoint;
 };

@@ -1,5 +1,6 @@
 #include "services/filesystem.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -128,6 +129,51 @@ bool BuildFormedNames(FindState* state) {
   return false;
 }
 
+// The platform's own spelling of where a path leads, links followed.
+bool FinalPath(const char* path, char* dest, std::size_t destSize) {
+  HANDLE handle = CreateFileA(
+      path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD length = GetFinalPathNameByHandleA(
+      handle, dest, static_cast<DWORD>(destSize), FILE_NAME_NORMALIZED);
+  CloseHandle(handle);
+  return length > 0 && length < destSize;
+}
+
+// Whether a directory entry with the reparse-point attribute is another
+// file system mounted right there rather than a link: a symbolic link's tag
+// says so where the platform gives one; Wine tags neither (measured), but a
+// link leads elsewhere, while a mount point leads to its own place below
+// its directory. Junctions lead elsewhere too, and stay links.
+bool IsMountPoint(const char* directory, const WIN32_FIND_DATAA& data) {
+  if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  const DWORD tag = data.dwReserved0;
+  if (tag != 0 && tag != IO_REPARSE_TAG_MOUNT_POINT) return false;
+  if (std::strcmp(data.cFileName, ".") == 0 ||
+      std::strcmp(data.cFileName, "..") == 0)
+    return false;
+  char path[MAX_PATH];
+  const int length =
+      std::snprintf(path, sizeof path, "%s%s", directory, data.cFileName);
+  if (length < 0 || static_cast<std::size_t>(length) >= sizeof path)
+    return false;
+  char leads[MAX_PATH];
+  char parent[MAX_PATH];
+  if (!FinalPath(path, leads, sizeof leads) ||
+      !FinalPath(directory[0] != '\0' ? directory : ".", parent, sizeof parent))
+    return false;
+  const std::size_t parentLength = std::strlen(parent);
+  if (parentLength == 0 || std::strncmp(leads, parent, parentLength) != 0)
+    return false;
+  const char* rest = leads + parentLength;
+  if (parent[parentLength - 1] != '\\') {
+    if (*rest != '\\') return false;
+    ++rest;
+  }
+  return lstrcmpiA(rest, data.cFileName) == 0;
+}
+
 bool FillEntry(FindState* state, const WIN32_FIND_DATAA& data,
                DirEntry* entry) {
   if (!EntryShortName(data.cFileName, data.cAlternateFileName,
@@ -137,7 +183,10 @@ bool FillEntry(FindState* state, const WIN32_FIND_DATAA& data,
   }
   std::memcpy(entry->FullName, data.cFileName, sizeof entry->FullName);
   entry->Attr = static_cast<std::uint8_t>(data.dwFileAttributes & 0x37);
-  entry->Link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? 1 : 0;
+  entry->MountPoint = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                      IsMountPoint(state->Directory, data);
+  entry->Link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                !entry->MountPoint;
   entry->Time = PackInZone(data.ftLastWriteTime,
                            haveSearchZone ? &searchZone : nullptr);
   entry->WriteTime = TicksOfFileTime(data.ftLastWriteTime);
@@ -602,6 +651,7 @@ bool ReadEntryIdentity(const char* path, EntryIdentity* identity) {
   identity->Volume = info.dwVolumeSerialNumber;
   identity->Index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
                     info.nFileIndexLow;
+  identity->Created = TicksOfFileTime(info.ftCreationTime);
   return true;
 }
 

@@ -176,10 +176,14 @@ bool ReadDiskSpelling(const char* path, char* dest, std::size_t destSize);
 bool TestFileExistence(const char* path, bool sharingTest);
 
 // What tells one file or directory from another, whatever path reaches it:
-// the volume's serial number and the file index.
+// the volume's serial number and the file index. Under Wine two small Linux
+// file systems can have both alike at their roots (serial 0, index 1), which
+// their creation times (FileTicks, 0 where the platform keeps none) tell
+// apart.
 struct EntryIdentity {
   std::uint32_t Volume;
   std::uint64_t Index;
+  std::uint64_t Created;
   bool operator==(const EntryIdentity&) const = default;
 };
 // False when the file or directory cannot be opened or read.

@@ -169,10 +169,6 @@ struct TextSink {
     if (dest != nullptr && length + 1 < destSize) dest[length] = c;
     ++length;
   }
-  void PutLineBreak() {
-    Put('\r');
-    Put('\n');
-  }
 };
 
 }  // namespace

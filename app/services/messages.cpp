@@ -8,6 +8,7 @@
 #include "services/filesystem.h"
 #include "services/messagetext.h"
 #include "services/namecase.h"
+#include "services/textcopy.h"
 
 namespace {
 
@@ -17,18 +18,6 @@ const char MessageCaption[] = "Dyadex";
 // the copies of the two texts and the filled message have room for them.
 constexpr std::size_t ArgumentSize = MAX_PATH;
 constexpr std::size_t MessageSize = MaxTextLength + 1 + 2 * MAX_PATH;
-
-void CopyText(char* dest, std::size_t destSize, const char* source) {
-  if (destSize == 0) return;
-  std::size_t n = 0;
-  if (source != nullptr) {
-    while (n + 1 < destSize && source[n] != '\0') {
-      dest[n] = source[n];
-      ++n;
-    }
-  }
-  dest[n] = '\0';
-}
 
 }  // namespace
 
@@ -90,8 +79,8 @@ int ShowMessageBox(HWND owner, int number, const char* text1,
                    const char* text2, unsigned flags, UINT style) {
   char first[ArgumentSize];
   char second[ArgumentSize];
-  CopyText(first, sizeof first, text1);
-  CopyText(second, sizeof second, text2);
+  CopyCut(first, sizeof first, text1);
+  CopyCut(second, sizeof second, text2);
   if (flags & MessageShortenText1) ShortenForOwner(owner, first);
   if (flags & MessageShortenText2) ShortenForOwner(owner, second);
   if (flags & MessageUpperText1) UpperCaseText(first);
@@ -175,14 +164,14 @@ DriveErrorResult ReportDriveError(HWND owner, const char* path) {
       // The file is the last component, the directory what comes before it.
       const char* slash = std::strrchr(path, '\\');
       if (slash == nullptr) {
-        CopyText(file, sizeof file, path);
+        CopyCut(file, sizeof file, path);
         directory[0] = '\0';
       } else {
-        CopyText(file, sizeof file, slash + 1);
+        CopyCut(file, sizeof file, slash + 1);
         const std::size_t length = static_cast<std::size_t>(slash - path);
-        CopyText(directory, length + 1 < sizeof directory ? length + 1
-                                                          : sizeof directory,
-                 path);
+        CopyCut(directory, length + 1 < sizeof directory ? length + 1
+                                                         : sizeof directory,
+                path);
       }
       text1 = file;
       text2 = directory;

@@ -8,6 +8,7 @@
 #include "services/codepage.h"
 #include "services/filedetails.h"
 #include "services/filesystem.h"
+#include "services/profile.h"
 
 namespace {
 
@@ -88,7 +89,74 @@ bool FindRawValue(std::string_view bytes, const char* section,
   return false;
 }
 
+// Bytes of the old code page as UTF-8, appended.
+bool AppendAsUtf8(std::string_view raw, std::string* out) {
+  std::string utf8;
+  if (!OldCodePageToUtf8(raw, &utf8)) return false;
+  *out += utf8;
+  return true;
+}
+
 }  // namespace
+
+bool ConvertOldCodePageFile(const char* file) {
+  std::string bytes;
+  if (!ReadWholeFile(file, &bytes) || IsUtf8(bytes.data(), bytes.size()))
+    return true;
+  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
+                            (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+    return true;
+  std::string converted;
+  try {
+    converted.reserve(bytes.size() + bytes.size() / 2);
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view line =
+          rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+      rest.remove_prefix(line.size());
+      // A line the program wrote since is UTF-8 already.
+      if (IsUtf8(line.data(), line.size())) {
+        converted += line;
+      } else if (!AppendAsUtf8(line, &converted)) {
+        RecordExtendedError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    RecordExtendedError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  // Into a file beside it first, so that a failed write leaves the old one.
+  char folder[MAX_PATH];
+  const char* slash = std::strrchr(file, '\\');
+  const std::size_t folderLength =
+      slash != nullptr ? static_cast<std::size_t>(slash + 1 - file) : 0;
+  if (folderLength + 1 >= sizeof folder) {
+    RecordExtendedError(ERROR_FILENAME_EXCED_RANGE);
+    return false;
+  }
+  std::memcpy(folder, file, folderLength);
+  folder[folderLength] = '\0';
+  char temporary[MAX_PATH];
+  if (!MakeTemporaryFile(folderLength > 0 ? folder : ".", "DYC", temporary,
+                         sizeof temporary))
+    return false;
+  FileHandle out = CreateTruncatedFile(temporary);
+  std::uint32_t written = 0;
+  bool saved = out != NoFile &&
+               WriteToFile(out, converted.data(),
+                           static_cast<std::uint32_t>(converted.size()),
+                           &written);
+  if (out != NoFile && !CloseFileHandle(out)) saved = false;
+  // The platform's reader keeps a file it has read; it must read this anew.
+  if (saved && MoveClosedFile(temporary, file, true)) {
+    ForgetProfileFile(file);
+    return true;
+  }
+  RemoveFile(temporary);
+  return false;
+}
 
 bool HasNonAscii(const char* text) {
   for (; text != nullptr && *text != '\0'; ++text) {

@@ -11,6 +11,13 @@
 bool ReadOldCodePageValue(const char* section, const char* key,
                           const char* file, std::string* value);
 
+// Makes a file whose lines are not all valid UTF-8 a UTF-8 file, each such
+// line read in the old code page, before the platform's writer rewrites the
+// whole file: it would make every character it cannot read U+FFFD. Files
+// that are valid UTF-8, in UTF-16 or missing are left as they are. False
+// only when a file that needed it could not be rewritten.
+bool ConvertOldCodePageFile(const char* file);
+
 // Whether a text has a byte outside ASCII.
 bool HasNonAscii(const char* text);
 

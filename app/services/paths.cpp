@@ -7,6 +7,7 @@
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "services/namecase.h"
+#include "services/textcopy.h"
 
 namespace {
 
@@ -76,16 +77,6 @@ void RemoveLastComponent(char* path) {
   if (last != nullptr) *last = '\0';
 }
 
-bool CopyText(char* dest, std::size_t destSize, const char* text) {
-  const std::size_t length = std::strlen(text);
-  if (length >= destSize) {
-    dest[0] = '\0';
-    return false;
-  }
-  std::memmove(dest, text, length + 1);
-  return true;
-}
-
 bool AppendText(char* dest, std::size_t destSize, const char* text) {
   const std::size_t used = std::strlen(dest);
   const std::size_t length = std::strlen(text);
@@ -108,10 +99,10 @@ bool StartAtDriveDirectory(char* dest, std::size_t destSize, char letter,
   if (!isLetter ||
       !GetDriveDirectory(DriveNumber(drive, 1), current, sizeof current) ||
       std::strlen(current) < 3) {
-    CopyText(current, sizeof current, drive);
+    CopyWhole(current, drive);
   }
   *atRoot = IsRootDirectory(current);
-  return CopyText(dest, destSize, drive) &&
+  return CopyWhole(dest, destSize, drive) &&
          AppendText(dest, destSize, current + sizeof drive - 1);
 }
 
@@ -127,10 +118,10 @@ bool MakeFullPath(char* dest, std::size_t destSize, const char* path,
   bool fits = true;
   if (path[0] == '\\') {
     const char drive[] = {currentDir[0], currentDir[0] != '\0' ? currentDir[1] : '\0', '\0'};
-    fits = CopyText(dest, destSize, drive) && AppendText(dest, destSize, path);
+    fits = CopyWhole(dest, destSize, drive) && AppendText(dest, destSize, path);
   } else if (pathLength >= 2 && path[1] == ':') {
     if (path[2] == '\\') {
-      fits = CopyText(dest, destSize, path);
+      fits = CopyWhole(dest, destSize, path);
     } else {
       bool atRoot = false;
       fits = StartAtDriveDirectory(dest, destSize, path[0], &atRoot);
@@ -140,7 +131,7 @@ bool MakeFullPath(char* dest, std::size_t destSize, const char* path,
       }
     }
   } else if (path[0] == '.') {
-    fits = CopyText(dest, destSize, currentDir);
+    fits = CopyWhole(dest, destSize, currentDir);
     if (fits && IsRootDirectory(dest)) dest[2] = '\0';
     if (fits && path[1] == '.') {
       const char* rest = path;
@@ -170,7 +161,7 @@ bool MakeFullPath(char* dest, std::size_t destSize, const char* path,
 
 bool ParentDirectory(const char* path, char* dest, std::size_t destSize) {
   if (dest == nullptr || destSize == 0) return false;
-  if (path == nullptr || !CopyText(dest, destSize, path)) return false;
+  if (path == nullptr || !CopyWhole(dest, destSize, path)) return false;
   RemoveLastComponent(dest);
   if (std::strlen(dest) < 3) return AppendText(dest, destSize, "\\");
   return true;
@@ -245,7 +236,7 @@ Result CreateLevel(HWND owner, const char* level, const char* path,
 Result CreateDirectoryPath(HWND owner, const char* path) {
   if (path == nullptr) path = "";
   char level[MAX_PATH];
-  if (!CopyText(level, sizeof level, path)) return ReportNotCreated(owner, path);
+  if (!CopyWhole(level, path)) return ReportNotCreated(owner, path);
 
   // Each level from the top: c:\a\b\c gives c:\a, c:\a\b, then the whole
   // path. The backslash after the colon is the first and starts no level.

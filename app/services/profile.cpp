@@ -52,6 +52,12 @@ bool Written(BOOL ok) {
   return ok != FALSE;
 }
 
+// Before a write: the platform's writer rewrites the whole file, and the
+// old code page's values must come through it whole, else it is refused.
+bool ReadyForWriting(const char* file) {
+  return ConvertOldCodePageFile(file);
+}
+
 }  // namespace
 
 std::size_t ReadProfileText(const char* section, const char* key,
@@ -68,11 +74,14 @@ std::size_t ReadProfileText(const char* section, const char* key,
     return length;
   }
   DWORD size = ProfileSize(destSize);
+  // A character that did not fit whole is left out, though counted, and
+  // the bytes it would have taken are left as they were: cleared first, so
+  // that none of them is taken for the value.
+  std::memset(dest, 0, size);
   DWORD length = GetPrivateProfileStringA(section, key, defaultValue, dest,
                                           size, file);
   if (length >= size) length = size - 1;
   dest[length] = '\0';
-  // A character that did not fit whole is left out, though counted.
   length = static_cast<DWORD>(std::strlen(dest));
   if (HasNonAscii(dest)) {
     return ReadWholeValue(section, key, dest, destSize, file, length);
@@ -113,6 +122,7 @@ bool WriteProfileText(const char* section, const char* key, const char* value,
     RecordExtendedError(ERROR_INVALID_PARAMETER);
     return false;
   }
+  if (!ReadyForWriting(file)) return false;
   if (!NeedsQuotes(value))
     return Written(WritePrivateProfileStringA(section, key, value, file));
   std::size_t length = std::strlen(value);
@@ -133,12 +143,14 @@ bool WriteProfileText(const char* section, const char* key, const char* value,
 bool RemoveProfileSection(const char* section, const char* file) {
   if (section == nullptr || file == nullptr) return false;
   if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) return true;
+  if (!ReadyForWriting(file)) return false;
   return Written(WritePrivateProfileStringA(section, nullptr, nullptr, file));
 }
 
 bool RemoveProfileKey(const char* section, const char* key, const char* file) {
   if (section == nullptr || key == nullptr || file == nullptr) return false;
   if (GetFileAttributesA(file) == INVALID_FILE_ATTRIBUTES) return true;
+  if (!ReadyForWriting(file)) return false;
   return Written(WritePrivateProfileStringA(section, key, nullptr, file));
 }
 
@@ -179,9 +191,13 @@ std::size_t ReadProfileKeys(const char* section, char* dest,
   return count;
 }
 
+void ForgetProfileFile(const char* file) {
+  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
+}
+
 bool WriteProfileTextAsGiven(const char* section, const char* key,
                              const char* value, const char* file) {
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, file);
+  ForgetProfileFile(file);
   return Written(WritePrivateProfileStringA(section, key, value, file));
 }
 

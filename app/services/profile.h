@@ -44,6 +44,10 @@ std::size_t ReadProfileKeys(const char* section, char* dest,
 bool WriteProfileTextAsGiven(const char* section, const char* key,
                              const char* value, const char* file);
 
+// The platform's reader lets go of any copy of the file it keeps, so that
+// its next call reads the file anew.
+void ForgetProfileFile(const char* file);
+
 // Replaces a section's keys with `pairs` ("key=value" strings one after
 // another, the list ended by an empty one) in one write, so that a write
 // that fails leaves the old section whole.

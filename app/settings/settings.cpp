@@ -13,9 +13,11 @@
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "services/namecase.h"
+#include "services/oldcodepage.h"
 #include "services/paths.h"
 #include "services/profile.h"
 #include "services/programplaces.h"
+#include "services/textcopy.h"
 #include "settings/settingsfile.h"
 #include "tasksection/tasksection.h"
 
@@ -199,7 +201,7 @@ Result IniWriteTaskDefaults(HWND owner) {
   }
   // One call replaces the whole section, so a write that fails leaves the
   // old section on disk rather than an emptied one.
-  if (!collected ||
+  if (!collected || !ConvertOldCodePageFile(IniFile) ||
       !WriteProfileSection(LoadText(IDS_SECTION_DEFAULTS), section.Text(),
                            IniFile)) {
     ShowMessageBox(owner, IDS_ERR_CANT_WRITE, LoadText(IDS_FILE_KIND_INI),

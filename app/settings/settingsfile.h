@@ -5,16 +5,13 @@
 #include <cstdio>
 
 #include "services/profile.h"
+#include "services/textcopy.h"
 #include "settings/settings.h"
 #include "tasksection/tasksection.h"
 
 // Values of section "Dyadex" are read with room for 143 characters; paths
 // get a whole path's room.
 inline constexpr std::size_t kValueSize = 144;
-
-inline void CopyCut(char* dest, std::size_t size, const char* text) {
-  std::snprintf(dest, size, "%s", text);
-}
 
 inline void ReadDefault(const char* key, const char* defaultValue, char* dest,
                         std::size_t size) {

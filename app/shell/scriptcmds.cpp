@@ -18,6 +18,7 @@
 #include "services/choosers.h"
 #include "services/messages.h"
 #include "services/paths.h"
+#include "services/textcopy.h"
 #include "settings/settings.h"
 #include "shell/logcommands.h"
 #include "shell/menuitems.h"
@@ -36,26 +37,13 @@ constexpr int kRecentEntryWidth = 150;
 // typed into the settings file by hand need not be lower case.
 bool SamePath(const char* a, const char* b) { return lstrcmpiA(a, b) == 0; }
 
-// Copies a path whole, or leaves dest empty and gives false: a cut path
-// could name another file.
-template <std::size_t N>
-bool CopyPath(char (&dest)[N], const char* path) {
-  const std::size_t length = strnlen(path, N);
-  if (length >= N) {
-    dest[0] = '\0';
-    return false;
-  }
-  std::memcpy(dest, path, length + 1);
-  return true;
-}
-
 // The script `path` is current and named, and the frame shows it: how every
 // open ends once its tasks are read. ResultOk or ResultFatal.
 Result FinishScriptOpen(HWND frame, const char* path, bool addRecent) {
   ScriptHasName = 1;
-  CopyPath(CurrentScript, path);
+  CopyWhole(CurrentScript, path);
   char dir[MAX_PATH];
-  if (ParentDirectory(path, dir, sizeof dir)) CopyPath(ScriptDir, dir);
+  if (ParentDirectory(path, dir, sizeof dir)) CopyWhole(ScriptDir, dir);
   if (addRecent) {
     AddRecentScript(path);
     BuildRecentMenu(frame);
@@ -75,7 +63,7 @@ Result FinishScriptOpen(HWND frame, const char* path, bool addRecent) {
 // answer but ResultFatal leaves a usable task set, which becomes the script.
 Result ReadScript(HWND frame, const char* chosen, int major, bool addRecent) {
   char path[MAX_PATH];
-  if (!CopyPath(path, chosen)) return ResultNoScript;
+  if (!CopyWhole(path, chosen)) return ResultNoScript;
   CharLowerA(path);
   const std::uint16_t modified = ScriptModified;
   const Result read = ScriptLoaders(major)(frame, path);
@@ -98,16 +86,16 @@ Result SaveScript(HWND frame, bool ask, std::uint16_t helpContext) {
                        ScriptDir, path, sizeof path, helpContext);
     if (chosen != ResultOk || path[0] == '\0') return ResultCancel;
   } else {
-    CopyPath(path, CurrentScript);
+    CopyWhole(path, CurrentScript);
   }
   // Not saved: the name, the recent list and ScriptModified stay.
   const Result saved = SaveScriptFile(frame, path);
   if (saved != ResultOk) return saved;
 
   CharLowerA(path);
-  CopyPath(CurrentScript, path);
+  CopyWhole(CurrentScript, path);
   char dir[MAX_PATH];
-  if (ParentDirectory(path, dir, sizeof dir)) CopyPath(ScriptDir, dir);
+  if (ParentDirectory(path, dir, sizeof dir)) CopyWhole(ScriptDir, dir);
   ScriptModified = 0;
   SetFrameTitle(frame);
   if (ask || !hadName) {
@@ -134,7 +122,7 @@ Result ScriptNew(HWND frame) {
 
   ScriptModified = 0;
   ScriptHasName = 0;
-  CopyPath(ScriptDir, StartupDir);
+  CopyWhole(ScriptDir, StartupDir);
   CurrentScript[0] = '\0';
 
   LogSettings.LoggingOn = 0;
@@ -228,7 +216,7 @@ Result OpenCommandLineScript(HWND frame, const char* commandLine) {
   const Result read = ReadCommandLineScript(frame, commandLine);
   if (read != ResultOk) return read;
   char path[MAX_PATH];
-  CopyPath(path, CurrentScript);
+  CopyWhole(path, CurrentScript);
   return FinishScriptOpen(frame, path, false);
 }
 
@@ -242,7 +230,7 @@ Result SaveScriptAsCommand(HWND frame) {
 
 void AddRecentScript(const char* path) {
   char lower[MAX_PATH];
-  if (!CopyPath(lower, path) || lower[0] == '\0') return;
+  if (!CopyWhole(lower, path) || lower[0] == '\0') return;
   CharLowerA(lower);
   // The entry that makes room: the path's own, else the oldest.
   int from = RecentScriptCount - 1;
@@ -274,7 +262,7 @@ void BuildRecentMenu(HWND frame) {
     for (int k = 1; k <= RecentScriptCount; ++k) {
       if (RecentScripts[k - 1][0] == '\0') continue;
       char shown[MAX_PATH];
-      CopyPath(shown, RecentScripts[k - 1]);
+      CopyWhole(shown, RecentScripts[k - 1]);
       ShortenPath(dc, kRecentEntryWidth, shown);
       // An "&" of the path is a letter, not the item's mnemonic.
       char text[2 * sizeof shown + 8];
@@ -297,7 +285,7 @@ Result OpenRecentScript(HWND frame, int k) {
   if (k < 1 || k > RecentScriptCount) return ResultOk;
   // The list changes as the script opens.
   char path[MAX_PATH];
-  CopyPath(path, RecentScripts[k - 1]);
+  CopyWhole(path, RecentScripts[k - 1]);
   if (path[0] == '\0') return ResultOk;
   if (SamePath(path, CurrentScript)) {
     if (ScriptModified == 0) return ResultOk;

@@ -198,17 +198,6 @@ void SetMenuHelpChoosers(MenuHelpChooser frameMenus,
   TaskSystemMenuChooser = taskSystemMenu;
 }
 
-void ShowMenuHelp(HWND statusBar, int number) {
-  MenuHelpMode = 1;
-  MenuHelpText = number;
-  RedrawMessageArea(statusBar);
-}
-
-void EndMenuHelp(HWND statusBar) {
-  MenuHelpMode = 0;
-  RedrawMessageArea(statusBar);
-}
-
 StatusBarAreas ComputeStatusBarAreas(const RECT& client) {
   StatusBarAreas areas;
   areas.Message = RECT{client.left + 6, client.top + 5, client.right - 185,

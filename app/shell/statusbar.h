@@ -43,11 +43,6 @@ using MenuHelpChooser = int (*)(HWND owner, UINT item, UINT flags, HMENU menu);
 void SetMenuHelpChoosers(MenuHelpChooser frameMenus,
                          MenuHelpChooser taskSystemMenu);
 
-// Puts the bar into menu-help mode showing text `number` (0: empty), as a
-// menu selection does; EndMenuHelp leaves it, showing the status text again.
-void ShowMenuHelp(HWND statusBar, int number);
-void EndMenuHelp(HWND statusBar);
-
 // The three areas of a bar whose client area is `client`.
 struct StatusBarAreas {
   RECT Message;

@@ -23,8 +23,13 @@ Result UpdateSubDirInfoText(HWND dialog, HDC dc, const InfoParams* params) {
     std::string date;
     std::string attr;
     if (subDir->SubDirExists[side] != 0) {
-      ShowInfoPath(dialog, dc, IDC_SUBDIRINFO_PATH1 + side, bases[side],
-                   subDir->FullPath[side], "");
+      // A path that did not fit is shown empty, as one too long to show.
+      if (SubDirPathFits(subDir)) {
+        ShowInfoPath(dialog, dc, IDC_SUBDIRINFO_PATH1 + side, bases[side],
+                     subDir->FullPath[side], "");
+      } else {
+        SetInfoText(dialog, IDC_SUBDIRINFO_PATH1 + side, "");
+      }
       // The base of a tree at a drive root has no date of its own.
       const bool driveRootBase =
           std::strlen(bases[side]) == 3 && subDir->SubDirName[0] == '\0';

@@ -277,8 +277,8 @@ bool CheckBaseDir(HWND dialog, EditTaskData* data, int number) {
   }
   if (text.size() > 3 && text.back() == '\\') text.pop_back();
   char* stored = number == 1 ? data->Copy.RecDir1 : data->Copy.RecDir2;
+  // Kept as typed: every file operation resolves the spelling on disk.
   std::memcpy(stored, text.c_str(), text.size() + 1);
-  CharLowerA(stored);
   SetDlgItemTextA(dialog, id, stored);
   return true;
 }
@@ -511,7 +511,6 @@ void Browse(HWND dialog, EditTaskData* data, int number) {
   if (!ParentDirectory(chosen, dir, sizeof dir)) return;
   // A directory the field cannot hold is not taken in part.
   if (std::strlen(dir) > static_cast<std::size_t>(MaxBaseDir)) return;
-  CharLowerA(dir);
   std::strcpy(number == 1 ? data->Copy.RecDir1 : data->Copy.RecDir2, dir);
   SetDlgItemTextA(dialog, id, dir);
 }

@@ -9,16 +9,9 @@
 Result SetTaskListBox(HWND owner, HWND list, MemHandle selected) {
   const bool several = (GetWindowLongA(list, GWL_STYLE) &
                         (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) != 0;
-  for (MemHandle handle = RootTask; handle != 0;) {
-    TaskRecord* task = nullptr;
-    if (LockGlobalMemory(owner, "SetTaskListBox (1)", handle, &task) !=
-        ResultOk)
-      return ResultFatal;
+  const auto addTask = [&](TaskRecord& task, MemHandle handle) {
     const LRESULT entry = SendMessageA(
-        list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(task->TaskName));
-    const MemHandle next = task->NextTask;
-    if (UnlockGlobalMemory(owner, "SetTaskListBox (2)", handle) != ResultOk)
-      return ResultFatal;
+        list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(task.TaskName));
     if (entry >= 0) {
       SendMessageA(list, LB_SETITEMDATA, static_cast<WPARAM>(entry),
                    static_cast<LPARAM>(handle));
@@ -31,9 +24,10 @@ Result SetTaskListBox(HWND owner, HWND list, MemHandle selected) {
         }
       }
     }
-    handle = next;
-  }
-  return ResultOk;
+    return ResultOk;
+  };
+  return WalkRecordList(owner, "SetTaskListBox (1)", "SetTaskListBox (2)",
+                        RootTask, &TaskRecord::NextTask, addTask);
 }
 
 Result CheckNewTaskName(const char* name, HWND list) {

@@ -13,6 +13,7 @@
 #include "services/names.h"
 #include "services/paths.h"
 #include "services/profile.h"
+#include "services/textcopy.h"
 
 static_assert(sizeof kOptionPattern - 1 == OptionCount);
 
@@ -39,10 +40,6 @@ constexpr std::size_t kOptionsValueSize = 32;
 constexpr std::size_t kMaskListValueSize = 256;
 constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kLineSize = 1024;
-
-void CopyCut(char* dest, std::size_t size, const char* text) {
-  std::snprintf(dest, size, "%s", text);
-}
 
 const char* MaskKind(int set) {
   return LoadText(set == IncludeSet ? IDS_MASK_KIND_INCLUDE
@@ -93,7 +90,6 @@ int ReadBaseDirectory(HWND owner, const char* section, const char* key,
     dest[0] = '\0';
     return IDS_ERR_DIR_EMPTY;
   }
-  LowerCaseText(value);
   // As the Edit task dialog stores it: c:\data\ is c:\data, c:\ stays.
   if (length > 3 && value[length - 1] == '\\') value[--length] = '\0';
   bool fits = length < destSize;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "scan/lastrun.h"
 #include "support/autopilot.h"
+#include "support/mounts.h"
 #include "support/trees.h"
 
 namespace {
@@ -142,8 +144,8 @@ class DyadexcTest : public testing::Test {
     text += log.empty() ? "LogFileOn=0\r\n"
                         : "LogFileOn=1\r\nEraseOldLogs=1\r\nLogFileName=" +
                               Lower(log) + "\r\n";
-    text += "[Task 1]\r\nTaskName=Backup\r\nRecDir1=" + Lower(one) +
-            "\r\nRecDir2=" + Lower(two) + "\r\nOptionsFlags=" + options +
+    text += "[Task 1]\r\nTaskName=Backup\r\nRecDir1=" + one +
+            "\r\nRecDir2=" + two + "\r\nOptionsFlags=" + options +
             "\r\n";
     const std::string path = scratch_.Path(name);
     EXPECT_TRUE(WriteFileText(path, text));
@@ -424,7 +426,7 @@ TEST_F(DyadexcTest, PreviewWritesNothingAndReportsEveryPlannedAction) {
                          CompareDefault | CompareDirTime));
 
   // Each entry not up to date, with its long status text and its path.
-  for (const char* expected : {
+  for (const std::string& expected : std::vector<std::string>{
            "  Needs updating in dir tree 2: Report 1997.txt",
            "  Needs updating in dir tree 1: older.txt",
            "  Needs copying to dir tree 2: only1.txt",
@@ -436,7 +438,9 @@ TEST_F(DyadexcTest, PreviewWritesNothingAndReportsEveryPlannedAction) {
            "  Needs copying to dir tree 2: Letters\\Dear Sam.txt",
            "  7 files: 6 to copy or update, 1 excluded, 0 excluded by the "
            "user, 0 with errors, 0 up to date",
-           "After preview: no update done yet."}) {
+           "After preview: no update done yet.",
+           // The bases as the script gives them.
+           "Task \"Backup\": " + one + " and " + two}) {
     EXPECT_TRUE(Contains(run.output, expected)) << expected << "\n"
                                                 << run.output;
   }
@@ -586,6 +590,11 @@ TEST_F(DyadexcTest, ATaskThatRemembersItsLastRunReportsAFileChangedInBoth) {
   const std::string script = WriteScript("LAST.DYX", one, two, kBothWays);
   ASSERT_TRUE(WriteFileText(script, ReadFileText(script) + "RememberLastRun=1\r\n"));
   const std::string noRecord = "No record of the last run of ";
+  // Scratch names come back with Wine's process numbers, and records of
+  // the prefix's earlier runs stay.
+  char record[MAX_PATH];
+  ASSERT_TRUE(LastRunFilePath(one.c_str(), two.c_str(), record, sizeof record));
+  DeleteFileA(record);
 
   const ConsoleRun first = RunConsole("\"" + script + "\"");
   EXPECT_EQ(first.finished.exitCode, 0u) << first.output;
@@ -753,64 +762,6 @@ TEST_F(DyadexcTest, ShortSpaceIsAnsweredByTheSwitchOrStopsTheRun) {
 }  // namespace
 
 namespace {
-
-// A small file system mounted on an empty directory under Z: for as long as
-// the object lives, by the Linux mount command, which Wine starts as it is
-// (it gives no process to wait for, so a marker file says it is done).
-// Where the machine allows no mounting, Mounted() is false.
-class SmallMount {
- public:
-  SmallMount(const std::string& dir, int kilobytes) : dir_(dir) {
-    const std::string unix = UnixPath(dir);
-    mounted_ =
-        RunShell("mkdir -p '" + unix + "' && mount -t tmpfs -o size=" +
-                 std::to_string(kilobytes) + "k tmpfs '" + unix + "'");
-  }
-  ~SmallMount() {
-    if (mounted_) RunShell("umount '" + UnixPath(dir_) + "'");
-  }
-  bool Mounted() const { return mounted_; }
-
- private:
-  static std::string UnixPath(const std::string& path) {
-    std::string unix = path.substr(2);
-    for (char& c : unix) {
-      if (c == '\\') c = '/';
-    }
-    return unix;
-  }
-
-  // Runs a command line in the Linux shell; true when it succeeded.
-  bool RunShell(const std::string& command) {
-    const std::string marker = dir_ + ".done";
-    const std::string script = dir_ + ".sh";
-    DeleteFileA(marker.c_str());
-    if (!WriteFileText(script, "if " + command + "; then echo 0 > '" +
-                                   UnixPath(marker) + "'; else echo 1 > '" +
-                                   UnixPath(marker) + "'; fi\n"))
-      return false;
-    std::string line = "Z:\\bin\\sh " + UnixPath(script);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
-                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info))
-      return false;
-    if (info.hProcess != nullptr) CloseHandle(info.hProcess);
-    if (info.hThread != nullptr) CloseHandle(info.hThread);
-    std::string answer;
-    for (int i = 0; i < 200 && answer.empty(); ++i) {
-      Sleep(50);
-      answer = ReadFileText(marker);
-    }
-    DeleteFileA(marker.c_str());
-    DeleteFileA(script.c_str());
-    return answer.rfind("0", 0) == 0;
-  }
-
-  std::string dir_;
-  bool mounted_ = false;
-};
 
 // Two tasks whose destinations are two small file systems under Z: get a
 // space record each, with its own free space, named by its base directory;

@@ -21,6 +21,7 @@
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "support/message_responder.h"
+#include "support/mounts.h"
 #include "support/trees.h"
 
 namespace {
@@ -164,7 +165,8 @@ TEST_F(ReconcileTest, BringsBothTreesInStepAndASecondPreviewFindsNothing) {
 // Names as Linux trees have them: long ones with blanks and several dots,
 // Cyrillic, CJK and emoji, a name of 200 UTF-8 bytes. Each is copied with
 // its name unchanged and found up to date by the next run; a file whose
-// path has no room in MAX_PATH bytes is marked, not cut.
+// path has no room in MAX_PATH bytes, and a sub-directory whose path below
+// the base has none, are marked, not cut.
 TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
   const std::string cyrillic = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
   const std::string cjk = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
@@ -202,10 +204,16 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(made, INVALID_HANDLE_VALUE);
   CloseHandle(made);
+  const std::string unfitName = wide.substr(1, wide.size() - 5);
+  const std::string unfitDir = deepDir + "\\" + unfitName;
+  ASSERT_TRUE(CreateDirectoryW(longPath(unfitDir).c_str(), nullptr));
 #else
   // Linux takes a path of any length.
   ASSERT_TRUE(DiskMakeDir(deepDir));
   ASSERT_TRUE(DiskWriteFile(deep, "", 0));
+  const std::string unfitName = wide.substr(1, wide.size() - 5);
+  const std::string unfitDir = deepDir + "\\" + unfitName;
+  ASSERT_TRUE(DiskMakeDir(unfitDir));
 #endif
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
   RunTasks tasks;
@@ -229,6 +237,13 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
     }
   }
   EXPECT_EQ(marked, 1) << "the file whose path does not fit";
+  const auto dirs = tasks.Seen(task);
+  const auto unfit =
+      dirs.find(cjk + "\\" + wide.substr(0, wide.size() - 4) + "\\" + unfitName);
+  ASSERT_NE(unfit, dirs.end());
+  EXPECT_EQ(unfit->second.record.SubDirError[0], SubDirDiskError);
+  EXPECT_EQ(unfit->second.record.SubDirError[1], SubDirCannotCreate);
+  EXPECT_EQ(unfit->second.record.SubDirCreated[1], 0);
   EXPECT_TRUE(ui_.Showed(ProgressActionLine, "Copying " + emoji + " note.txt to " +
                                                  scratch_.Path().substr(0, 1) + ":"));
 
@@ -237,11 +252,72 @@ TEST_F(ReconcileTest, NamesInEveryScriptAreCopiedUnchanged) {
   EXPECT_EQ(AllTaskCounts[CountUpToDate], 4u);
 #ifdef _WIN32
   DeleteFileW(longPath(deep).c_str());
+  RemoveDirectoryW(longPath(unfitDir).c_str());
   RemoveDirectoryW(longPath(deepDir).c_str());
 #else
   DiskDeleteFile(deep);
+  DiskRemoveDir(unfitDir);
   DiskRemoveDir(deepDir);
 #endif
+}
+
+// Disks mounted inside a tree are read as its sub-directories, one inside
+// another too (two small file systems, whose roots have the same volume
+// number and index under Wine, are no loop); a symbolic link to one, and a
+// bind mount of one below itself, stay excluded.
+TEST_F(ReconcileTest, DisksMountedInsideATreeAreReadAndLinksAreNot) {
+  const std::string one = scratch_.Path("ONE");
+  ASSERT_TRUE(MakeTree(one, {File("plain.txt", "plain").At(kNew)}));
+  SmallMount outer(one + "\\Disk A", 256);
+  if (!outer.Mounted())
+    GTEST_SKIP() << "this machine does not let the test mount a tmpfs";
+  ASSERT_TRUE(MakeTree(one + "\\Disk A", {File("a.txt", "on A").At(kNew)}));
+  SmallMount inner(one + "\\Disk A\\inner\\Disk B", 256);
+  ASSERT_TRUE(inner.Mounted());
+  ASSERT_TRUE(MakeTree(one + "\\Disk A\\inner\\Disk B",
+                       {File("b.txt", "on B").At(kNew)}));
+  // Undone before the trees are removed, which a remover would enter.
+  struct Undo {
+    std::string command, scratch;
+    ~Undo() { RunLinuxShell(command, scratch); }
+  };
+  const std::string diskA = LinuxPath(one) + "/Disk A";
+  ASSERT_TRUE(RunLinuxShell("mkdir '" + diskA + "/inner/back' && mount --bind '" +
+                                diskA + "' '" + diskA + "/inner/back'",
+                            scratch_.Path("SH")));
+  Undo bind{"umount '" + diskA + "/inner/back'", scratch_.Path("SH")};
+  ASSERT_TRUE(RunLinuxShell("ln -s 'Disk A' '" + LinuxPath(one) + "/to disk A'",
+                            scratch_.Path("SH")));
+  Undo link{"rm -f '" + LinuxPath(one) + "/to disk A'", scratch_.Path("SH")};
+  ASSERT_TRUE(MakeTree(scratch_.Path("TWO"), {}));
+  RunTasks tasks;
+  const MemHandle task = tasks.Add(Pair("ONE", "TWO"));
+
+  ASSERT_EQ(Run(ReconcileRunMode), ResultOk);
+
+  EXPECT_TRUE(TreeIs(scratch_.Path("TWO"), {
+      File("plain.txt", "plain").At(kNew),
+      Dir("Disk A"),
+      File("Disk A\\a.txt", "on A").At(kNew),
+      Dir("Disk A\\inner"),
+      Dir("Disk A\\inner\\Disk B"),
+      File("Disk A\\inner\\Disk B\\b.txt", "on B").At(kNew),
+  }, CompareSize | CompareContent | CompareTime));
+  const auto dirs = tasks.Seen(task);
+  for (const char* excluded : {"to disk A", "Disk A\\inner\\back"}) {
+    ASSERT_EQ(dirs.count(excluded), 1u) << excluded;
+    EXPECT_EQ(dirs.at(excluded).record.SubDirStatus[0], SubDirStatusLink)
+        << excluded;
+  }
+  for (const char* mounted : {"Disk A", "Disk A\\inner\\Disk B"}) {
+    ASSERT_EQ(dirs.count(mounted), 1u) << mounted;
+    EXPECT_EQ(dirs.at(mounted).record.SubDirMountPoint[0], 1) << mounted;
+    EXPECT_EQ(dirs.at(mounted).record.SubDirStatus[0], 0) << mounted;
+  }
+
+  ASSERT_EQ(Run(PreviewMode), ResultOk);
+  EXPECT_EQ(AllTaskCounts[CountCopied], 0u);
+  EXPECT_EQ(AllTaskCounts[CountUpToDate], 3u);
 }
 
 // Linux dotfiles are ordinary files in the test prefix, as in the launchers'

@@ -37,7 +37,8 @@ struct SubDirSeen {
   std::vector<FileSeen> files;
 };
 
-// Base directories are held in lower case, as typed.
+// Lower case, as 8.3 scripts hold base directories: every run resolves a
+// base directory to the disk's spelling.
 inline std::string LowerCase(std::string text) {
   LowerCaseChars(text.data(), text.size());
   return text;
@@ -114,18 +115,26 @@ class RunTasks {
   }
 
   // Every sub-directory of the task's tree by its full path below the base
-  // (as tree 1 has it or would name it), with its files in list order.
+  // (as tree 1 has it or would name it; for one that keeps no path, as its
+  // parent's and its name make it), with its files in list order.
   std::map<std::string, SubDirSeen> Seen(MemHandle taskHandle) const {
     std::map<std::string, SubDirSeen> seen;
     TaskRecord* task = nullptr;
     EXPECT_EQ(LockGlobalMemory(nullptr, "test", taskHandle, &task), ResultOk);
     MemHandle current = task != nullptr ? task->BaseSubDir : 0;
     UnlockGlobalMemory(nullptr, "test", taskHandle);
+    std::vector<std::string> above;
     while (current != 0) {
       SubDirRecord* record = nullptr;
       EXPECT_EQ(LockGlobalMemory(nullptr, "test", current, &record), ResultOk);
       if (record == nullptr) break;
-      SubDirSeen& dir = seen[record->FullPath[0]];
+      above.resize(record->SubDirLevel);
+      std::string path = record->FullPath[0];
+      if (!SubDirPathFits(record) && !above.empty())
+        path = (above.back().empty() ? "" : above.back() + "\\") +
+               record->FullName[0];
+      above.push_back(path);
+      SubDirSeen& dir = seen[path];
       dir.record = *record;
       for (FileIndex index = record->FileList; index != NoFileIndex;) {
         FileRecord* file = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/tasks.h"
+#include "scan/recordcodes.h"
 #include "services/namecase.h"
 #include "support/message_responder.h"
 
@@ -343,20 +344,42 @@ TEST_F(SubDirsTest, ClearingFreesEveryRecordWithoutALeak) {
   EXPECT_TRUE(responder.Messages().empty());
 }
 
-TEST_F(SubDirsTest, APathThatDoesNotFitIsRefusedWhole) {
+// One whose path does not fit is listed and marked, with no path, never a
+// cut one, that anything could read or write.
+TEST_F(SubDirsTest, APathThatDoesNotFitIsKeptWithoutAPath) {
   std::string longName(200, 'n');
   ASSERT_EQ(Insert(Base(), Directory("LONG~1", longName.c_str()), 0), ResultOk);
   MemHandle parent = Child(Base(), longName.c_str());
-  const std::size_t blocks = memory_testing::LiveBlockCount();
   // 200 + 1 + 59 characters fill MAX_PATH, leaving no room for the zero.
   std::string tooLong(MAX_PATH - 201, 'm');
-  EXPECT_EQ(Insert(parent, Directory("M~1", tooLong.c_str()), 0), ResultStop);
-  EXPECT_EQ(Read(parent).FirstChild, 0u);
-  EXPECT_EQ(memory_testing::LiveBlockCount(), blocks);
+  ASSERT_EQ(Insert(parent, Directory("M~1", tooLong.c_str()), 0), ResultOk);
+  const MemHandle unfit = Child(parent, tooLong.c_str());
+  ASSERT_NE(unfit, 0u);
+  for (int pairing = 0; pairing < 2; ++pairing) {
+    SCOPED_TRACE(pairing);
+    if (pairing == 1) {
+      ASSERT_EQ(Insert(parent, Directory("M~1", tooLong.c_str()), 1), ResultOk);
+    }
+    const SubDirRecord r = Read(unfit);
+    EXPECT_FALSE(SubDirPathFits(&r));
+    EXPECT_STREQ(r.SubDirPath, "");
+    EXPECT_STREQ(r.FullName[0], tooLong.c_str());
+    for (int side = 0; side < 2; ++side) {
+      EXPECT_STREQ(r.FullPath[side], "");
+      EXPECT_EQ(r.SubDirError[side], side <= pairing ? SubDirDiskError : 0);
+      char joined[MAX_PATH] = "x";
+      EXPECT_EQ(JoinSidePath(nullptr, task_, &r, side, "", joined, sizeof joined),
+                ResultStop);
+      EXPECT_STREQ(joined, "");
+    }
+  }
   // One character less fits.
   tooLong.pop_back();
-  ASSERT_EQ(Insert(parent, Directory("M~1", tooLong.c_str()), 0), ResultOk);
-  EXPECT_EQ(std::strlen(Read(Read(parent).FirstChild).FullPath[0]), MAX_PATH - 1u);
+  ASSERT_EQ(Insert(parent, Directory("M~2", tooLong.c_str()), 0), ResultOk);
+  const SubDirRecord fitting = Read(Child(parent, tooLong.c_str()));
+  EXPECT_EQ(std::strlen(fitting.FullPath[0]), MAX_PATH - 1u);
+  EXPECT_TRUE(SubDirPathFits(&fitting));
+  EXPECT_EQ(fitting.SubDirError[0], 0);
   EXPECT_TRUE(responder.Messages().empty());
 }
 

@@ -289,7 +289,7 @@ TEST_F(ScriptFileTest, VersionOneScriptFillsTheFirstTask) {
   ASSERT_EQ(Load(path), ResultOk);
   EXPECT_TRUE(MessagesAre(responder.Messages(), {IDS_ASK_VERSION_ONE_SCRIPT}));
   TaskSnapshot t = Snapshot(RootTask);
-  EXPECT_EQ(t.dir1, "c:\\work");
+  EXPECT_EQ(t.dir1, "C:\\WORK");
   EXPECT_EQ(t.dir2, "a:\\");
   EXPECT_EQ(t.include, (std::vector<std::string>{"*|*.DOC", "*|*.TXT"}));
   EXPECT_EQ(t.exclude, std::vector<std::string>{"*|~*.*"});
@@ -413,17 +413,17 @@ TEST_F(ScriptFileTest, BadBaseDirectoriesDisableTheTask) {
       {"RecDir1=" + longDir + "\r\nRecDir2=c:\\two\r\n", 1, "", "c:\\two"},
       {"RecDir1=c:\\one.\r\nRecDir2=c:\\two\r\n", 1, "c:\\one.", "c:\\two"},
       {"RecDir1=Z:\\tmp\\My Documents\r\nRecDir2=c:\\two\r\n", 0,
-       "z:\\tmp\\my documents", "c:\\two"},
-      {"RecDir1=C:\\ONE\r\nRecDir2=c:\\two\r\n", 0, "c:\\one", "c:\\two"},
-      {"RecDir1=c:\\one\\\r\nRecDir2=D:\\\r\n", 0, "c:\\one", "d:\\"},
+       "Z:\\tmp\\My Documents", "c:\\two"},
+      {"RecDir1=C:\\ONE\r\nRecDir2=c:\\two\r\n", 0, "C:\\ONE", "c:\\two"},
+      {"RecDir1=c:\\one\\\r\nRecDir2=D:\\\r\n", 0, "c:\\one", "D:\\"},
       // A missing key is an empty value, never a directory nobody chose.
       {"RecDir2=c:\\two\r\n", 1, "", "c:\\two", IDS_ERR_DIR_EMPTY},
       {"RecDir1=c:\\one\r\n", 2, "c:\\one", "", IDS_ERR_DIR_EMPTY},
       // One inside the other, or the same directory under another case.
-      {"RecDir1=c:\\one\r\nRecDir2=C:\\\r\n", 2, "c:\\one", "c:\\",
+      {"RecDir1=c:\\one\r\nRecDir2=C:\\\r\n", 2, "c:\\one", "C:\\",
        IDS_ERR_BASE_DIRS_OVERLAP},
       {"RecDir1=c:\\one\r\nRecDir2=c:\\ONE\\sub\r\n", 2, "c:\\one",
-       "c:\\one\\sub", IDS_ERR_BASE_DIRS_OVERLAP},
+       "c:\\ONE\\sub", IDS_ERR_BASE_DIRS_OVERLAP},
       {"RecDir1=c:\\one\r\nRecDir2=c:\\one\r\n", 2, "c:\\one", "c:\\one",
        IDS_ERR_BASE_DIRS_OVERLAP},
       {"RecDir1=c:\\one\r\nRecDir2=c:\\onetwo\r\n", 0, "c:\\one",

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class ProfileTest : public testing::Test {
     std::string bytes;
     if (!DiskReadFile(path, &bytes)) return "<missing>";
     return bytes;
+  }
+
+  bool WriteBytes(const std::string& path, const std::string& bytes) {
+    return DiskWriteFile(path, bytes, bytes.size());
   }
 
   std::string Read(const std::string& file, const char* section, const char* key) {
@@ -110,7 +115,7 @@ TEST_F(ProfileTest, AValueInTheOldCodePageReadsAsItsUtf8) {
   const char bytes[] =
       "[Task 1]\r\nTaskName=Caf\xE9 cr\xE8me\r\nRecDir1=\"z:\\r\xE9sum\xE9\"\r\n"
       "Plain=\xC3\xA9t\xC3\xA9\r\n[Task 2]\r\nTaskName=\xC0 bient\xF4t\r\n";
-  ASSERT_TRUE(DiskWriteFile(file, std::string(bytes, sizeof bytes - 1), sizeof bytes - 1));
+  ASSERT_TRUE(WriteBytes(file, std::string(bytes, sizeof bytes - 1)));
 
   EXPECT_EQ(Read(file, "Task 1", "TaskName"), "Caf\xC3\xA9 cr\xC3\xA8me");
   EXPECT_EQ(Read(file, "task 1", "recdir1"), "z:\\r\xC3\xA9sum\xC3\xA9");
@@ -127,6 +132,38 @@ TEST_F(ProfileTest, AValueInTheOldCodePageReadsAsItsUtf8) {
                             file.c_str()),
             3u);
   EXPECT_STREQ(small, "\xE6\x97\xA5");
+}
+
+// A write into such a file keeps its other values: the platform's writer
+// rewrites the whole file, and would make each character of the old code
+// page it cannot read U+FFFD. Lines written in UTF-8 since stay as they are.
+TEST_F(ProfileTest, AWriteIntoAnOldCodePageFileKeepsItsOtherValues) {
+  const char bytes[] =
+      "[Task 1]\r\nTaskName=Caf\xE9 cr\xE8me\r\nPlain=\xC3\xA9t\xC3\xA9\r\n"
+      "[Task 2]\r\nTaskName=\xC0 bient\xF4t\r\nRecDir1=z:\\r\xE9sum\xE9\r\n";
+  const struct {
+    const char* name;
+    std::function<bool(const char*)> write;
+  } writers[] = {
+      {"a new key", [](const char* f) { return WriteProfileText("Task 2", "New", "1", f); }},
+      {"a key again", [](const char* f) { return WriteProfileText("Task 2", "RecDir1", "z:\\x", f); }},
+      {"a key removed", [](const char* f) { return RemoveProfileKey("Task 2", "RecDir1", f); }},
+      {"a section removed", [](const char* f) { return RemoveProfileSection("Task 3", f); }},
+  };
+  for (const auto& writer : writers) {
+    SCOPED_TRACE(writer.name);
+    const std::string file = Path("OLD.INI");
+    ASSERT_TRUE(WriteBytes(file, bytes));
+    // Read first, as the program does, so that the platform holds the file.
+    EXPECT_EQ(Read(file, "Task 1", "TaskName"), "Caf\xC3\xA9 cr\xC3\xA8me");
+    ASSERT_TRUE(writer.write(file.c_str()));
+    const std::string after = Bytes(file);
+    EXPECT_EQ(after.find("\xEF\xBF\xBD"), std::string::npos) << after;
+    EXPECT_NE(after.find("TaskName=Caf\xC3\xA9 cr\xC3\xA8me"), std::string::npos) << after;
+    EXPECT_NE(after.find("Plain=\xC3\xA9t\xC3\xA9"), std::string::npos) << after;
+    EXPECT_EQ(Read(file, "Task 2", "TaskName"), "\xC3\x80 bient\xC3\xB4t");
+    ASSERT_TRUE(DiskDeleteFile(file));
+  }
 }
 
 TEST_F(ProfileTest, ALineBreakInAValueIsRefusedAndWritesNothing) {

@@ -19,6 +19,7 @@
 #include "reconcile/showspace.h"
 #include "resources/resource.h"
 #include "scan/filerecords.h"
+#include "scan/lastrun.h"
 #include "scan/runstate.h"
 #include "scan/status.h"
 #include "script/scriptfile.h"
@@ -849,6 +850,13 @@ TEST_F(FrameTest, AfterF8TheTaskWindowShowsTheCopiedFilesOnBothSides) {
   ASSERT_TRUE(MakeTree(scratch_.Path("TWO"),
                        {File("a.txt", "older").At(older)}));
   PairTheDefaults("00011110000");
+  // The task remembers its last run; scratch names come back with Wine's
+  // process numbers, and the prefix keeps the records of earlier runs.
+  char record[MAX_PATH];
+  ASSERT_TRUE(LastRunFilePath(scratch_.Path("ONE").c_str(),
+                              scratch_.Path("TWO").c_str(), record,
+                              sizeof record));
+  DeleteFileA(record);
 
   struct Line {
     std::string name, status;

@@ -170,6 +170,9 @@ TEST_F(TaskSetTest, ATaskSetBuiltInTheDialogsIsSavedReopenedAndReconciled) {
   });
   const std::vector<TaskSettings> made = TaskSet();
   ASSERT_EQ(made.size(), 3u);
+  // Base directories are kept as typed, through the save and the reopening.
+  EXPECT_EQ(made[1].dir1, scratch_.Path(kBeta1));
+  EXPECT_EQ(made[1].dir2, scratch_.Path(kBeta2));
   EXPECT_EQ(made[0].include, (std::vector<std::string>{"*|*.TXT"}));
   EXPECT_EQ(made[0].exclude, (std::vector<std::string>{"TEMP|*"}));
   EXPECT_EQ(made[2].include, made[0].include);

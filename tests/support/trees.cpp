@@ -201,8 +201,12 @@ std::string ClaimRoot() {
   if (parent.empty()) return {};
   RemoveStaleRoots(parent);
   // Process ids repeat between Wine prefixes that share /tmp, so the name
-  // is claimed by making it, with other numbers tried after the first.
-  std::uint32_t seed = TestProcessId();
+  // is claimed by making it, with other numbers tried after the first. They
+  // repeat from one run of the suite to the next too, and what a run keeps
+  // by path (the last-run records in the prefix) must not meet a later
+  // run's trees: the time is in the number as well.
+  std::uint32_t seed =
+      TestProcessId() * 0x10001u + static_cast<std::uint32_t>(DiskNow() / 10000000);
   for (std::uint32_t attempt = 0; attempt < 4096; ++attempt) {
     std::uint32_t number = (seed + attempt * 0x9E3779u) & 0xFFFFFFu;
     char name[16];

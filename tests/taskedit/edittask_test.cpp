@@ -119,20 +119,19 @@ TEST_F(EditTaskTest, LeavingTheNamePageChecksTheName) {
   }
 }
 
-TEST_F(EditTaskTest, BaseDirectoriesLoseOneTrailingBackslashAndAreLowerCase) {
+TEST_F(EditTaskTest, BaseDirectoriesLoseOneTrailingBackslashAndKeepTheirCase) {
   Edit([](WindowSteps& w) {
     w.Type(IDC_EDIT_DIR1, "C:\\Data\\").Type(IDC_EDIT_DIR2, "D:\\").Press(IDOK);
   });
   EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
   WithTask(RootTask, [](TaskRecord& t) {
-    EXPECT_STREQ(t.RecDir1, "c:\\data");
-    EXPECT_STREQ(t.RecDir2, "d:\\");
+    EXPECT_STREQ(t.RecDir1, "C:\\Data");
+    EXPECT_STREQ(t.RecDir2, "D:\\");
   });
   EXPECT_EQ(ScriptModified, 1);
 }
 
-// Long names, blanks and UTF-8 are taken (in lower case, as every base
-// directory); a path whose UTF-8 form leaves no room for the tree's own
+// Long names, blanks and UTF-8 are taken as typed; a path whose UTF-8 form leaves no room for the tree's own
 // names below it is refused, never cut, though the field holds its
 // characters.
 TEST_F(EditTaskTest, LongBaseDirectoriesAreTakenUpToTheirRoom) {
@@ -147,10 +146,8 @@ TEST_F(EditTaskTest, LongBaseDirectoriesAreTakenUpToTheirRoom) {
   });
   EXPECT_TRUE(MessagesAre(responder.Messages(), {}));
   WithTask(RootTask, [&](TaskRecord& t) {
-    EXPECT_EQ(std::string(t.RecDir1),
-              "z:\\tmp\\archive of the year 2026 (copy)\\my documents\\"
-              "\xD0\xB4\xD0\xBE\xD0\xBA\xD1\x83\xD0\xBC\xD0\xB5\xD0\xBD\xD1\x82\xD1\x8B \xE6\x96\x87\xE6\x9B\xB8");
-    EXPECT_STREQ(t.RecDir2, "z:\\tmp\\backup copy");
+    EXPECT_EQ(std::string(t.RecDir1), dir1);
+    EXPECT_STREQ(t.RecDir2, "z:\\tmp\\Backup copy");
   });
   std::string stored;
   WithTask(RootTask, [&](TaskRecord& t) { stored = t.RecDir1; });
@@ -435,6 +432,36 @@ TEST_F(EditTaskTest, RememberTheLastRunIsTickedOnTheOptionsPageAndKept) {
   }
 }
 
+// On every page no two of the controls shown cover one another (the frame
+// around them all aside): an etched line under a check box is lost.
+TEST_F(EditTaskTest, NoPageShowsControlsOverOneAnother) {
+  std::vector<std::string> overlaps;
+  const auto seePage = [&](HWND dialog) {
+    std::vector<std::pair<int, RECT>> shown;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      RECT box;
+      if (IsWindowVisible(child) && GetDlgCtrlID(child) != IDC_EDIT_FRAME &&
+          GetWindowRect(child, &box))
+        shown.emplace_back(GetDlgCtrlID(child), box);
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      for (std::size_t j = i + 1; j < shown.size(); ++j) {
+        RECT both;
+        if (IntersectRect(&both, &shown[i].second, &shown[j].second))
+          overlaps.push_back(std::to_string(shown[i].first) + " and " +
+                             std::to_string(shown[j].first));
+      }
+    }
+  };
+  Edit([&](WindowSteps& w) {
+    for (int page = 0; page < 5; ++page)
+      w.Press(IDC_EDIT_FIRST_PAGE_KEY + page).Do(seePage);
+    w.Press(IDCANCEL);
+  });
+  EXPECT_TRUE(overlaps.empty()) << ::testing::PrintToString(overlaps);
+}
+
 TEST_F(EditTaskTest, OnlyAChangeReachesTheTaskItsWindowAndTheScript) {
   HWND window = nullptr;
   WithTask(RootTask, [&](TaskRecord& t) { window = t.TaskWnd; });
@@ -478,8 +505,7 @@ TEST_F(EditTaskTest, BrowseChoosesABaseDirectory) {
   ASSERT_TRUE(MakeTree(scratch.Path("SUB"), {}));
   std::snprintf(StartupDir, sizeof StartupDir, "%s",
                 scratch.Path("SUB").c_str());
-  std::string lowerSub = scratch.Path("SUB");
-  CharLowerA(lowerSub.data());
+  const std::string sub = scratch.Path("SUB");
   Autopilot pilot;
   pilot.Expect()
       .Type(IDC_EDIT_DIR1, "c:\\no such\\dir")
@@ -493,9 +519,9 @@ TEST_F(EditTaskTest, BrowseChoosesABaseDirectory) {
   // The chooser leaves the process in the directory it chose.
   SetCurrentDirectoryA("Z:\\tmp");
   ASSERT_TRUE(pilot.Done());
-  EXPECT_EQ(pilot.Seen()[0].Read(IDC_EDIT_DIR1), lowerSub);
-  WithTask(RootTask,
-           [&](TaskRecord& t) { EXPECT_EQ(t.RecDir1, lowerSub); });
+  // Taken as chosen.
+  EXPECT_EQ(pilot.Seen()[0].Read(IDC_EDIT_DIR1), sub);
+  WithTask(RootTask, [&](TaskRecord& t) { EXPECT_EQ(t.RecDir1, sub); });
 }
 
 TEST_F(EditTaskTest, HelpOpensTheTopicOfThePageShown) {

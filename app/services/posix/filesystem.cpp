@@ -210,6 +210,8 @@ struct Search {
   int Dots = 0;          // "." and ".." given so far
   bool Single = false;   // one name, already given
   bool Matched = false;  // an entry has matched the pattern
+  int HolderKnown = -1;  // the directory's device read: -1 not yet, 0 failed
+  dev_t HolderDevice = 0;
 };
 
 bool HasWildcard(const std::string& text) {
@@ -254,6 +256,19 @@ bool FillEntry(FindState* state, const std::string& host, const char* name,
   }
   entry->Attr = AttributesOf(host, info);
   entry->Link = link && S_ISDIR(info.st_mode) ? 1 : 0;
+  // Another file system mounted right here, as Wine marks one: a directory
+  // on another device than the one that holds it.
+  entry->MountPoint = 0;
+  if (!link && S_ISDIR(info.st_mode) && std::strcmp(name, ".") != 0 &&
+      std::strcmp(name, "..") != 0) {
+    Search* search = static_cast<Search*>(state->Search);
+    if (search->HolderKnown < 0) {
+      struct stat holder{};
+      search->HolderKnown = stat(search->Host.c_str(), &holder) == 0;
+      search->HolderDevice = holder.st_dev;
+    }
+    entry->MountPoint = search->HolderKnown == 1 && search->HolderDevice != info.st_dev;
+  }
   entry->WriteTime = TicksOf(info.st_mtim);
   FILETIME written;
   written.dwLowDateTime = static_cast<DWORD>(entry->WriteTime);
@@ -454,6 +469,7 @@ bool MakeDirectory(const char* path) {
   if (WithHostPath(path, [](const std::string& h) { return mkdir(h.c_str(), 0777); },
                    &host))
     return true;
+  if (host.empty()) return false;  // the mapping has said why
   return FailWith(ErrorOf(errno, true));
 }
 

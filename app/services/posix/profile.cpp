@@ -223,6 +223,9 @@ bool WriteProfileText(const char* section, const char* key, const char* value,
       HasLineBreak(key) || std::strchr(key, '=') != nullptr ||
       HasLineBreak(value))
     return FailWithError(ERROR_INVALID_PARAMETER);
+  // The old code page's values are made UTF-8 first, as the Windows build's
+  // writer needs them; its lines are then written as they are.
+  if (!ConvertOldCodePageFile(file)) return false;
   // The reader drops blanks around a value and one pair of quotes around
   // it; such a value is written inside one more pair.
   const std::size_t length = std::strlen(value);
@@ -239,6 +242,7 @@ bool RemoveProfileSection(const char* section, const char* file) {
   Profile profile;
   struct stat info;
   if (!HostOf(file, &host) || stat(host.c_str(), &info) != 0) return true;
+  if (!ConvertOldCodePageFile(file)) return false;
   if (!Load(host, &profile)) return FailWithError(ERROR_ACCESS_DENIED);
   const std::string name = Trim(section);
   bool changed = false;
@@ -257,6 +261,7 @@ bool RemoveProfileKey(const char* section, const char* key, const char* file) {
   Profile profile;
   struct stat info;
   if (!HostOf(file, &host) || stat(host.c_str(), &info) != 0) return true;
+  if (!ConvertOldCodePageFile(file)) return false;
   if (!Load(host, &profile)) return FailWithError(ERROR_ACCESS_DENIED);
   const std::string name = Trim(section), keyName = Trim(key);
   for (Section& each : profile.Sections) {
@@ -293,6 +298,9 @@ std::size_t ReadProfileKeys(const char* section, char* dest,
   dest[used] = '\0';
   return count;
 }
+
+// The file is read anew at every call: there is no copy to let go of.
+void ForgetProfileFile(const char*) {}
 
 bool WriteProfileTextAsGiven(const char* section, const char* key,
                              const char* value, const char* file) {

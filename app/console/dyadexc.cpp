@@ -30,6 +30,7 @@
 #include "services/filesystem.h"
 #include "services/messages.h"
 #include "services/namecase.h"
+#include "services/paths.h"
 #include "services/profile.h"
 #include "settings/settings.h"
 
@@ -120,10 +121,16 @@ class ReportFile {
 std::string NotRunReason(const TaskRecord& task, const SubDirRecord* base) {
   if (task.TaskDisabled) {
     if (task.ScriptRefusal == 0) return {};
-    // A base directory's message names its number; a mask set's, its kind
-    // (every include mask was refused).
+    // A base directory's message names its number, or its drive when the
+    // drive is not there; a mask set's, its kind (every include mask was
+    // refused).
     char number[8];
     std::snprintf(number, sizeof number, "%u", task.ScriptRefusalDir);
+    if (task.ScriptRefusal == IDS_ERR_NO_DRIVE)
+      std::snprintf(number, sizeof number, "%c",
+                    'A' + DriveNumber(TaskBaseDir(&task,
+                                                  task.ScriptRefusalDir - 1),
+                                      0));
     const char* named =
         task.ScriptRefusalDir != 0 ? number : LoadText(IDS_MASK_KIND_INCLUDE);
     char text[512];
@@ -170,6 +177,29 @@ Result ReportTasksNotRun(std::FILE* out, TaskTally* tally) {
   return WalkRecordList(nullptr, "ReportTasksNotRun (1)",
                         "ReportTasksNotRun (4)", RootTask,
                         &TaskRecord::NextTask, count);
+}
+
+// A task with a base directory on a drive that is not there cannot run: it
+// is refused before the run, as a script's wrong value is (message 129
+// once, the task named among those not run), so that a script that leaves
+// no task that can run is refused as a whole.
+Result RefuseTasksOnMissingDrives() {
+  const int current = GetCurrentDrive();
+  const auto refuse = [current](TaskRecord& task, MemHandle) {
+    if (task.TaskDisabled) return ResultOk;
+    for (int side = 0; side < 2; ++side) {
+      const int drive = DriveNumber(TaskBaseDir(&task, side), 1);
+      if (TestDrive(nullptr, drive, current) == ResultOk) continue;
+      task.TaskDisabled = 1;
+      task.ScriptRefusal = IDS_ERR_NO_DRIVE;
+      task.ScriptRefusalDir = static_cast<std::uint16_t>(side + 1);
+      break;
+    }
+    return ResultOk;
+  };
+  return WalkRecordList(nullptr, "RefuseTasksOnMissingDrives (1)",
+                        "RefuseTasksOnMissingDrives (2)", RootTask,
+                        &TaskRecord::NextTask, refuse);
 }
 
 void ShutDown() {
@@ -268,7 +298,9 @@ int Run(const ConsoleOptions& options) {
                    options.script.c_str(),
                    ResultName(opened) ? ResultName(opened) : "refused");
       exitCode = opened == ResultFatal ? ExitSomeFailed : ExitScriptRefused;
-    } else if (TaskTally loaded; ReportTasksNotRun(nullptr, &loaded) != ResultOk) {
+    } else if (TaskTally loaded;
+               RefuseTasksOnMissingDrives() != ResultOk ||
+               ReportTasksNotRun(nullptr, &loaded) != ResultOk) {
       exitCode = ExitSomeFailed;
     } else if (loaded.runnable == 0) {
       // Nothing the script holds can run: a refusal, not a success.

@@ -289,7 +289,14 @@ expect "no such script" 3 "Message 209" -- "$win\\C\\NONE.DYX"
 expect "a script on an unknown drive" 3 "q:\\c\\run.dyx" -- "Q:\\C\\RUN.DYX"
 script "$dir/C/Q.DYX" C\\one C\\two 00011110000
 sed -i "s/^RecDir2=.*/RecDir2=Q:\\\\nowhere\r/" "$dir/C/Q.DYX"
-expect "a base directory on an unknown drive" 1 "Message 129: Cannot find drive Q:" -- /yes "$win\\C\\Q.DYX"
+expect "a base directory on an unknown drive" 3 "Message 129: Cannot find drive Q:" -- /yes "$win\\C\\Q.DYX"
+{
+  cat "$dir/C/Q.DYX"
+  printf '%s\r\n' '[Task 2]' 'TaskName=Runs' "RecDir1=$win\\C\\one" "RecDir2=$win\\C\\two" \
+    'OptionsFlags=00011110000'
+} >"$dir/C/Q2.DYX"
+expect "an unknown drive beside a task that runs" 1 \
+  'Task "Both ways" was not run: Cannot find drive Q:' -- /preview "$win\\C\\Q2.DYX"
 [ ! -e "$dir/C/two/b.txt" ] || fail "an unknown drive letter: it copied"
 expect "an unknown switch" 4 "unknown switch /fast" -- /fast "$win\\C\\RUN.DYX"
 

@@ -666,20 +666,32 @@ bool GetDirectorySpace(const char* baseDir, DriveSpace* space) {
 
 // --- open files --------------------------------------------------------------
 
-FileHandle OpenExistingFile(const char* path, FileAccess access) {
-  if (FaultDue(FsCall::Open)) return NoFile;
+namespace {
+
+// Opens an existing file for `access`; -1, with the error recorded, when
+// it cannot be opened.
+int OpenForAccess(const char* path, FileAccess access, std::string* host) {
   const int flags = access == FileAccess::Read    ? O_RDONLY
                     : access == FileAccess::Write ? O_WRONLY
                                                   : O_RDWR;
-  std::string host;
   int descriptor = -1;
   if (!WithHostPath(path, [&](const std::string& h) {
         descriptor = open(h.c_str(), flags | O_CLOEXEC);
         return descriptor < 0 ? -1 : 0;
-      }, &host)) {
-    FailMissing(errno, host);
-    return NoFile;
+      }, host)) {
+    FailMissing(errno, *host);
+    return -1;
   }
+  return descriptor;
+}
+
+}  // namespace
+
+FileHandle OpenExistingFile(const char* path, FileAccess access) {
+  if (FaultDue(FsCall::Open)) return NoFile;
+  std::string host;
+  const int descriptor = OpenForAccess(path, access, &host);
+  if (descriptor < 0) return NoFile;
   // A directory is no file to open, and a read-only file is not written,
   // also where Linux would let its owner or root write it.
   struct stat info;
@@ -698,16 +710,9 @@ FileHandle OpenExistingFile(const char* path, FileAccess access) {
 
 bool ProbeExistingFile(const char* path, FileAccess access) {
   if (FaultDue(FsCall::Open)) return false;
-  const int flags = access == FileAccess::Read    ? O_RDONLY
-                    : access == FileAccess::Write ? O_WRONLY
-                                                  : O_RDWR;
   std::string host;
-  int descriptor = -1;
-  if (!WithHostPath(path, [&](const std::string& h) {
-        descriptor = open(h.c_str(), flags | O_CLOEXEC);
-        return descriptor < 0 ? -1 : 0;
-      }, &host))
-    return FailMissing(errno, host);
+  const int descriptor = OpenForAccess(path, access, &host);
+  if (descriptor < 0) return false;
   // The open alone answers; a failed close loses nothing.
   CloseFileHandle(NewHandle(descriptor, host));
   return true;

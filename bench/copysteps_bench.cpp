@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "benchclock.h"
 #include "reconcile/copy.h"
 #include "services/filesystem.h"
 
@@ -46,18 +47,6 @@ const char kTempName[] = "~DYXCOPY.TMP";
 constexpr DWORD kBlock = CopyBufferSize;
 constexpr DWORD kShareAll =
     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) /
-         static_cast<double>(frequency.QuadPart);
-}
 
 struct Entry {
   std::string below;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "benchclock.h"
 #include "core/masks.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
@@ -59,17 +60,6 @@ bool ReadPlanned(const PairLayout& layout, std::vector<PlannedFile>* planned) {
 }
 
 // --- timing ----------------------------------------------------------------
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // The bare walk: every entry of a tree, recursively; gives the entries seen.
 std::uint64_t Walk(const std::string& dir) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "benchclock.h"
 #include "core/eventlog.h"
 #include "core/masks.h"
 #include "core/tasks.h"
@@ -49,18 +50,6 @@ namespace {
 
 constexpr DWORD kBlock = CopyBufferSize;
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) /
-         static_cast<double>(frequency.QuadPart);
-}
 
 // --- what is copied -------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "benchclock.h"
 #include "core/masks.h"
 #include "core/tasks.h"
 #include "core/userinterface.h"
@@ -34,18 +35,6 @@
 #include "shell/taskwnd.h"
 
 namespace {
-
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) /
-         static_cast<double>(frequency.QuadPart);
-}
 
 // Handles every message waiting, paints included, as the message loop would
 // before the program is idle again.

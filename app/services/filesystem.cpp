@@ -328,13 +328,8 @@ bool FindFirstEntry(const char* searchText, std::uint8_t mask,
   state->Formed = nullptr;
   state->FormedCount = 0;
   if (FaultDue(FsCall::FindFirst)) return false;
-  const char* slash = std::strrchr(searchText, '\\');
-  const char* colon = std::strchr(searchText, ':');
-  const char* end = slash != nullptr ? slash + 1 : colon != nullptr ? colon + 1 : searchText;
-  std::size_t dirLength = static_cast<std::size_t>(end - searchText);
-  if (dirLength >= sizeof state->Directory) return FailWith(ERROR_PATH_NOT_FOUND);
-  std::memcpy(state->Directory, searchText, dirLength);
-  state->Directory[dirLength] = '\0';
+  if (KeepSearchDirectory(searchText, state) == nullptr)
+    return FailWith(ERROR_PATH_NOT_FOUND);
 
   TakeSearchZone();
   WIN32_FIND_DATAA data;

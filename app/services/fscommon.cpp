@@ -352,3 +352,16 @@ void ClearFaults() {
 void IgnoreShortNames(bool ignore) { ignoreShortNames = ignore; }
 
 }  // namespace filesystem_testing
+
+const char* KeepSearchDirectory(const char* searchText, FindState* state) {
+  const char* slash = std::strrchr(searchText, '\\');
+  const char* colon = std::strchr(searchText, ':');
+  const char* end = slash != nullptr   ? slash + 1
+                    : colon != nullptr ? colon + 1
+                                       : searchText;
+  const std::size_t dirLength = static_cast<std::size_t>(end - searchText);
+  if (dirLength >= sizeof state->Directory) return nullptr;
+  std::memcpy(state->Directory, searchText, dirLength);
+  state->Directory[dirLength] = '\0';
+  return end;
+}

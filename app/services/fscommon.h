@@ -63,3 +63,8 @@ void LookUpFormedName(const FindState* state, const char* fullName,
 
 // Frees what a search's formed names hold.
 void FreeFormedNames(FindState* state);
+
+// Keeps in `state` the directory part of a search text (up to its last
+// backslash, or its drive's colon) and gives the name part after it; null
+// when the directory part does not fit.
+const char* KeepSearchDirectory(const char* searchText, FindState* state);

@@ -107,6 +107,14 @@ class FrameTest : public testing::Test {
     return value;
   }
 
+  // Runs the program, presses `key` in its frame, waits for the run the key
+  // starts to end (ten seconds at most), hands `visit` each record of the
+  // first task window's file list in its order, calls `after`, and closes
+  // the frame. Gives the program's exit code.
+  int RunKeyAndReadFileList(WPARAM key,
+                            const std::function<void(const FileRecord&)>& visit,
+                            const std::function<void()>& after = {});
+
   ScratchDir scratch_;
   std::string ini_;
 };
@@ -381,6 +389,39 @@ HWND FirstTaskWindow() {
   return window;
 }
 
+int FrameTest::RunKeyAndReadFileList(
+    WPARAM key, const std::function<void(const FileRecord&)>& visit,
+    const std::function<void()>& after) {
+  RunOutcome = RunNone;
+  FrameSteps steps;
+  steps.Then([key] { PostMessageA(FrameWindow, WM_KEYDOWN, key, 0); });
+  int waits = 0;
+  std::function<void()> look = [&] {
+    if ((FrameRunInProgress() || RunOutcome == RunNone) && ++waits < 200) {
+      steps.Then(look);
+      return;
+    }
+    HWND window = FirstTaskWindow();
+    TaskWndInfo* info = nullptr;
+    ASSERT_EQ(LockTaskWndInfo(window, "test", &info), ResultOk);
+    HWND list = info->FileListBox;
+    UnlockTaskWndInfo(window, "test");
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      const auto index = static_cast<FileIndex>(
+          SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+      FileRecord* record = nullptr;
+      ASSERT_EQ(LockFileStruct(nullptr, "test", index, &record), ResultOk);
+      visit(*record);
+      UnlockFileStruct(nullptr, "test");
+    }
+    if (after) after();
+    PostClose();
+  };
+  steps.Then(look);
+  return Run();
+}
+
 // F7 on the real frame, as a user presses it: the run previews the task and
 // the task window's list then holds each file with what a reconcile would
 // do, and the status bar says a preview was made.
@@ -403,37 +444,17 @@ TEST_F(FrameTest, F7PreviewsTheTaskAndItsWindowShowsThePlan) {
   };
   std::vector<Line> lines;
   std::string status;
-  RunOutcome = RunNone;
-  FrameSteps steps;
-  steps.Then([] { PostMessageA(FrameWindow, WM_KEYDOWN, VK_F7, 0); });
-  int waits = 0;
-  std::function<void()> look = [&] {
-    // Wait for the run's end, ten seconds at most.
-    if ((FrameRunInProgress() || RunOutcome == RunNone) && ++waits < 200) {
-      steps.Then(look);
-      return;
-    }
-    HWND window = FirstTaskWindow();
-    TaskWndInfo* info = nullptr;
-    ASSERT_EQ(LockTaskWndInfo(window, "test", &info), ResultOk);
-    HWND list = info->FileListBox;
-    UnlockTaskWndInfo(window, "test");
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      const auto index = static_cast<FileIndex>(
-          SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-      FileRecord* record = nullptr;
-      ASSERT_EQ(LockFileStruct(nullptr, "test", index, &record), ResultOk);
-      lines.push_back({FileFullName(record, 0), record->Direction});
-      UnlockFileStruct(nullptr, "test");
-    }
-    char text[128] = "";
-    GetMessageAreaText(text, sizeof text);
-    status = text;
-    PostClose();
-  };
-  steps.Then(look);
-  EXPECT_EQ(Run(), ExitNormal);
+  EXPECT_EQ(RunKeyAndReadFileList(
+                VK_F7,
+                [&](const FileRecord& record) {
+                  lines.push_back({FileFullName(&record, 0), record.Direction});
+                },
+                [&] {
+                  char text[128] = "";
+                  GetMessageAreaText(text, sizeof text);
+                  status = text;
+                }),
+            ExitNormal);
   EXPECT_EQ(RunOutcome, RunPreviewed);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].name, "a.txt");
@@ -865,36 +886,17 @@ TEST_F(FrameTest, AfterF8TheTaskWindowShowsTheCopiedFilesOnBothSides) {
     PackedDateTime time1, time2;
   };
   std::vector<Line> lines;
-  RunOutcome = RunNone;
-  FrameSteps steps;
-  steps.Then([] { PostMessageA(FrameWindow, WM_KEYDOWN, VK_F8, 0); });
-  int waits = 0;
-  std::function<void()> look = [&] {
-    if ((FrameRunInProgress() || RunOutcome == RunNone) && ++waits < 200) {
-      steps.Then(look);
-      return;
-    }
-    HWND window = FirstTaskWindow();
-    TaskWndInfo* info = nullptr;
-    ASSERT_EQ(LockTaskWndInfo(window, "test", &info), ResultOk);
-    HWND list = info->FileListBox;
-    UnlockTaskWndInfo(window, "test");
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      const auto index = static_cast<FileIndex>(
-          SendMessageA(list, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-      FileRecord* record = nullptr;
-      ASSERT_EQ(LockFileStruct(nullptr, "test", index, &record), ResultOk);
-      lines.push_back({FileFullName(record, 0), FileStatusText(record, 0),
-                       FileDisplayClass(record),
-                       record->FileExists[0] && record->FileExists[1],
-                       record->FileTime[0], record->FileTime[1]});
-      UnlockFileStruct(nullptr, "test");
-    }
-    PostClose();
-  };
-  steps.Then(look);
-  EXPECT_EQ(Run(), ExitNormal);
+  EXPECT_EQ(RunKeyAndReadFileList(VK_F8,
+                                  [&](const FileRecord& record) {
+                                    lines.push_back(
+                                        {FileFullName(&record, 0),
+                                         FileStatusText(&record, 0),
+                                         FileDisplayClass(&record),
+                                         record.FileExists[0] &&
+                                             record.FileExists[1],
+                                         record.FileTime[0], record.FileTime[1]});
+                                  }),
+            ExitNormal);
   EXPECT_EQ(RunOutcome, RunReconciled);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].name, "a.txt");

@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <dlgs.h>
 
 #include <string>
 
@@ -12,7 +13,9 @@
 #include "core/tasks.h"
 #include "log/logfile.h"
 #include "reconcile/showspace.h"
+#include "resources/resource.h"
 #include "script/scriptfile.h"
+#include "services/messages.h"
 #include "settings/settings.h"
 #include "shell/frame.h"
 #include "shell/scriptcmds.h"
@@ -76,6 +79,17 @@ class ProgramFrameTest : public testing::Test {
 
   void Command(int id, LPARAM lParam = 0) {
     SendMessageA(frame_, WM_COMMAND, id, lParam);
+  }
+
+  // A save command from the menu whose chooser is given `path`; true when
+  // the chooser came and took it.
+  bool SaveFromMenu(int command, const std::string& path) {
+    Autopilot pilot;
+    pilot.Expect(LoadText(IDS_TITLE_SAVE_SCRIPT))
+        .SetText(cmb13, path)
+        .Press(IDOK);
+    Command(command);
+    return pilot.Done();
   }
 
   static std::string Lower(std::string text) {

@@ -242,12 +242,7 @@ TEST_F(ScriptCommandsTest, RecentEntriesGoToTheFileMenuBesideAMaximisedTask) {
   ASSERT_TRUE(maximised);
   // Its system menu now comes first in the menu bar.
   const std::string copy = scratch_.Path("MAXCOPY.DYX");
-  Autopilot pilot;
-  pilot.Expect(LoadText(IDS_TITLE_SAVE_SCRIPT))
-      .SetText(cmb13, copy)
-      .Press(IDOK);
-  Command(IDM_SAVE_SCRIPT_AS);
-  ASSERT_TRUE(pilot.Done());
+  ASSERT_TRUE(SaveFromMenu(IDM_SAVE_SCRIPT_AS, copy));
   ExpectRecentItems(FileMenu(MENU_POS_FILE + 1), {Lower(copy), Lower(script)});
 }
 
@@ -296,14 +291,7 @@ TEST_F(ScriptCommandsTest, SaveAsksForANameOnceAndThenWritesTheSameFile) {
   const std::string path = scratch_.Path("NEW.DYX");
   RenameRootTask("First");
   ScriptModified = 1;
-  {
-    Autopilot pilot;
-    pilot.Expect(LoadText(IDS_TITLE_SAVE_SCRIPT))
-        .SetText(cmb13, path)
-        .Press(IDOK);
-    Command(IDM_SAVE_SCRIPT);
-    EXPECT_TRUE(pilot.Done());
-  }
+  EXPECT_TRUE(SaveFromMenu(IDM_SAVE_SCRIPT, path));
   EXPECT_NE(ReadFileText(path).find("TaskName=First"), std::string::npos);
   EXPECT_EQ(CurrentScript, Lower(path));
   EXPECT_EQ(ScriptHasName, 1);
@@ -331,14 +319,7 @@ TEST_F(ScriptCommandsTest, SaveAsksForANameOnceAndThenWritesTheSameFile) {
 
   // Save as always asks, and puts its file on top.
   const std::string copy = scratch_.Path("COPY.DYX");
-  {
-    Autopilot pilot;
-    pilot.Expect(LoadText(IDS_TITLE_SAVE_SCRIPT))
-        .SetText(cmb13, copy)
-        .Press(IDOK);
-    Command(IDM_SAVE_SCRIPT_AS);
-    EXPECT_TRUE(pilot.Done());
-  }
+  EXPECT_TRUE(SaveFromMenu(IDM_SAVE_SCRIPT_AS, copy));
   EXPECT_TRUE(PathExists(copy));
   EXPECT_EQ(CurrentScript, Lower(copy));
   EXPECT_EQ(RecentList(),

@@ -182,14 +182,7 @@ TEST_F(TaskSetTest, ATaskSetBuiltInTheDialogsIsSavedReopenedAndReconciled) {
   EXPECT_EQ(ScriptModified, 1);
 
   const std::string script = scratch_.Path("SET.DYX");
-  {
-    Autopilot pilot;
-    pilot.Expect(LoadText(IDS_TITLE_SAVE_SCRIPT))
-        .SetText(cmb13, script)
-        .Press(IDOK);
-    Command(IDM_SAVE_SCRIPT_AS);
-    ASSERT_TRUE(pilot.Done());
-  }
+  ASSERT_TRUE(SaveFromMenu(IDM_SAVE_SCRIPT_AS, script));
   Command(IDM_RESET);
   ASSERT_EQ(TaskCount, 1);
   EXPECT_NE(TaskSet()[0].name, "Alpha");

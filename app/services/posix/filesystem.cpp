@@ -489,17 +489,12 @@ bool FindFirstEntry(const char* searchText, std::uint8_t mask,
   state->Formed = nullptr;
   state->FormedCount = 0;
   if (FaultDue(FsCall::FindFirst)) return false;
-  const char* slash = std::strrchr(searchText, '\\');
-  const char* colon = std::strchr(searchText, ':');
-  const char* end = slash != nullptr ? slash + 1 : colon != nullptr ? colon + 1 : searchText;
-  const std::size_t dirLength = static_cast<std::size_t>(end - searchText);
-  if (dirLength >= sizeof state->Directory) return FailWith(ERROR_PATH_NOT_FOUND);
-  std::memcpy(state->Directory, searchText, dirLength);
-  state->Directory[dirLength] = '\0';
+  const char* end = KeepSearchDirectory(searchText, state);
+  if (end == nullptr) return FailWith(ERROR_PATH_NOT_FOUND);
   const std::string name(end);
 
   std::string host;
-  if (!MapPath(dirLength != 0 ? state->Directory : ".", &host)) return false;
+  if (!MapPath(state->Directory[0] != '\0' ? state->Directory : ".", &host)) return false;
   // A directory that is not there is a path not found, as for Win32.
   struct stat info;
   if (stat(host.c_str(), &info) != 0 &&
